@@ -1,0 +1,23 @@
+# brackwold_embed(TARGET FILES): a static library that carries each file's bytes.
+# For res/start.tif the symbols are g_res_start_tif (first byte) and g_res_start_tif_end
+# (one past the last byte). src/platform/Resources.h looks them up by name.
+function(brackwold_embed target files)
+  set(asm ${CMAKE_BINARY_DIR}/generated/${target}.S)
+  set(table ${CMAKE_BINARY_DIR}/generated/${target}_table.cpp)
+  set(asm_text "")
+  set(decls "")
+  set(entries "")
+  foreach(f ${files})
+    get_filename_component(name ${f} NAME)
+    string(MAKE_C_IDENTIFIER "g_res_${name}" sym)
+    string(APPEND asm_text "    .section .rodata\n    .global ${sym}\n    .global ${sym}_end\n    .balign 16\n${sym}:\n    .incbin \"${f}\"\n${sym}_end:\n    .byte 0\n")
+    string(APPEND decls "extern \"C\" const unsigned char ${sym}[];\nextern \"C\" const unsigned char ${sym}_end[];\n")
+    string(APPEND entries "    {\"${name}\", ${sym}, ${sym}_end},\n")
+  endforeach()
+  string(APPEND asm_text "    .section .note.GNU-stack,\"\",@progbits\n")
+  file(CONFIGURE OUTPUT ${asm} CONTENT "${asm_text}")
+  file(CONFIGURE OUTPUT ${table} CONTENT "// Generated: the table of compiled-in files.\n#include <cstddef>\n#include \"platform/Resources.h\"\n${decls}\nconst EmbeddedFile g_EmbeddedFiles[] = {\n${entries}    {nullptr, nullptr, nullptr}\n};\n")
+  set_source_files_properties(${asm} PROPERTIES OBJECT_DEPENDS "${files}")
+  add_library(${target} STATIC ${asm} ${table})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+endfunction()

@@ -1,0 +1,19 @@
+// The two texts that describe hills: the information text for a map position and a hill's
+// results-list line.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/ResultsList.h"
+
+// The information text for the 100 m cell (easting, northing) of the square letters and the eight
+// cells around it. climbedDates: dates climbed (yyyymmdd) by hill number, or null when no log was read.
+std::string DescribeHillsNear(const char* letters, int easting, int northing,
+                              const std::vector<int32_t>* climbedDates);
+
+// The results line of g_Hills[index].
+std::string HillResultLine(int index);
+
+// Adds the results line of g_Hills[index] to the list.
+void AddHillToResults(int index, ResultsList& list);

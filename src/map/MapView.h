@@ -1,0 +1,61 @@
+// The main window's state that the program's rules work on, and the map operations: composition
+// from tiles, the four moves, dragging, hover and locating a grid reference. The window owns one
+// MapView, forwards each event to one operation, and shows what the operation hands to the Shell.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/ResultsList.h"
+#include "map/CMyBitMap.h"
+#include "map/TileLayout.h"
+#include "platform/Shell.h"
+
+class MapView {
+public:
+    explicit MapView(Shell& shell) : shell_(shell) {}
+
+    Shell& shell() { return shell_; }
+
+    // --- state (the fields of the main window the rules use) ---
+    int MapWidth = 0;
+    int MapHeight = 0;
+    CMyBitMap mapBitmap;                 // pixels of the map picture
+    std::vector<TileCell> TileLayout;    // rows x columns, row 0 at the bottom; empty before the first composition
+    int tilesAcross = 0;
+    int tilesDown = 0;
+    int firstComposition = 1;
+    std::string DataFolder;              // ends in "/"
+    std::string TempFolder;
+    std::string MapBitmapPath;           // TempFolder + "/Brackwoldmap.bmp"
+    std::string ReliefBitmapPath;        // TempFolder + "/BrackwoldmapRelief.bmp"
+    std::string LastUsedPath;            // TempFolder + "/BrackwoldLastUsed.txt"
+    std::unique_ptr<std::vector<int32_t>> ClimbedDates; // absent (null) when no log was found
+    std::string searchText;              // text of the search box (1020)
+    std::string infoText;                // text of the information box (1027)
+    ResultsList results;                 // lines of the results list (1046)
+    int DragStartX = -1;
+    int DragStartY = -1;
+
+    // Sets the folders and the three file paths from TempFolder.
+    void SetFolders(const std::string& dataFolder, const std::string& tempFolder);
+
+    // --- operations ---
+    void ComposeTileMap(const std::string& letters, int eastDigit, int northDigit);
+    void MoveMapNorth();
+    void MoveMapEast();
+    void MoveMapWest();
+    void MoveMapSouth();
+    void BeginMapDrag(int x, int y);
+    void EndMapDrag(int x, int y);
+    void UpdateHoverInfo(int x, int y);
+    bool LocateGridRef(const std::string& text);
+
+    // The tile cell under client point (x, y) and the point's height above the map's bottom edge;
+    // null when the point is off the map, no layout exists yet, or the row lies beyond the layout.
+    const TileCell* CellAt(int x, int y, int& height) const;
+
+private:
+    Shell& shell_;
+};

@@ -1,0 +1,91 @@
+// Folder lookup from the environment, as the XDG base directory rules name them.
+#include "platform/Folders.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace {
+
+std::string EnvOr(const char* name, const std::string& fallback)
+{
+    const char* value = std::getenv(name);
+    if (value != nullptr && value[0] != '\0')
+        return value;
+    return fallback;
+}
+
+std::string HomeFolder()
+{
+    const char* home = std::getenv("HOME");
+    return home != nullptr ? home : "";
+}
+
+bool IsDirectory(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Creates path and its missing parents; the last one with the given mode.
+bool MakeFolders(const std::string& path, mode_t lastMode)
+{
+    if (path.empty())
+        return false;
+    if (IsDirectory(path))
+        return true;
+    const size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) {
+        if (!MakeFolders(path.substr(0, slash), 0755))
+            return false;
+    }
+    if (::mkdir(path.c_str(), lastMode) == 0 || errno == EEXIST)
+        return IsDirectory(path);
+    return false;
+}
+
+} // namespace
+
+std::string DataFolder()
+{
+    const std::string dataHome = EnvOr("XDG_DATA_HOME", HomeFolder() + "/.local/share");
+    const std::string dataDirs = EnvOr("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+    std::string candidates = dataHome + ":" + dataDirs;
+    size_t start = 0;
+    while (start <= candidates.size()) {
+        size_t end = candidates.find(':', start);
+        if (end == std::string::npos)
+            end = candidates.size();
+        std::string dir = candidates.substr(start, end - start);
+        if (!dir.empty()) {
+            while (dir.size() > 1 && dir.back() == '/')
+                dir.pop_back();
+            if (IsDirectory(dir + "/brackwold"))
+                return dir + "/brackwold/";
+        }
+        start = end + 1;
+    }
+    return dataHome + "/brackwold/";
+}
+
+bool TempFolder(std::string& folder)
+{
+    const char* temp = std::getenv("TEMP");
+    if (temp != nullptr) {
+        folder = temp;
+        return !folder.empty();
+    }
+    const std::string cache = EnvOr("XDG_CACHE_HOME", HomeFolder() + "/.cache");
+    folder = cache + "/brackwold";
+    if (!MakeFolders(folder, 0700))
+        return false;
+    return true;
+}
+
+std::string ProfileFolder()
+{
+    const char* profile = std::getenv("USERPROFILE");
+    if (profile != nullptr)
+        return profile;
+    return HomeFolder();
+}

@@ -1,0 +1,17 @@
+// The folders the program uses: the data folder (tiles, relief map, documents), the private
+// temporary folder (last-used file, bitmaps) and the user's profile (Downloads).
+#pragma once
+#include <string>
+
+// The first existing "brackwold" folder in $XDG_DATA_HOME (default ~/.local/share), then in each
+// entry of $XDG_DATA_DIRS (default /usr/local/share:/usr/share); when none exists,
+// $XDG_DATA_HOME/brackwold. Always ends in "/".
+std::string DataFolder();
+
+// The value of TEMP when it is set; otherwise $XDG_CACHE_HOME/brackwold (default
+// ~/.cache/brackwold), created with mode 0700 when missing. False when TEMP is set but empty, or
+// the folder cannot be had. The result does not end in "/".
+bool TempFolder(std::string& folder);
+
+// USERPROFILE when set, else HOME; empty when neither is set.
+std::string ProfileFolder();

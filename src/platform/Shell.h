@@ -1,0 +1,65 @@
+// What the program's logic asks of the window and the desktop. The Qt window implements it;
+// tests use a recording fake. Nothing in the logic touches widgets except through this.
+#pragma once
+#include <string>
+#include <vector>
+
+enum class MessageButtons { Ok, YesNo, YesNoCancel };
+enum class MessageAnswer { Ok, Yes, No, Cancel };
+
+// Default caption of message boxes that have none of their own.
+inline const char* const kDefaultCaption = "Brackwold";
+
+class Shell {
+public:
+    virtual ~Shell() = default;
+
+    // A modal message box. owned: whether the main window owns it (false: no owner window).
+    // An empty caption means the default caption.
+    virtual MessageAnswer MessageBox(const std::string& text, const std::string& caption,
+                                     MessageButtons buttons, bool owned) = 0;
+
+    // Ends the program at once with the given status. The real window never returns from it;
+    // a test fake may throw.
+    virtual void EndProgram(int status) = 0;
+
+    // Wait cursor on (true) or off (false); calls nest like the framework's Begin/EndWaitCursor.
+    virtual void SetWaitCursor(bool on) = 0;
+
+    // Pointer position in screen coordinates, and a blocking wait in which no input is handled.
+    virtual void SetCursorPos(int x, int y) = 0;
+    virtual void Sleep(int milliseconds) = 0;
+
+    // Screen position of the map picture's top-left corner.
+    virtual void MapPictureScreenOrigin(int& left, int& top) = 0;
+
+    // Shows the picture file (the map bitmap) in the picture control at width x height.
+    virtual void ShowPicture(const std::string& path, int width, int height) = 0;
+
+    // Copies between the window's strings and the search box (1020) and information box (1027).
+    // FromControls is the framework's UpdateData(TRUE), ToControls UpdateData(FALSE).
+    virtual void TextsFromControls(std::string& searchText, std::string& infoText) = 0;
+    virtual void TextsToControls(const std::string& searchText, const std::string& infoText) = 0;
+
+    // Gives the search box the keyboard focus (when focus is true), selects its whole text and
+    // scrolls the caret into view.
+    virtual void SelectSearchText(bool focus) = 0;
+
+    // The results list (1046): its lines in list order, and whether it is shown.
+    virtual void ShowResults(const std::vector<std::string>& lines) = 0;
+    virtual void SetResultsVisible(bool visible) = 0;
+
+    // Shows or hides the six attribution and link texts together.
+    virtual void SetLinksVisible(bool visible) = 0;
+
+    // Opens a file or web address with the desktop's default program. Returns the result code:
+    // above 32 on success, 2 for a file that does not exist, 31 for any other failure.
+    virtual int OpenWithDefaultProgramRaw(const std::string& target) = 0;
+
+    // Asks which street-map page to open for a double-clicked point: 0, 1 or 2, or -1 on Cancel.
+    virtual int AskLookupChoice() = 0;
+};
+
+// Opens target through the shell and shows "ShellExecute() failed to open %s with %d" on failure.
+// owned: whether the message box is owned by the main window.
+void OpenWithDefaultProgram(Shell& shell, const std::string& target, bool owned = true);

@@ -1,0 +1,66 @@
+// The National Grid square table, square lookup, neighbours and reference texts.
+#include <gtest/gtest.h>
+
+#include "grid/NationalGrid.h"
+
+TEST(SquareTable, HasFiftySixNamedSquaresEachOnce)
+{
+    int named = 0;
+    for (int i = 0; i < kSquareCells; ++i) {
+        if (g_SquareLetters[i][0] == ' ')
+            continue;
+        ++named;
+        EXPECT_EQ(FindSquare(g_SquareLetters[i]), i) << g_SquareLetters[i];
+    }
+    EXPECT_EQ(named, 56);
+}
+
+TEST(FindSquare, MatchesWholeTextCaseSensitively)
+{
+    EXPECT_EQ(FindSquare("NN"), 5 * 7 + 2);
+    EXPECT_EQ(FindSquare("HP"), 4);
+    EXPECT_EQ(FindSquare("SV"), 12 * 7);
+    EXPECT_EQ(FindSquare("  "), 0);  // two blanks find the first blank entry
+    for (const char* none : {"nn", "NN1", "XX", "N", "", "Nn"})
+        EXPECT_EQ(FindSquare(none), -1) << none;
+}
+
+TEST(SquareNeighbours, EdgesBlanksAndUnknownSquares)
+{
+    struct Case {
+        const char* square;
+        const char *north, *south, *west, *east;
+    };
+    const Case cases[] = {
+        {"NN", "NH", "NS", "NM", "NO"}, {"HP", "", "HU", "", ""},   {"SV", "", "", "", "SW"},
+        {"TG", "", "TM", "TF", ""},     {"OV", "", "TA", "NZ", ""}, {"TV", "TQ", "", "SZ", ""},
+        {"XX", "", "", "", ""},         {"nn", "", "", "", ""},     {"NN1", "", "", "", ""},
+        {"  ", "", "", "", ""},         {"", "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        const Neighbours n = SquareNeighbours(c.square);
+        EXPECT_EQ(n.north, c.north) << c.square;
+        EXPECT_EQ(n.south, c.south) << c.square;
+        EXPECT_EQ(n.west, c.west) << c.square;
+        EXPECT_EQ(n.east, c.east) << c.square;
+    }
+}
+
+TEST(ReferenceTexts, SixFigureTenKmAndMetres)
+{
+    EXPECT_EQ(SixFigureRef("SV", 5, 7), "SV005007");
+    EXPECT_EQ(SixFigureRef("NN", 166, 712), "NN166712");
+    EXPECT_EQ(SixFigureRef("", 166, 712), "166712");
+    EXPECT_EQ(TenKmSquareText("SV", 0, 0), "SV000000");
+    EXPECT_EQ(TenKmSquareText("NN", 1, 6), "NN100600");
+    EXPECT_EQ(TenKmSquareText("", 0, 0), "000000");
+
+    int64_t e = 0, n = 0;
+    ASSERT_TRUE(FullCoordinatesMetres("NN", 16600, 71200, e, n));
+    EXPECT_EQ(e, 216600);
+    EXPECT_EQ(n, 771200);
+    ASSERT_TRUE(FullCoordinatesMetres("HP", 0, 0, e, n));
+    EXPECT_EQ(e, 400000);
+    EXPECT_EQ(n, 1200000);
+    EXPECT_FALSE(FullCoordinatesMetres("OW", 0, 0, e, n));
+}
