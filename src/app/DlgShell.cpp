@@ -18,6 +18,7 @@
 
 #include "app/BrackwoldDlg.h"
 #include "app/FindEdit.h"
+#include "web/qt/ONDoubleClick.h"
 
 namespace {
 
@@ -187,5 +188,5 @@ int CDlgShell::AskLookupChoice()
 {
     if (hooks_.askLookup)
         return hooks_.askLookup();
-    return 0;
+    return CONDoubleClick::Ask(&dlg_);
 }
