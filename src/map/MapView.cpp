@@ -287,18 +287,28 @@ const TileCell* MapView::CellAt(int x, int y, int& height) const
     return &TileLayout[static_cast<size_t>(row * tilesAcross + column)];
 }
 
-void MapView::UpdateHoverInfo(int x, int y)
+bool MapView::GridPositionAt(int x, int y, std::string& letters, int& easting, int& northing) const
 {
-    shell_.TextsFromControls(searchText, infoText);
     int height = 0;
     const TileCell* cell = CellAt(x, y, height);
-    if (cell != nullptr) {
-        const int easting = cell->eastDigit * 100 + (x % kTileSize) / 4;
-        const int northing = cell->northDigit * 100 + (height % kTileSize) / 4;
-        infoText = DescribeHillsNear(cell->letters, easting, northing, ClimbedDates.get());
-    } else {
+    if (cell == nullptr)
+        return false;
+    letters = cell->letters;
+    easting = cell->eastDigit * 100 + (x % kTileSize) / 4;
+    northing = cell->northDigit * 100 + (height % kTileSize) / 4;
+    return true;
+}
+
+void MapView::UpdateHoverInfo(int x, int y)
+{
+    // Take what the user has typed meanwhile, so that handing the texts back does not undo it.
+    shell_.TextsFromControls(searchText, infoText);
+    std::string letters;
+    int easting = 0, northing = 0;
+    if (GridPositionAt(x, y, letters, easting, northing))
+        infoText = DescribeHillsNear(letters.c_str(), easting, northing, ClimbedDates.get());
+    else
         infoText = "";
-    }
     shell_.TextsToControls(searchText, infoText);
 }
 

@@ -64,6 +64,11 @@ public:
     // (the top pixel row of a map whose height is a whole number of tiles).
     const TileCell* CellAt(int x, int y, int& height) const;
 
+    // The grid position under client point (x, y) by the pixel convention: the tile's letters
+    // (empty over the sea), easting and northing in 100 m units within the square. False when the
+    // point is off the map (as for CellAt).
+    bool GridPositionAt(int x, int y, std::string& letters, int& easting, int& northing) const;
+
 private:
     // Paints one loaded tile with its bottom-left corner at picture column left and height bottom.
     void PaintTile(class CImage& tile, int left, int bottom);
