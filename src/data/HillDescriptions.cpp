@@ -1,0 +1,237 @@
+// The information text that describes the hills around a map position, and a hill's results line.
+#include "data/HillDescriptions.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Stands for "a drop of 50 m or more" among the class positions of the word tables.
+constexpr int kLump = -1;
+constexpr int kLumpDrop = 50;
+
+struct ClassWord {
+    int position;
+    const char* word;
+};
+
+// Every class a hill has, in this order, each followed by ", ".
+constexpr ClassWord kDescriptionWords[] = {
+    {kMunro, "Munro"}, {kMunroTop, "Munro Top"}, {kCorbett, "Corbett"}, {kCorbettTop, "Corbett Top"},
+    {kGraham, "Graham"}, {kGrahamTop, "Graham Top"}, {kDonald, "Donald"}, {kDonaldTop, "Donald Top"},
+    {kNuttall, "Nuttall"}, {kWainwright, "Wainwight"},
+    {kWainwrightOutlyingFell, "Wainwright Outlying Fell"}, {kEthel, "Ethel"},
+    {kHighHill, "High Hill"}, {kMarilyn, "Marilyn"}, {kMarilynTwin, "Marilyn Twin"}, {kHump, "Hump"},
+    {kHumpTwin, "Hump Twin"}, {kLump, "Lump"}, {kTump, "Tump"}, {kSimm, "Simm"}, {kDodd, "Dodd"},
+    {kHewitt, "Hewitt"}, {kDewey, "Dewey"}, {kBirkett, "Birkett"}, {kDonaldDewey, "Donald Dewey"},
+    {kHighlandFive, "HighlandFive"}, {kTump400, "Tump 400-499m"}, {kTump300, "Tump 300-399m"},
+    {kTump200, "Tump 200-299m"}, {kTump100, "Tump 100-199m"}, {kTump0, "Tump 0-99m"},
+    {kSynge, "Synge"}, {kFellranger, "Fellranger"}, {kCountyTop, "County Top"},
+    {kCountyTopTwin, "County Top Twin"}, {kCountyTopLondon, "Count Top London"},
+    {kCountyTopLondonTwin, "County Top London Twin"}, {kSubMarilyn, "Sub Marilyn"},
+    {kSubHump, "Sub Hump"}, {kSubSimm, "Sub Simm"}, {kSubDodd, "Sub Dodd"},
+    {kSubTump400, "Sub Tump 400-499m"}, {kSignificantIsland, "Significant Island of Britain"},
+    {kMurdo, "Murdo"}, {kBuxtonLewis, "Buxton and Lewis"}, {kBridge, "Bridge"}, {kYeaman, "Yeaman"},
+    {kClem, "Clem"}, {kTrail100, "Trail 100"}, {kDeletedMunroTop, "Deleted Munro Top"},
+    {kDeletedCorbett, "Deleted Corbett"}, {kDeletedGraham, "Deleted Graham"},
+    {kDeletedNuttall, "Deleted Nuttall"}, {kDeletedDonaldTop, "Deleted Donald Top"},
+};
+
+// Results line, main lists: the first that applies.
+constexpr ClassWord kMainListWords[] = {
+    {kMunro, "Munro"}, {kMunroTop, "Munro Top"}, {kCorbett, "Corbett"}, {kGraham, "Graham"},
+    {kDonald, "Donald"}, {kDonaldTop, "Donald Top"}, {kGrahamTop, "Graham Top"},
+    {kCorbettTop, "Corbett Top"}, {kDeletedMunroTop, "Deleted Munro Top"},
+    {kDeletedCorbett, "Deleted Corbett"}, {kDeletedGraham, "Deleted Graham"},
+    {kDeletedNuttall, "Deleted Nuttall"}, {kDeletedDonaldTop, "Deleted Donald Top"},
+};
+
+// Results line, companion lists: all that apply.
+constexpr ClassWord kCompanionWords[] = {
+    {kSignificantIsland, "Significant Island of Britain"}, {kMurdo, "Murdo"},
+    {kBuxtonLewis, "Buxton and Lewis"}, {kBridge, "Bridge"}, {kYeaman, "Yeaman"}, {kClem, "Clem"},
+    {kTrail100, "Trail 100"}, {kEthel, "Ethel"}, {kHighHill, "High Hill"}, {kNuttall, "Nuttall"},
+    {kWainwright, "Wainwight"}, {kBirkett, "Birkett"}, {kWainwrightOutlyingFell, "Wainwright OF"},
+    {kHewitt, "Hewitt"}, {kMarilyn, "Marilyn"}, {kHump, "Hump"}, {kHumpTwin, "HumpTwin"},
+    {kLump, "Lump"},
+};
+
+// Results line, prominence lists: the first that applies.
+constexpr ClassWord kProminenceWords[] = {
+    {kTump, "Tump"}, {kSimm, "Simm"}, {kDodd, "Dodd"}, {kDewey, "Dewey"},
+    {kMarilynTwin, "Marilyn Twin"}, {kDonaldDewey, "Donald Dewey"}, {kHighlandFive, "HighlandFive"},
+    {kTump400, "Tump 400-499m"}, {kTump300, "Tump 300-399m"}, {kTump200, "Tump 200-299m"},
+    {kTump100, "Tump 100-199m"}, {kTump0, "Tump 0-99m"}, {kSynge, "Synge"},
+    {kFellranger, "Fellranger"}, {kCountyTop, "CTop"}, {kCountyTopTwin, "CTop Twin"},
+    {kCountyTopLondon, "CTop London"}, {kCountyTopLondonTwin, "CTop London Twin"},
+    {kSubMarilyn, "Sub Marilyn"}, {kSubHump, "Sub Hump"}, {kSubSimm, "Sub Simm"},
+    {kSubDodd, "Sub Dodd"}, {kSubTump400, "Sub Tump 400-499m"},
+};
+
+bool HasClass(const HillRecord& hill, int position)
+{
+    return position == kLump ? hill.drop >= kLumpDrop : hill.classes[position] != 0;
+}
+
+// Appends printf-formatted text; short texts are formatted on the stack.
+#if defined(__GNUC__)
+__attribute__((format(printf, 2, 3)))
+#endif
+void AppendFormat(std::string& out, const char* format, ...)
+{
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (length < 0) {
+        va_end(copy);
+        return;
+    }
+    if (static_cast<size_t>(length) < sizeof buffer) {
+        out.append(buffer, static_cast<size_t>(length));
+    } else {
+        const size_t start = out.size();
+        out.resize(start + static_cast<size_t>(length) + 1);
+        std::vsnprintf(&out[start], static_cast<size_t>(length) + 1, format, copy);
+        out.resize(start + static_cast<size_t>(length));
+    }
+    va_end(copy);
+}
+
+void AppendDescriptionLine(std::string& out, const HillRecord& hill,
+                           const std::vector<int32_t>* climbedDates)
+{
+    AppendFormat(out, "%s (%s) %s (%dm, %df). Landranger: %s. Hill Number %d. ", hill.gridRef6,
+                 hill.gridRef10, hill.name, hill.heightMetres, hill.heightFeet, hill.landranger,
+                 hill.number);
+    for (const ClassWord& cls : kDescriptionWords) {
+        if (HasClass(hill, cls.position)) {
+            out += cls.word;
+            out += ", ";
+        }
+    }
+    AppendFormat(out, " Drop %dm", hill.drop);
+    if (climbedDates && hill.number >= 0 &&
+        static_cast<size_t>(hill.number) < climbedDates->size()) {
+        const int32_t date = (*climbedDates)[static_cast<size_t>(hill.number)];
+        if (date != 0)
+            AppendFormat(out, ", Date Climbed %02d/%02d/%04d", date % 100, (date / 100) % 100,
+                         date / 10000);
+    }
+    out += "\r\n";
+}
+
+// Compares the three characters at text with the three of bound, as texts; a terminating zero in
+// text compares below any digit, and nothing past it is read.
+int Compare3(const char* text, const char* bound)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (text[i] != bound[i])
+            return static_cast<unsigned char>(text[i]) < static_cast<unsigned char>(bound[i]) ? -1 : 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string HillDescriptionLine(const HillRecord& hill, const std::vector<int32_t>* climbedDates)
+{
+    std::string line;
+    AppendDescriptionLine(line, hill, climbedDates);
+    return line;
+}
+
+std::string DescribeHillsNear(const HillRecord* hills, const int32_t firstHill[kSquareCells],
+                              const char* letters, int easting, int northing,
+                              const std::vector<int32_t>* climbedDates)
+{
+    std::string text;
+    text.reserve(1024);
+    AppendFormat(text, "OS Grid: %s%03d%03d\r\n", letters, easting, northing);
+
+    // Only a named square holds hills: any other text (empty, lower case, longer) lists none.
+    const int cell = std::strlen(letters) == 2 ? FindSquare(letters) : -1;
+    if (cell < 0)
+        return text;
+
+    // The neighbourhood: the six-figure texts of the cell and the eight around it that lie inside
+    // the square, easting in the outer loop.
+    char cells[9][9];
+    int cellCount = 0;
+    for (int e = easting - 1; e <= easting + 1; ++e) {
+        for (int n = northing - 1; n <= northing + 1; ++n) {
+            if (e >= 0 && e <= 999 && n >= 0 && n <= 999)
+                std::snprintf(cells[cellCount++], sizeof cells[0], "%s%03d%03d", letters, e, n);
+        }
+    }
+    if (cellCount == 0)
+        return text;
+    // The cells' easting digits lie between those of the first and the last cell; a record whose
+    // easting digits fall outside cannot equal any cell, so most records are passed over after
+    // looking at three characters.
+    const char* lowEasting = cells[0] + 2;
+    const char* highEasting = cells[cellCount - 1] + 2;
+
+    for (int32_t index = firstHill[cell]; hills[index].number != 0; ++index) {
+        const char* ref = hills[index].gridRef6;
+        if (ref[0] != letters[0] || ref[1] != letters[1])
+            break;
+        if (Compare3(ref + 2, lowEasting) < 0 || Compare3(ref + 2, highEasting) > 0)
+            continue;
+        for (int c = 0; c < cellCount; ++c) {
+            if (std::strcmp(ref, cells[c]) == 0) {
+                AppendDescriptionLine(text, hills[index], climbedDates);
+                break;
+            }
+        }
+    }
+    return text;
+}
+
+std::string DescribeHillsNear(const char* letters, int easting, int northing,
+                              const std::vector<int32_t>* climbedDates)
+{
+    return DescribeHillsNear(g_Hills, g_SquareFirstHill, letters, easting, northing, climbedDates);
+}
+
+std::string HillResultLine(const HillRecord& hill)
+{
+    std::string line;
+    AppendFormat(line, "%s (%s) (%dm). Landranger: %s. ", hill.name, hill.gridRef6,
+                 hill.heightMetres, hill.landranger);
+    for (const ClassWord& cls : kMainListWords) {
+        if (HasClass(hill, cls.position)) {
+            line += ' ';
+            line += cls.word;
+            break;
+        }
+    }
+    for (const ClassWord& cls : kCompanionWords) {
+        if (HasClass(hill, cls.position)) {
+            line += ' ';
+            line += cls.word;
+        }
+    }
+    for (const ClassWord& cls : kProminenceWords) {
+        if (HasClass(hill, cls.position)) {
+            line += ' ';
+            line += cls.word;
+            break;
+        }
+    }
+    return line;
+}
+
+std::string HillResultLine(int index)
+{
+    return HillResultLine(g_Hills[index]);
+}
+
+void AddHillToResults(int index, ResultsList& list)
+{
+    list.AddString(HillResultLine(index));
+}
