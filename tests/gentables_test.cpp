@@ -54,13 +54,17 @@ TEST(Gentables, WritesHillRecordsAndTheSentinel)
                                               HillLine("12", "\"Saxa \"\"Vord\"\"\"", "TV000000"));
     ASSERT_EQ(g.status, 0) << g.err;
     EXPECT_NE(g.output.find("{278,{1,0,1,0,1,1,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1,0,0,0,0,0,0,0,"
-                            "0,0,0,0,1,1,1,0,0,1,0,1,0,0,0,0,0},1344,4411,1344,\"41\",\"NN166712\","
+                            "0,0,0,0,1,1,1,0,0,1,0,1,0,0,0,0,0},1344,4411,1344,\"41\",g_HillGridRefs[0],"
                             "\"NN1666671288\",\"Ben Nevis\"},"),
               std::string::npos)
         << g.output;
     EXPECT_NE(g.output.find("\"Carn, Mor\""), std::string::npos);
     EXPECT_NE(g.output.find("\"Saxa \\\"Vord\\\"\""), std::string::npos);
-    EXPECT_NE(g.output.find("{0,{0},0,0,0,\"\",\"\",\"\",\"\"}};"), std::string::npos);
+    EXPECT_NE(g.output.find("{0,{0},0,0,0,\"\",g_HillGridRefs[3],\"\",\"\"}};"), std::string::npos);
+    // The six-figure references side by side, in record order, ended by an empty text.
+    EXPECT_NE(g.output.find("const char g_HillGridRefs[][9] = {\n\"NN166712\",\n\"NN177709\",\n"
+                            "\"TV000000\",\n\"\"};"),
+              std::string::npos);
 }
 
 TEST(Gentables, WritesPlacesWithEscapedText)
