@@ -8,31 +8,11 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "NullShell.h"
 #include "log/ClimbingLog.h"
 
 namespace {
 
-class NullShell : public Shell {
-public:
-    MessageAnswer MessageBox(const std::string&, const std::string&, MessageButtons, bool) override
-    {
-        return MessageAnswer::Ok;
-    }
-    void EndProgram(int) override {}
-    void SetWaitCursor(bool) override {}
-    void SetCursorPos(int, int) override {}
-    void Sleep(int) override {}
-    void MapPictureScreenOrigin(int& l, int& t) override { l = t = 0; }
-    void ShowPicture(const std::string&, int, int) override {}
-    void TextsFromControls(std::string&, std::string&) override {}
-    void TextsToControls(const std::string&, const std::string&) override {}
-    void SelectSearchText(bool) override {}
-    void ShowResults(const std::vector<std::string>&) override {}
-    void SetResultsVisible(bool) override {}
-    void SetLinksVisible(bool) override {}
-    int OpenWithDefaultProgramRaw(const std::string&) override { return 42; }
-    int AskLookupChoice() override { return -1; }
-};
 
 // A profile folder holding Downloads/mylogs.csv with the given number of records, some of them
 // running over two lines.

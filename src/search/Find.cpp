@@ -7,6 +7,7 @@
 #include "data/HillDescriptions.h"
 #include "data/HillTable.h"
 #include "data/PlaceTable.h"
+#include "grid/NationalGrid.h"
 #include "platform/Text.h"
 
 namespace {
@@ -115,6 +116,20 @@ std::string NormaliseName(const std::string& text)
             out += Lower(c);
     }
     return out;
+}
+
+bool IsSixFigureReference(const std::string& text)
+{
+    if (text.size() < 8)
+        return false;
+    const std::string letters = text.substr(0, 2);
+    if (letters == "  " || FindSquare(letters) < 0)
+        return false;
+    for (size_t i = 2; i < 8; ++i) {
+        if (!IsDigit(text[i]))
+            return false;
+    }
+    return true;
 }
 
 std::string StripWhiteSpace(const std::string& text)
