@@ -1,8 +1,240 @@
-// Climbing log import (not built yet: finds no log).
+// Climbing log import: choosing the newest mylogs*.csv in the profile's Downloads folder and
+// reading the date climbed of each hill from its records.
 #include "log/ClimbingLog.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <new>
+#include <sys/stat.h>
+
+#include "data/HillTable.h"
+#include "platform/Folders.h"
+
+namespace {
+
+// Reads a file line by line: a line ends at a line feed, and a carriage return right before the
+// line feed is not part of it. Reads in large blocks, so a line of any length costs linear time.
+class LineReader {
+public:
+    explicit LineReader(std::FILE* file) : file_(file) {}
+
+    // The next line; false when the end of the file was reached with no character left to read.
+    bool Next(std::string& line)
+    {
+        line.clear();
+        bool any = false;
+        for (;;) {
+            if (pos_ == size_ && !Fill())
+                return any;
+            any = true;
+            const char* start = buffer_ + pos_;
+            const void* lf = std::memchr(start, '\n', size_ - pos_);
+            if (lf == nullptr) {
+                line.append(start, size_ - pos_);
+                pos_ = size_;
+                continue;
+            }
+            const size_t length = static_cast<size_t>(static_cast<const char*>(lf) - start);
+            line.append(start, length);
+            pos_ += length + 1;
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            return true;
+        }
+    }
+
+private:
+    bool Fill()
+    {
+        size_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+        pos_ = 0;
+        return size_ > 0;
+    }
+
+    std::FILE* file_;
+    char buffer_[1 << 16];
+    size_t pos_ = 0;
+    size_t size_ = 0;
+};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualIgnoringCase(const char* a, const char* b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        if (Lower(a[i]) != Lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// mylogs*.csv, the wildcard matching any run of characters, capitals and small letters alike as the
+// desktop's file search matches them.
+bool MatchesLogPattern(const std::string& name)
+{
+    static const char prefix[] = "mylogs";
+    static const char suffix[] = ".csv";
+    const size_t p = sizeof prefix - 1;
+    const size_t s = sizeof suffix - 1;
+    return name.size() >= p + s && EqualIgnoringCase(name.c_str(), prefix, p) &&
+           EqualIgnoringCase(name.c_str() + name.size() - s, suffix, s);
+}
+
+bool Later(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+// The value of the run of digits at the start of text, however long: a run too long for any
+// hill number is held at a ceiling above every hill number instead of overflowing.
+int64_t LeadingNumber(const std::string& text)
+{
+    constexpr int64_t ceiling = int64_t{1} << 40;
+    int64_t value = 0;
+    for (char c : text) {
+        if (!IsDigit(c))
+            break;
+        value = std::min(ceiling, value * 10 + (c - '0'));
+    }
+    return value;
+}
+
+// The standard library's atoi on a text of at most 8 characters: leading white space skipped, an
+// optional sign, then decimal digits. Eight characters cannot overflow a 32-bit integer.
+int32_t AtoiOfEight(const char* text, size_t length)
+{
+    size_t i = 0;
+    while (i < length && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < length && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    int32_t value = 0;
+    for (; i < length && IsDigit(text[i]); ++i)
+        value = value * 10 + (text[i] - '0');
+    return negative ? -value : value;
+}
+
+} // namespace
+
+int32_t LargestHillNumber()
+{
+    int32_t largest = 0;
+    for (const HillRecord* hill = g_Hills; hill->number != 0; ++hill)
+        largest = std::max(largest, hill->number);
+    return largest;
+}
+
+bool ChooseClimbingLog(const std::string& folder, std::string& fileName)
+{
+    fileName.clear();
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return false;
+    std::vector<std::string> names;
+    while (const struct dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (MatchesLogPattern(name))
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+
+    bool found = false;
+    struct timespec chosenTime {};
+    for (const std::string& name : names) {
+        struct stat st {};
+        if (::stat((folder + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (!found || Later(st.st_atim, chosenTime)) {
+            fileName = name;
+            chosenTime = st.st_atim;
+            found = true;
+        }
+    }
+    return found;
+}
+
+void ParseClimbingLogRecord(const std::string& record, std::vector<int32_t>& dates)
+{
+    const int64_t hill = LeadingNumber(record);
+    if (dates.empty() || hill > static_cast<int64_t>(dates.size() - 1))
+        return;
+
+    // The date text follows the last comma, once one comma at the very end has been dropped.
+    size_t end = record.size();
+    if (end > 0 && record[end - 1] == ',')
+        --end;
+    if (end == 0)
+        return;
+    const size_t lastComma = record.rfind(',', end - 1);
+    if (lastComma == std::string::npos)
+        return;
+
+    char cleaned[8];
+    size_t kept = 0;
+    for (size_t i = lastComma + 1; i < end && kept < sizeof cleaned; ++i) {
+        const char c = record[i];
+        if (c == ',' || c == '"' || c == '#' || c == '-')
+            continue;
+        cleaned[kept++] = c;
+    }
+    if (kept != sizeof cleaned)
+        return;
+    dates[static_cast<size_t>(hill)] = AtoiOfEight(cleaned, kept);
+}
+
+int ReadClimbingLogFile(const std::string& path, std::vector<int32_t>& dates)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return 0;
+    int count = 0;
+    {
+        LineReader reader(file);
+        std::string record;
+        std::string next;
+        if (reader.Next(record)) { // the header line, never parsed
+            while (reader.Next(record)) {
+                if (record.size() < 2)
+                    continue;
+                // A record ends with "#" and one more character; until then it runs on over lines.
+                while (record[record.size() - 2] != '#' && reader.Next(next))
+                    record += next;
+                if (IsDigit(record[0])) {
+                    ParseClimbingLogRecord(record, dates);
+                    ++count;
+                }
+            }
+        }
+    }
+    std::fclose(file);
+    return count;
+}
 
 int LoadClimbingLog(MapView& view)
 {
     view.ClimbedDates.reset();
-    return 0;
+
+    const std::string profile = ProfileFolder();
+    if (profile.empty())
+        return 0;
+    const std::string downloads = profile + "/Downloads";
+    std::string fileName;
+    if (!ChooseClimbingLog(downloads, fileName))
+        return 0;
+
+    try {
+        view.ClimbedDates = std::make_unique<std::vector<int32_t>>(static_cast<size_t>(LargestHillNumber()) + 1, 0);
+    } catch (const std::bad_alloc&) {
+        view.ClimbedDates.reset();
+        return 0;
+    }
+    return ReadClimbingLogFile(downloads + "/" + fileName, *view.ClimbedDates);
 }

@@ -1,0 +1,561 @@
+// The main window: start-up, layout, colours, keys and the routing of events to the map view.
+#include "app/BrackwoldDlg.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QThread>
+#include <QWindow>
+#include <cstdio>
+#include <unistd.h>
+
+#include "app/AboutDlg.h"
+#include "app/FindEdit.h"
+#include "app/Links.h"
+#include "app/AppPictures.h"
+#include "app/DialogUnits.h"
+#include "app/TermsText.h"
+#include "data/HillTable.h"
+#include "log/ClimbingLog.h"
+#include "log/OpenToPrint.h"
+#include "map/LastUsedSquare.h"
+#include "map/StartPicture.h"
+#include "platform/Folders.h"
+#include "platform/Text.h"
+#include "search/Find.h"
+#include "web/WebLookup.h"
+
+namespace {
+
+const QColor kBackground(228, 240, 254);
+const QColor kInfoText(225, 0, 0);
+const QColor kLinkText(0, 0, 238);
+const QColor kVisitedLinkText(85, 26, 139);
+
+// Controls 1033 .. 1038 by index into texts_.
+constexpr int kFirstText = 1033;
+
+// A button's look: a flat face in the background colour with a one-pixel frame.
+const char* const kButtonStyle =
+    "QPushButton { background-color: rgb(228,240,254); border: 1px solid rgb(122,138,168); padding: 0px; }"
+    "QPushButton:pressed { background-color: rgb(196,214,242); }"
+    "QPushButton:focus { border: 1px solid rgb(0,0,160); }";
+
+int RightEdge(const QWidget* w)
+{
+    return w->x() + w->width();
+}
+
+QString ToQt(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+CBrackwoldDlg::CBrackwoldDlg(QWidget* parent, ShellHooks hooks)
+    : QDialog(parent), shell_(*this, std::move(hooks)), view_(shell_)
+{
+    view_.mapBitmap.SetShell(&shell_);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowTitle("Brackwold - Gorvalen of Great Britain");
+    setModal(true);
+    dialogFont_ = QApplication::font();
+    dialogFont_.setPointSize(8);
+    setFont(dialogFont_);
+    const QFontMetrics metrics(dialogFont_);
+    charWidth_ = DialogCharWidth(metrics);
+    lineHeight_ = metrics.height();
+    setWindowIcon(ProgramIcon());
+    setMouseTracking(true);
+    CreateControls();
+    resize(DluX(762), DluY(415));
+}
+
+CBrackwoldDlg::~CBrackwoldDlg()
+{
+    if (started_)
+        OnDestroy();
+}
+
+int CBrackwoldDlg::DluX(int units) const
+{
+    return units * charWidth_ / 4;
+}
+
+int CBrackwoldDlg::DluY(int units) const
+{
+    return units * lineHeight_ / 8;
+}
+
+QWidget* CBrackwoldDlg::Control(int id) const
+{
+    return findChild<QWidget*>(QString::number(id));
+}
+
+void CBrackwoldDlg::CreateControls()
+{
+    auto button = [&](int id, const char* caption, int w, int h) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), this);
+        b->setObjectName(QString::number(id));
+        b->setFlat(true);
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        b->setStyleSheet(kButtonStyle);
+        b->resize(DluX(w), DluY(h));
+        return b;
+    };
+    // Template order.
+    searchBox_ = new CFindEdit(this);
+    searchBox_->setObjectName("1020");
+    searchBox_->resize(DluX(245), DluY(14));
+    find_ = button(1028, "&Find", 50, 14);
+    west_ = button(1031, "", 50, 14);
+    north_ = button(1029, "", 50, 14);
+    south_ = button(1032, "", 50, 14);
+    east_ = button(1030, "", 50, 14);
+    about_ = button(1001, "About", 50, 14);
+    userGuide_ = button(1003, "User Guide", 49, 15);
+    close_ = button(1002, "Close", 50, 14);
+
+    infoBox_ = new QPlainTextEdit(this);
+    infoBox_->setObjectName("1027");
+    infoBox_->setReadOnly(true);
+    infoBox_->setFrameShape(QFrame::NoFrame);
+    infoBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    infoBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    infoBox_->resize(DluX(367), DluY(57));
+
+    struct TextDef {
+        int id;
+        const char* text;
+        int w, h;
+    };
+    const TextDef texts[6] = {
+        {1033, kMapsText, 75, 11},       {1034, kHillDataText, 177, 13}, {1035, kHillDatabaseText, 65, 8},
+        {1036, kLicenceText, 56, 11},    {1037, kCreditText, 95, 11},    {1038, kProjectHomePageText, 39, 11},
+    };
+    for (const TextDef& t : texts) {
+        auto* label = new QLabel(QString::fromUtf8(t.text), this);
+        label->setObjectName(QString::number(t.id));
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        // Our font is not the template's: a text never gets less room than it needs.
+        const int needed = QFontMetrics(dialogFont_).horizontalAdvance(label->text()) + 2;
+        label->resize(std::max(DluX(t.w), needed), DluY(t.h));
+        texts_[t.id - kFirstText] = label;
+    }
+
+    picture_ = new QLabel(this);
+    picture_->setObjectName("1014");
+    picture_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    picture_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    picture_->setGeometry(0, 0, DluX(15), DluY(13));
+
+    openToPrint_ = button(1004, "Open to Print", 50, 14);
+
+    results_ = new QListWidget(this);
+    results_->setObjectName("1046");
+    results_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    results_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    results_->resize(DluX(245), DluY(40));
+
+    for (int id : {1035, 1036, 1038}) {
+        QLabel* link = texts_[id - kFirstText];
+        link->setCursor(Qt::PointingHandCursor);
+        link->installEventFilter(this);
+    }
+
+    // Every key reaches the window's filter first, wherever the focus is.
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+
+    connect(find_, &QPushButton::clicked, this, [this] { RunFind(); });
+    connect(north_, &QPushButton::clicked, this, [this] { if (started_) view_.MoveMapNorth(); });
+    connect(east_, &QPushButton::clicked, this, [this] { if (started_) view_.MoveMapEast(); });
+    connect(west_, &QPushButton::clicked, this, [this] { if (started_) view_.MoveMapWest(); });
+    connect(south_, &QPushButton::clicked, this, [this] { if (started_) view_.MoveMapSouth(); });
+    connect(about_, &QPushButton::clicked, this, [this] { ShowAboutDocument(); });
+    connect(userGuide_, &QPushButton::clicked, this, [this] { ShowUserGuide(); });
+    connect(close_, &QPushButton::clicked, this, [this] { reject(); });
+    connect(openToPrint_, &QPushButton::clicked, this, [this] { if (started_) OpenToPrint(view_); });
+    connect(searchBox_, &QLineEdit::textChanged, this, [this] { OnSearchTextChanged(view_); });
+    connect(results_, &QListWidget::itemDoubleClicked, this, [this] {
+        if (started_)
+            OnResultChosen(view_, results_->currentRow());
+    });
+
+    ApplyColours();
+}
+
+void CBrackwoldDlg::ApplyColours()
+{
+    QPalette palette = this->palette();
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase})
+        palette.setColor(role, kBackground);
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    QPalette info = infoBox_->palette();
+    info.setColor(QPalette::Text, kInfoText);
+    // The box lies over the window's own background; painting none keeps the frame of the Close
+    // button visible where the layout lets the two touch.
+    info.setColor(QPalette::Base, Qt::transparent);
+    infoBox_->setPalette(info);
+    infoBox_->viewport()->setAutoFillBackground(false);
+
+    for (int id : {1035, 1036, 1038})
+        UpdateLinkColour(id);
+}
+
+void CBrackwoldDlg::UpdateLinkColour(int control)
+{
+    const int flag = control == 1036 ? 0 : control == 1038 ? 1 : 2;
+    QLabel* link = texts_[control - kFirstText];
+    QPalette palette = link->palette();
+    palette.setColor(QPalette::WindowText, LinkVisited[flag] ? kVisitedLinkText : kLinkText);
+    link->setPalette(palette);
+    link->update();
+}
+
+bool CBrackwoldDlg::OnInitDialog()
+{
+    // Step 5: nothing composed yet.
+    view_.firstComposition = 1;
+    view_.TileLayout.clear();
+
+    // Steps 6 and 7: the folders.
+    const std::string dataFolder = DataFolder();
+    std::string tempFolder;
+    if (!TempFolder(tempFolder)) {
+        shell_.MessageBox("Failed to get windows temporary folder", "", MessageButtons::Ok, true);
+        return false;
+    }
+
+    BuildSquareIndex();                  // step 8
+    versionText_ = BRACKWOLD_VERSION_TEXT; // step 9
+    logCount_ = LoadClimbingLog(view_);  // step 10
+    view_.SetFolders(dataFolder, tempFolder); // step 11
+
+    // Steps 12 and 13: maximise, then measure.
+    WaitUntilMaximised();
+    const QRect outer = frameGeometry();
+    outerHeight_ = outer.height();
+    const int hE = searchBox_->height();
+    view_.MapWidth = outer.width();
+    view_.MapHeight = outer.height() - 5 * hE - hE / 2 - 25;
+
+    WriteStartPicture(view_); // step 14
+    LayOutControls();         // step 15
+
+    // Step 16: the last-used square, or the terms on first use.
+    std::string text = kDefaultSquareText;
+    if (!ReadLastUsedSquare(view_.LastUsedPath, text)) {
+        if (shell_.MessageBox(TermsText(), kTermsCaption, MessageButtons::YesNo, true) != MessageAnswer::Yes)
+            return false;
+        text = kDefaultSquareText;
+    }
+
+    SetLinkFont(); // step 17
+
+    // Step 18: the text into the search box.
+    view_.searchText = text;
+    shell_.TextsToControls(view_.searchText, view_.infoText);
+
+    // Step 19: the first map.
+    std::string letters;
+    int eastDigit = 0, northDigit = 0;
+    SquareFromText(text, letters, eastDigit, northDigit);
+    view_.ComposeTileMap(letters, eastDigit, northDigit);
+
+    // Step 20: the title.
+    const QRect workArea = screen()->availableGeometry();
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    setWindowTitle(ToQt(FormatText("Brackwold - Gorvalen of Great Britain (%s). %d %d %d %d %d %d",
+                                   versionText_.c_str(), outerHeight_, workArea.y() + workArea.height(),
+                                   workArea.y(), primary->geometry().height(), view_.MapHeight, logCount_)));
+
+    // Step 21: ready for typing.
+    shell_.SelectSearchText(true);
+    started_ = true;
+    return true;
+}
+
+void CBrackwoldDlg::WaitUntilMaximised()
+{
+    showMaximized();
+    // The window manager maximises the window in its own time; measure only once it has.
+    const QSize target = screen()->availableGeometry().size();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 2000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const QWindow* window = windowHandle();
+        if (window != nullptr && window->isExposed() && (windowState() & Qt::WindowMaximized) &&
+            frameGeometry().size() == target)
+            break;
+        QThread::msleep(2);
+    }
+}
+
+void CBrackwoldDlg::Place(QWidget* control, int x, int y, int width, int height)
+{
+    control->setGeometry(x, y, width < 0 ? control->width() : width, height < 0 ? control->height() : height);
+    control->raise();
+    control->show();
+}
+
+void CBrackwoldDlg::LayOutControls()
+{
+    const int y0 = view_.MapHeight + 5;
+    Place(searchBox_, 20, y0);
+    Place(find_, RightEdge(searchBox_) + 10, y0);
+    const int hE = searchBox_->height();
+    const int hF = find_->height();
+
+    const int y1 = y0 + hE;
+    Place(results_, 20, y1, results_->width(), 3 * hF + 15);
+    results_->hide();
+
+    auto text = [&](int id) { return texts_[id - kFirstText]; };
+    Place(text(1037), 20, y1);
+    Place(text(1038), RightEdge(text(1037)), y1);
+    const int y2 = y1 + text(1037)->height();
+    Place(text(1034), 20, y2);
+    Place(text(1035), RightEdge(text(1034)), y2);
+    const int y3 = y2 + text(1034)->height();
+    Place(text(1033), 20, y3);
+    Place(text(1036), RightEdge(text(1033)), y3);
+
+    const int x = find_->x();
+    int yb = y0 + hE + 5;
+    Place(openToPrint_, x, yb);
+    yb += openToPrint_->height() + 5;
+    Place(about_, x, yb);
+    yb += about_->height() + 5;
+    Place(userGuide_, x, yb);
+    Place(close_, RightEdge(find_) + 15, yb);
+
+    // The arrow cross around an empty square of side s.
+    const int s = west_->height();
+    const int ya = y0 + hE + 5;
+    auto arrow = [&](QPushButton* b, const char* picture, int ax, int ay) {
+        Place(b, ax, ay, s, s);
+        const QPixmap glyph = EmbeddedPixmap(picture);
+        if (!glyph.isNull()) {
+            b->setIcon(QIcon(glyph.scaled(s, s, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+            b->setIconSize(QSize(s, s));
+        }
+    };
+    arrow(west_, "arrow_west.bmp", RightEdge(find_) + 20, ya);
+    const int xm = RightEdge(west_);
+    arrow(east_, "arrow_east.bmp", xm + s, ya);
+    arrow(north_, "arrow_north.bmp", xm, y0 + 6);
+    arrow(south_, "arrow_south.bmp", xm, y0 + 6 + 2 * s - 2);
+
+    Place(infoBox_, RightEdge(east_) + 5, y0, view_.MapWidth - RightEdge(east_) - 15, outerHeight_ - y0);
+
+    // The picture stays at the top-left corner, below every other control.
+    picture_->move(0, 0);
+    picture_->lower();
+
+    // The tab key walks the controls in the reverse order of their placement.
+    QWidget* order[] = {infoBox_, south_, north_, east_, west_, close_, userGuide_, about_, openToPrint_,
+                        results_, find_, searchBox_};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+}
+
+void CBrackwoldDlg::SetLinkFont()
+{
+    QFont underlined = texts_[1038 - kFirstText]->font();
+    underlined.setUnderline(true);
+    for (int id : {1035, 1036, 1038}) {
+        texts_[id - kFirstText]->setFont(underlined);
+        texts_[id - kFirstText]->update();
+    }
+}
+
+void CBrackwoldDlg::SetLinksVisible(bool show)
+{
+    for (int id : {1033, 1036, 1034, 1035, 1037, 1038})
+        texts_[id - kFirstText]->setVisible(show);
+}
+
+void CBrackwoldDlg::ShowAboutDocument()
+{
+    OpenWithDefaultProgram(shell_, FormatText("%s/Documentation/About.pdf", view_.DataFolder.c_str()));
+}
+
+void CBrackwoldDlg::ShowUserGuide()
+{
+    OpenWithDefaultProgram(shell_, FormatText("%s/Documentation/Help Text.pdf", view_.DataFolder.c_str()));
+}
+
+void CBrackwoldDlg::ShowAboutBox()
+{
+    CAboutDlg about(this);
+    about.exec();
+}
+
+void CBrackwoldDlg::OnLinkClicked(int control)
+{
+    const int flag = control == 1036 ? 0 : control == 1038 ? 1 : 2;
+    LinkVisited[flag] = true;
+    UpdateLinkColour(control);
+    const char* address = control == 1036 ? kLicenceAddress : control == 1038 ? kProjectHomePage : kHillDatabaseHost;
+    OpenWithDefaultProgram(shell_, address);
+}
+
+void CBrackwoldDlg::RunFind()
+{
+    if (started_)
+        Find(view_);
+}
+
+bool CBrackwoldDlg::HandleKey(QObject*, QKeyEvent* key)
+{
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        RunFind();
+        return true;
+    case Qt::Key_Escape:
+        return true;
+    case Qt::Key_F1:
+        if (started_)
+            ShowAboutDocument();
+        return true;
+    case Qt::Key_F:
+        if (!(key->modifiers() & Qt::ControlModifier))
+            return false;
+        if (started_) {
+            if (focusWidget() == searchBox_)
+                RunFind();
+            else
+                searchBox_->setFocus(Qt::ShortcutFocusReason);
+            shell_.SelectSearchText(false);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CBrackwoldDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        return HandleKey(watched, static_cast<QKeyEvent*>(event));
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        for (int id : {1035, 1036, 1038}) {
+            if (watched == texts_[id - kFirstText]) {
+                const auto* mouse = static_cast<QMouseEvent*>(event);
+                if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton &&
+                    texts_[id - kFirstText]->rect().contains(mouse->position().toPoint()))
+                    OnLinkClicked(id);
+                return true;
+            }
+        }
+        return false;
+    case QEvent::ContextMenu:
+        // The edit boxes keep their own menus, with the About item added.
+        if (watched == searchBox_ || watched == infoBox_->viewport()) {
+            const auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+            QMenu* menu = watched == searchBox_
+                              ? searchBox_->createStandardContextMenu()
+                              : infoBox_->createStandardContextMenu(menuEvent->pos());
+            ShowContextMenu(menuEvent->globalPos(), menu);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void CBrackwoldDlg::ShowContextMenu(const QPoint& globalPos, QMenu* menu)
+{
+    if (menu == nullptr)
+        menu = new QMenu(this);
+    else
+        menu->addSeparator();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* about = menu->addAction("&About...");
+    about->setObjectName("about");
+    connect(about, &QAction::triggered, this, [this] { ShowAboutBox(); }, Qt::QueuedConnection);
+    menu->popup(globalPos);
+}
+
+void CBrackwoldDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    ShowContextMenu(event->globalPos(), nullptr);
+}
+
+void CBrackwoldDlg::mouseMoveEvent(QMouseEvent* event)
+{
+    if (started_) {
+        const QPoint p = event->position().toPoint();
+        view_.UpdateHoverInfo(p.x(), p.y());
+    }
+    QDialog::mouseMoveEvent(event);
+}
+
+void CBrackwoldDlg::mousePressEvent(QMouseEvent* event)
+{
+    if (started_ && event->button() == Qt::LeftButton) {
+        const QPoint p = event->position().toPoint();
+        view_.BeginMapDrag(p.x(), p.y());
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void CBrackwoldDlg::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (started_ && event->button() == Qt::LeftButton) {
+        const QPoint p = event->position().toPoint();
+        view_.EndMapDrag(p.x(), p.y());
+    }
+    QDialog::mouseReleaseEvent(event);
+}
+
+void CBrackwoldDlg::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (started_ && event->button() == Qt::LeftButton) {
+        const QPoint p = event->position().toPoint();
+        OpenWebLookup(view_, p.x(), p.y());
+    }
+    QDialog::mouseDoubleClickEvent(event);
+}
+
+void CBrackwoldDlg::done(int result)
+{
+    QDialog::done(result);
+    if (started_)
+        OnDestroy();
+}
+
+void CBrackwoldDlg::OnDestroy()
+{
+    if (destroyed_)
+        return;
+    destroyed_ = true;
+    view_.TileLayout.clear();
+    view_.TileLayout.shrink_to_fit();
+    ::unlink(view_.MapBitmapPath.c_str());
+    ::unlink(view_.ReliefBitmapPath.c_str());
+    view_.ClimbedDates.reset();
+    picture_->clear();
+}

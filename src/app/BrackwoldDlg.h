@@ -1,0 +1,100 @@
+// The main window: the map picture with the search box, the buttons, the arrow cross, the
+// information box and the link texts below it. It starts the program, lays itself out once, routes
+// every key and mouse event to one operation of the map view, and cleans up at the end.
+#pragma once
+#include <QDialog>
+#include <QFont>
+#include <string>
+
+#include "app/DlgShell.h"
+#include "map/MapView.h"
+
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class CFindEdit;
+
+class CBrackwoldDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CBrackwoldDlg(QWidget* parent = nullptr, ShellHooks hooks = {});
+    ~CBrackwoldDlg() override;
+
+    // The start-up sequence. False when the program is to end at once (status 0): no temporary
+    // folder, or the terms refused. The window is then not run.
+    bool OnInitDialog();
+    // The clean-up at the end of the run: the map's arrays freed and the two bitmap files deleted.
+    void OnDestroy();
+
+    void SetLinksVisible(bool show);
+    void ShowAboutDocument();
+    void ShowUserGuide();
+    void ShowAboutBox();
+    void OnLinkClicked(int control);
+    void RunFind();
+
+    MapView& view() { return view_; }
+    Shell& shell() { return shell_; }
+    const std::string& VersionText() const { return versionText_; }
+    // Height of the outer rectangle and the count of climbing-log records, as measured at start-up.
+    int OuterHeight() const { return outerHeight_; }
+    int ClimbingLogCount() const { return logCount_; }
+
+    // One flag per link text, for controls 1036, 1038 and 1035 in this order.
+    bool LinkVisited[3] = {false, false, false};
+
+    // Dialog units to pixels with the dialog font.
+    int DluX(int units) const;
+    int DluY(int units) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void done(int result) override;
+
+private:
+    friend class CDlgShell;
+
+    void CreateControls();
+    void ApplyColours();
+    void WaitUntilMaximised();
+    void LayOutControls();
+    void SetLinkFont();
+    void UpdateLinkColour(int control);
+    bool HandleKey(QObject* watched, QKeyEvent* key);
+    void ShowContextMenu(const QPoint& globalPos, QMenu* menu);
+    void MoveDone();
+    QWidget* Control(int id) const;
+    void Place(QWidget* control, int x, int y, int width = -1, int height = -1);
+
+    CDlgShell shell_;
+    MapView view_;
+    bool started_ = false;     // start-up complete: input is handled from then on
+    bool destroyed_ = false;
+    std::string versionText_;
+    int outerHeight_ = 0;
+    int logCount_ = 0;
+    QFont dialogFont_;
+    int charWidth_ = 6;
+    int lineHeight_ = 13;
+
+    QLabel* picture_ = nullptr;          // 1014
+    CFindEdit* searchBox_ = nullptr;     // 1020
+    QPlainTextEdit* infoBox_ = nullptr;  // 1027
+    QPushButton* find_ = nullptr;        // 1028
+    QPushButton* west_ = nullptr;        // 1031
+    QPushButton* north_ = nullptr;       // 1029
+    QPushButton* south_ = nullptr;       // 1032
+    QPushButton* east_ = nullptr;        // 1030
+    QPushButton* about_ = nullptr;       // 1001
+    QPushButton* userGuide_ = nullptr;   // 1003
+    QPushButton* close_ = nullptr;       // 1002
+    QPushButton* openToPrint_ = nullptr; // 1004
+    QListWidget* results_ = nullptr;     // 1046
+    QLabel* texts_[6] = {};              // 1033 .. 1038
+};

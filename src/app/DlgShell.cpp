@@ -1,0 +1,192 @@
+// The main window's Shell: message boxes, the pointer, the picture, the boxes' texts, the results
+// list, the link texts and opening with the desktop's default program.
+#include "app/DlgShell.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QThread>
+#include <QUrl>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/BrackwoldDlg.h"
+#include "app/FindEdit.h"
+#include "web/qt/ONDoubleClick.h"
+
+namespace {
+
+QString ToQt(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Line ends as the logic writes them ("\r\n") become the editor's own.
+QString WithPlainLineEnds(const std::string& text)
+{
+    QString s = ToQt(text);
+    s.replace("\r\n", "\n");
+    return s;
+}
+
+} // namespace
+
+int OpenWithDesktop(const std::string& target)
+{
+    if (target.empty())
+        return 31;
+    QUrl url;
+    if (target[0] == '/') {
+        const QString path = QDir::cleanPath(ToQt(target));
+        if (!QFileInfo::exists(path))
+            return 2;
+        url = QUrl::fromLocalFile(path);
+    } else if (target.find("://") != std::string::npos) {
+        url = QUrl(ToQt(target), QUrl::StrictMode);
+    } else {
+        url = QUrl("https://" + ToQt(target), QUrl::StrictMode);
+    }
+    if (!url.isValid())
+        return 31;
+    return QDesktopServices::openUrl(url) ? 42 : 31;
+}
+
+MessageAnswer CDlgShell::MessageBox(const std::string& text, const std::string& caption, MessageButtons buttons,
+                                    bool owned)
+{
+    if (hooks_.messageBox)
+        return hooks_.messageBox(text, caption, buttons, owned);
+    QMessageBox box(owned ? &dlg_ : nullptr);
+    box.setWindowTitle(ToQt(caption.empty() ? kDefaultCaption : caption));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(WithPlainLineEnds(text));
+    switch (buttons) {
+    case MessageButtons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case MessageButtons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case MessageButtons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    // The user must see an arrow over the box, even while the window works behind the wait cursor.
+    const bool waiting = QApplication::overrideCursor() != nullptr;
+    if (waiting)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int answer = box.exec();
+    if (waiting)
+        QApplication::restoreOverrideCursor();
+    switch (answer) {
+    case QMessageBox::Yes:
+        return MessageAnswer::Yes;
+    case QMessageBox::No:
+        return MessageAnswer::No;
+    case QMessageBox::Cancel:
+        return MessageAnswer::Cancel;
+    default:
+        return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
+    }
+}
+
+void CDlgShell::EndProgram(int status)
+{
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+void CDlgShell::SetWaitCursor(bool on)
+{
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void CDlgShell::SetCursorPos(int x, int y)
+{
+    QCursor::setPos(x, y);
+}
+
+void CDlgShell::Sleep(int milliseconds)
+{
+    QThread::msleep(static_cast<unsigned long>(milliseconds < 0 ? 0 : milliseconds));
+}
+
+void CDlgShell::MapPictureScreenOrigin(int& left, int& top)
+{
+    const QPoint origin = dlg_.picture_->mapToGlobal(QPoint(0, 0));
+    left = origin.x();
+    top = origin.y();
+}
+
+void CDlgShell::ShowPicture(const std::string& path, int width, int height)
+{
+    QPixmap pixmap;
+    pixmap.load(ToQt(path), "BMP");
+    dlg_.picture_->setPixmap(pixmap);
+    dlg_.picture_->setGeometry(0, 0, width, height);
+}
+
+void CDlgShell::TextsFromControls(std::string& searchText, std::string& infoText)
+{
+    searchText = dlg_.searchBox_->text().toStdString();
+    const QString shown = dlg_.infoBox_->toPlainText();
+    infoText = shown == WithPlainLineEnds(shownInfoText_) ? shownInfoText_ : shown.toStdString();
+}
+
+void CDlgShell::TextsToControls(const std::string& searchText, const std::string& infoText)
+{
+    const QString search = ToQt(searchText);
+    if (dlg_.searchBox_->text() != search)
+        dlg_.searchBox_->setText(search);
+    shownInfoText_ = infoText;
+    const QString info = WithPlainLineEnds(infoText);
+    if (dlg_.infoBox_->toPlainText() != info)
+        dlg_.infoBox_->setPlainText(info);
+}
+
+void CDlgShell::SelectSearchText(bool focus)
+{
+    if (focus)
+        dlg_.searchBox_->setFocus(Qt::OtherFocusReason);
+    dlg_.searchBox_->selectAll();
+}
+
+void CDlgShell::ShowResults(const std::vector<std::string>& lines)
+{
+    dlg_.results_->clear();
+    for (const std::string& line : lines)
+        dlg_.results_->addItem(ToQt(line));
+}
+
+void CDlgShell::SetResultsVisible(bool visible)
+{
+    dlg_.results_->setVisible(visible);
+}
+
+void CDlgShell::SetLinksVisible(bool visible)
+{
+    dlg_.SetLinksVisible(visible);
+}
+
+int CDlgShell::OpenWithDefaultProgramRaw(const std::string& target)
+{
+    if (hooks_.open)
+        return hooks_.open(target);
+    return OpenWithDesktop(target);
+}
+
+int CDlgShell::AskLookupChoice()
+{
+    if (hooks_.askLookup)
+        return hooks_.askLookup();
+    return CONDoubleClick::Ask(&dlg_);
+}

@@ -1,0 +1,51 @@
+// The Shell of the main window: what the program's logic asks of the window and the desktop,
+// played by Qt widgets. Tests may answer message boxes, opening and the look-up choice themselves.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "platform/Shell.h"
+
+class CBrackwoldDlg;
+
+// Stand-ins for the parts of the desktop that a test must not wait on. Empty members use the real
+// desktop: a modal QMessageBox, QDesktopServices and the look-up dialog.
+struct ShellHooks {
+    std::function<MessageAnswer(const std::string& text, const std::string& caption, MessageButtons buttons,
+                                bool owned)>
+        messageBox;
+    std::function<int(const std::string& target)> open;
+    std::function<int()> askLookup;
+};
+
+// Opens a local file ("/..."), a full address ("scheme://...") or a bare host name (taken as an
+// https address) with the desktop's default program: 42 on success, 2 for a local file that does
+// not exist, 31 for any other failure.
+int OpenWithDesktop(const std::string& target);
+
+class CDlgShell : public Shell {
+public:
+    CDlgShell(CBrackwoldDlg& dlg, ShellHooks hooks) : dlg_(dlg), hooks_(std::move(hooks)) {}
+
+    MessageAnswer MessageBox(const std::string& text, const std::string& caption, MessageButtons buttons,
+                             bool owned) override;
+    void EndProgram(int status) override;
+    void SetWaitCursor(bool on) override;
+    void SetCursorPos(int x, int y) override;
+    void Sleep(int milliseconds) override;
+    void MapPictureScreenOrigin(int& left, int& top) override;
+    void ShowPicture(const std::string& path, int width, int height) override;
+    void TextsFromControls(std::string& searchText, std::string& infoText) override;
+    void TextsToControls(const std::string& searchText, const std::string& infoText) override;
+    void SelectSearchText(bool focus) override;
+    void ShowResults(const std::vector<std::string>& lines) override;
+    void SetResultsVisible(bool visible) override;
+    void SetLinksVisible(bool visible) override;
+    int OpenWithDefaultProgramRaw(const std::string& target) override;
+    int AskLookupChoice() override;
+
+private:
+    CBrackwoldDlg& dlg_;
+    ShellHooks hooks_;
+    std::string shownInfoText_;   // the information text as the logic wrote it ("\r\n" line ends)
+};

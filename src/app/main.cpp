@@ -1,0 +1,8 @@
+// Brackwold: the hills of Great Britain on a map. No command line is read.
+#include "app/BrackwoldApp.h"
+
+int main(int argc, char** argv)
+{
+    CBrackwoldApp app(argc, argv);
+    return app.InitInstance();
+}

@@ -1,0 +1,273 @@
+// The information text that describes the hills around a map position, and a hill's results line.
+#include "data/HillDescriptions.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Stands for "a drop of 50 m or more" among the class positions of the word tables.
+constexpr int kLump = -1;
+constexpr int kLumpDrop = 50;
+
+struct ClassWord {
+    int position;
+    const char* word;
+};
+
+// Every class a hill has, in this order, each followed by ", ".
+constexpr ClassWord kDescriptionWords[] = {
+    {kMunro, "Munro"}, {kMunroTop, "Munro Top"}, {kCorbett, "Corbett"}, {kCorbettTop, "Corbett Top"},
+    {kGraham, "Graham"}, {kGrahamTop, "Graham Top"}, {kDonald, "Donald"}, {kDonaldTop, "Donald Top"},
+    {kNuttall, "Nuttall"}, {kWainwright, "Wainwight"},
+    {kWainwrightOutlyingFell, "Wainwright Outlying Fell"}, {kEthel, "Ethel"},
+    {kHighHill, "High Hill"}, {kMarilyn, "Marilyn"}, {kMarilynTwin, "Marilyn Twin"}, {kHump, "Hump"},
+    {kHumpTwin, "Hump Twin"}, {kLump, "Lump"}, {kTump, "Tump"}, {kSimm, "Simm"}, {kDodd, "Dodd"},
+    {kHewitt, "Hewitt"}, {kDewey, "Dewey"}, {kBirkett, "Birkett"}, {kDonaldDewey, "Donald Dewey"},
+    {kHighlandFive, "HighlandFive"}, {kTump400, "Tump 400-499m"}, {kTump300, "Tump 300-399m"},
+    {kTump200, "Tump 200-299m"}, {kTump100, "Tump 100-199m"}, {kTump0, "Tump 0-99m"},
+    {kSynge, "Synge"}, {kFellranger, "Fellranger"}, {kCountyTop, "County Top"},
+    {kCountyTopTwin, "County Top Twin"}, {kCountyTopLondon, "Count Top London"},
+    {kCountyTopLondonTwin, "County Top London Twin"}, {kSubMarilyn, "Sub Marilyn"},
+    {kSubHump, "Sub Hump"}, {kSubSimm, "Sub Simm"}, {kSubDodd, "Sub Dodd"},
+    {kSubTump400, "Sub Tump 400-499m"}, {kSignificantIsland, "Significant Island of Britain"},
+    {kMurdo, "Murdo"}, {kBuxtonLewis, "Buxton and Lewis"}, {kBridge, "Bridge"}, {kYeaman, "Yeaman"},
+    {kClem, "Clem"}, {kTrail100, "Trail 100"}, {kDeletedMunroTop, "Deleted Munro Top"},
+    {kDeletedCorbett, "Deleted Corbett"}, {kDeletedGraham, "Deleted Graham"},
+    {kDeletedNuttall, "Deleted Nuttall"}, {kDeletedDonaldTop, "Deleted Donald Top"},
+};
+
+// Results line, main lists: the first that applies.
+constexpr ClassWord kMainListWords[] = {
+    {kMunro, "Munro"}, {kMunroTop, "Munro Top"}, {kCorbett, "Corbett"}, {kGraham, "Graham"},
+    {kDonald, "Donald"}, {kDonaldTop, "Donald Top"}, {kGrahamTop, "Graham Top"},
+    {kCorbettTop, "Corbett Top"}, {kDeletedMunroTop, "Deleted Munro Top"},
+    {kDeletedCorbett, "Deleted Corbett"}, {kDeletedGraham, "Deleted Graham"},
+    {kDeletedNuttall, "Deleted Nuttall"}, {kDeletedDonaldTop, "Deleted Donald Top"},
+};
+
+// Results line, companion lists: all that apply.
+constexpr ClassWord kCompanionWords[] = {
+    {kSignificantIsland, "Significant Island of Britain"}, {kMurdo, "Murdo"},
+    {kBuxtonLewis, "Buxton and Lewis"}, {kBridge, "Bridge"}, {kYeaman, "Yeaman"}, {kClem, "Clem"},
+    {kTrail100, "Trail 100"}, {kEthel, "Ethel"}, {kHighHill, "High Hill"}, {kNuttall, "Nuttall"},
+    {kWainwright, "Wainwight"}, {kBirkett, "Birkett"}, {kWainwrightOutlyingFell, "Wainwright OF"},
+    {kHewitt, "Hewitt"}, {kMarilyn, "Marilyn"}, {kHump, "Hump"}, {kHumpTwin, "HumpTwin"},
+    {kLump, "Lump"},
+};
+
+// Results line, prominence lists: the first that applies.
+constexpr ClassWord kProminenceWords[] = {
+    {kTump, "Tump"}, {kSimm, "Simm"}, {kDodd, "Dodd"}, {kDewey, "Dewey"},
+    {kMarilynTwin, "Marilyn Twin"}, {kDonaldDewey, "Donald Dewey"}, {kHighlandFive, "HighlandFive"},
+    {kTump400, "Tump 400-499m"}, {kTump300, "Tump 300-399m"}, {kTump200, "Tump 200-299m"},
+    {kTump100, "Tump 100-199m"}, {kTump0, "Tump 0-99m"}, {kSynge, "Synge"},
+    {kFellranger, "Fellranger"}, {kCountyTop, "CTop"}, {kCountyTopTwin, "CTop Twin"},
+    {kCountyTopLondon, "CTop London"}, {kCountyTopLondonTwin, "CTop London Twin"},
+    {kSubMarilyn, "Sub Marilyn"}, {kSubHump, "Sub Hump"}, {kSubSimm, "Sub Simm"},
+    {kSubDodd, "Sub Dodd"}, {kSubTump400, "Sub Tump 400-499m"},
+};
+
+bool HasClass(const HillRecord& hill, int position)
+{
+    return position == kLump ? hill.drop >= kLumpDrop : hill.classes[position] != 0;
+}
+
+// Appends printf-formatted text; short texts are formatted on the stack.
+#if defined(__GNUC__)
+__attribute__((format(printf, 2, 3)))
+#endif
+void AppendFormat(std::string& out, const char* format, ...)
+{
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (length < 0) {
+        va_end(copy);
+        return;
+    }
+    if (static_cast<size_t>(length) < sizeof buffer) {
+        out.append(buffer, static_cast<size_t>(length));
+    } else {
+        const size_t start = out.size();
+        out.resize(start + static_cast<size_t>(length) + 1);
+        std::vsnprintf(&out[start], static_cast<size_t>(length) + 1, format, copy);
+        out.resize(start + static_cast<size_t>(length));
+    }
+    va_end(copy);
+}
+
+void AppendDescriptionLine(std::string& out, const HillRecord& hill,
+                           const std::vector<int32_t>* climbedDates)
+{
+    AppendFormat(out, "%s (%s) %s (%dm, %df). Landranger: %s. Hill Number %d. ", hill.gridRef6,
+                 hill.gridRef10, hill.name, hill.heightMetres, hill.heightFeet, hill.landranger,
+                 hill.number);
+    for (const ClassWord& cls : kDescriptionWords) {
+        if (HasClass(hill, cls.position)) {
+            out += cls.word;
+            out += ", ";
+        }
+    }
+    AppendFormat(out, " Drop %dm", hill.drop);
+    if (climbedDates && hill.number >= 0 &&
+        static_cast<size_t>(hill.number) < climbedDates->size()) {
+        const int32_t date = (*climbedDates)[static_cast<size_t>(hill.number)];
+        if (date != 0)
+            AppendFormat(out, ", Date Climbed %02d/%02d/%04d", date % 100, (date / 100) % 100,
+                         date / 10000);
+    }
+    out += "\r\n";
+}
+
+// Writes "%s%03d%03d" of two letters and an easting and northing from 0 to 999 into nine bytes;
+// done by hand because it runs nine times on every pointer move.
+void WriteSixFigureRef(char out[9], const char* letters, int easting, int northing)
+{
+    out[0] = letters[0];
+    out[1] = letters[1];
+    out[2] = static_cast<char>('0' + easting / 100);
+    out[3] = static_cast<char>('0' + easting / 10 % 10);
+    out[4] = static_cast<char>('0' + easting % 10);
+    out[5] = static_cast<char>('0' + northing / 100);
+    out[6] = static_cast<char>('0' + northing / 10 % 10);
+    out[7] = static_cast<char>('0' + northing % 10);
+    out[8] = '\0';
+}
+
+} // namespace
+
+std::string HillDescriptionLine(const HillRecord& hill, const std::vector<int32_t>* climbedDates)
+{
+    std::string line;
+    AppendDescriptionLine(line, hill, climbedDates);
+    return line;
+}
+
+namespace {
+
+// The eight bytes of a six-figure text as one number, for comparing whole texts at once.
+uint64_t TextWord(const char* text)
+{
+    uint64_t word;
+    std::memcpy(&word, text, sizeof word);
+    return word;
+}
+
+// The three easting digits (bytes 2 to 4) of a six-figure text as a number that orders like the
+// text does.
+uint32_t EastingKey(const char* text)
+{
+    return (static_cast<uint32_t>(static_cast<unsigned char>(text[2])) << 16) |
+           (static_cast<uint32_t>(static_cast<unsigned char>(text[3])) << 8) |
+           static_cast<uint32_t>(static_cast<unsigned char>(text[4]));
+}
+
+} // namespace
+
+std::string DescribeHillsNear(const HillRecord* hills, const char (*gridRefs)[9],
+                              const int32_t firstHill[kSquareCells], const char* letters, int easting,
+                              int northing, const std::vector<int32_t>* climbedDates)
+{
+    std::string text;
+    text.reserve(1024);
+    AppendFormat(text, "OS Grid: %s%03d%03d\r\n", letters, easting, northing);
+
+    // Only a named square holds hills: any other text (empty, lower case, longer) lists none.
+    const int cell = std::strlen(letters) == 2 ? FindSquare(letters) : -1;
+    if (cell < 0)
+        return text;
+
+    // The neighbourhood: the six-figure texts of the cell and the eight around it that lie inside
+    // the square, easting in the outer loop.
+    char cells[9][9];
+    uint64_t cellWords[9];
+    int cellCount = 0;
+    for (int e = easting - 1; e <= easting + 1; ++e) {
+        for (int n = northing - 1; n <= northing + 1; ++n) {
+            if (e >= 0 && e <= 999 && n >= 0 && n <= 999) {
+                WriteSixFigureRef(cells[cellCount], letters, e, n);
+                cellWords[cellCount] = TextWord(cells[cellCount]);
+                ++cellCount;
+            }
+        }
+    }
+    if (cellCount == 0)
+        return text;
+    // The cells' easting digits lie between those of the first and the last cell; a reference
+    // whose easting digits fall outside cannot equal any cell and is passed over at once.
+    const uint32_t lowEasting = EastingKey(cells[0]);
+    const uint32_t eastingSpan = EastingKey(cells[cellCount - 1]) - lowEasting;
+
+    // The square's run, up to the first reference of another square. Each reference is a nine-byte
+    // slot holding eight characters and a zero (or a shorter text padded with zeros, such as the
+    // empty text that ends the table), so reading eight bytes of it is always safe, and eight
+    // equal bytes are two equal texts.
+    const char letter0 = letters[0];
+    const char letter1 = letters[1];
+    for (int32_t index = firstHill[cell];; ++index) {
+        const char* ref = gridRefs[index];
+        if (ref[0] != letter0 || ref[1] != letter1)
+            break;
+        if (EastingKey(ref) - lowEasting > eastingSpan)
+            continue;
+        const uint64_t word = TextWord(ref);
+        for (int c = 0; c < cellCount; ++c) {
+            if (word == cellWords[c] && ref[8] == '\0') {
+                AppendDescriptionLine(text, hills[index], climbedDates);
+                break;
+            }
+        }
+    }
+    return text;
+}
+
+std::string DescribeHillsNear(const char* letters, int easting, int northing,
+                              const std::vector<int32_t>* climbedDates)
+{
+    return DescribeHillsNear(g_Hills, g_HillGridRefs, g_SquareFirstHill, letters, easting, northing,
+                             climbedDates);
+}
+
+std::string HillResultLine(const HillRecord& hill)
+{
+    std::string line;
+    AppendFormat(line, "%s (%s) (%dm). Landranger: %s. ", hill.name, hill.gridRef6,
+                 hill.heightMetres, hill.landranger);
+    for (const ClassWord& cls : kMainListWords) {
+        if (HasClass(hill, cls.position)) {
+            line += ' ';
+            line += cls.word;
+            break;
+        }
+    }
+    for (const ClassWord& cls : kCompanionWords) {
+        if (HasClass(hill, cls.position)) {
+            line += ' ';
+            line += cls.word;
+        }
+    }
+    for (const ClassWord& cls : kProminenceWords) {
+        if (HasClass(hill, cls.position)) {
+            line += ' ';
+            line += cls.word;
+            break;
+        }
+    }
+    return line;
+}
+
+std::string HillResultLine(int index)
+{
+    return HillResultLine(g_Hills[index]);
+}
+
+void AddHillToResults(int index, ResultsList& list)
+{
+    list.AddString(HillResultLine(index));
+}

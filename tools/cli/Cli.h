@@ -1,0 +1,38 @@
+// The subcommand registry of brackwold-cli. Each cmd_*.cpp file registers its own subcommands
+// with a static CliRegistrar, for example:
+//
+//   static int RunFoo(const CliArgs& args) { ... return kCliOk; }
+//   static const CliRegistrar fooCommand{{"foo", "foo NUMBER", "Does foo with the hill NUMBER.", RunFoo}};
+#pragma once
+#include <string>
+#include <vector>
+
+using CliArgs = std::vector<std::string>;
+
+// Exit statuses: success, a failure the command reports (such as an unknown hill), bad arguments.
+constexpr int kCliOk = 0;
+constexpr int kCliFailed = 1;
+constexpr int kCliBadArguments = 2;
+
+struct CliCommand {
+    const char* name;   // the word that selects it, e.g. "describe"
+    const char* usage;  // the command line, e.g. "describe LETTERS EASTING NORTHING"
+    const char* help;   // what it does, one or more sentences (wrapped by the help printer)
+    int (*run)(const CliArgs& args);  // args: the words after the name; returns the exit status
+};
+
+// Every registered command, ordered by name.
+const std::vector<CliCommand>& CliCommands();
+
+struct CliRegistrar {
+    explicit CliRegistrar(const CliCommand& command);
+};
+
+// Prints "brackwold-cli: MESSAGE" and the command's usage line on standard error; returns 2.
+int CliUsageError(const CliCommand& command, const std::string& message);
+// The same for a command given by name.
+int CliUsageError(const char* commandName, const std::string& message);
+
+// Reads a whole decimal integer between low and high (no sign, blanks or other characters);
+// false when text is not one.
+bool ParseCliInteger(const std::string& text, long low, long high, long& value);
