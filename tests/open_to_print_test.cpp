@@ -86,17 +86,7 @@ protected:
 
 TEST_F(OpenToPrintTest, WithoutALogTheOnScreenMapIsStampedAndOpenedAtOnce)
 {
-    if (!HaveStamp()) {
-        // Without its stamp the program says so and leaves the map alone.
-        WriteMapBitmap();
-        const std::string before = TempDir::Read(view.MapBitmapPath);
-        OpenToPrint(view);
-        ASSERT_EQ(shell.messages.size(), 1u);
-        EXPECT_NE(shell.messages[0].text.find("stamp"), std::string::npos);
-        EXPECT_EQ(TempDir::Read(view.MapBitmapPath), before);
-        EXPECT_TRUE(shell.opened.empty());
-        GTEST_SKIP() << "the attribution stamp is not built in yet";
-    }
+    ASSERT_TRUE(HaveStamp());
     WriteMapBitmap();
     OpenToPrint(view);
     EXPECT_TRUE(shell.messages.empty());
@@ -151,8 +141,7 @@ TEST_F(OpenToPrintTest, TheStampIsCopiedUprightIntoTheTopLeftCorner)
 
 TEST_F(OpenToPrintTest, AMissingMapBitmapIsReportedAndNothingIsWrittenOrOpened)
 {
-    if (!HaveStamp())
-        GTEST_SKIP() << "the attribution stamp is not built in yet";
+    ASSERT_TRUE(HaveStamp());
     OpenToPrint(view);
     ASSERT_EQ(shell.messages.size(), 1u);
     EXPECT_EQ(shell.messages[0].text, "::CreateFile failed to open " + view.MapBitmapPath + " with 0x2");
@@ -199,10 +188,8 @@ TEST_F(OpenToPrintTest, WithALogTheQuestionDecides)
     shell.answers = {MessageAnswer::Yes};
     OpenToPrint(view);
     EXPECT_EQ(shell.messages[0].text, kQuestion);
-    if (HaveStamp())
-        EXPECT_EQ(shell.opened, std::vector<std::string>{view.MapBitmapPath});
-    else
-        EXPECT_EQ(shell.messages.size(), 2u); // the missing stamp is reported
+    EXPECT_EQ(shell.messages.size(), 1u);
+    EXPECT_EQ(shell.opened, std::vector<std::string>{view.MapBitmapPath});
 }
 
 TEST_F(OpenToPrintTest, ClimbedHillsGetFourByFourRedMarks)
