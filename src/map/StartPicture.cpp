@@ -17,9 +17,9 @@ namespace {
 
 void FillWithBackground(CImage& picture)
 {
-    const uint8_t blue = (BackgroundColour >> 16) & 0xFF;
-    const uint8_t green = (BackgroundColour >> 8) & 0xFF;
-    const uint8_t red = BackgroundColour & 0xFF;
+    const uint8_t blue = (kPlainStartColour >> 16) & 0xFF;
+    const uint8_t green = (kPlainStartColour >> 8) & 0xFF;
+    const uint8_t red = kPlainStartColour & 0xFF;
     for (int y = 0; y < picture.GetHeight(); ++y) {
         uint8_t* row = picture.GetBits() + static_cast<std::ptrdiff_t>(y) * picture.GetPitch();
         for (int x = 0; x < picture.GetWidth(); ++x) {
@@ -75,9 +75,9 @@ void WriteScaledPicture(MapView& view)
     put32(34, imageSize);
     file.reserve(54 + imageSize);
     for (uint32_t i = 0; i < imageSize / 4; ++i) {
-        file.push_back((BackgroundColour >> 16) & 0xFF);
-        file.push_back((BackgroundColour >> 8) & 0xFF);
-        file.push_back(BackgroundColour & 0xFF);
+        file.push_back((kPlainStartColour >> 16) & 0xFF);
+        file.push_back((kPlainStartColour >> 8) & 0xFF);
+        file.push_back(kPlainStartColour & 0xFF);
         file.push_back(0);
     }
     const int fd = ::open(view.MapBitmapPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
