@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <tiffio.h>
+#include <unistd.h>
 #include <vector>
 
 #include "app/BrackwoldDlg.h"
