@@ -2,6 +2,7 @@
 // separators, the neighbourhood of nine cells, squares without hills and the dates climbed.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -36,6 +37,18 @@ HillRecord Hill(int number, const char* gridRef6, int drop, std::initializer_lis
 }
 
 const HillRecord kEnd{0, {0}, 0, 0, 0, "", "", "", ""};
+
+// The six-figure references of a fixture table side by side, ended by an empty text.
+template <size_t N>
+std::vector<std::array<char, 9>> GridRefsOf(const HillRecord (&hills)[N])
+{
+    std::vector<std::array<char, 9>> refs(N);
+    for (size_t i = 0; i < N; ++i) {
+        refs[i].fill('\0');
+        std::strncpy(refs[i].data(), hills[i].gridRef6, 8);
+    }
+    return refs;
+}
 
 const char kNevisLine[] =
     "NN166712 (NN1666671288) Ben Nevis (1344m, 4411f). Landranger: 41. Hill Number 278. Munro, "
@@ -172,8 +185,13 @@ TEST(HillNeighbourhood, EdgesAndCornersOfTheSquare)
     };
     int32_t index[kSquareCells];
     BuildSquareIndex(hills, index);
+    const std::vector<std::array<char, 9>> refs = GridRefsOf(hills);
+    auto describe = [&](const char* letters, int easting, int northing) {
+        return DescribeHillsNear(hills, reinterpret_cast<const char(*)[9]>(refs.data()), index, letters,
+                                 easting, northing, nullptr);
+    };
     auto numbersListed = [&](const char* letters, int easting, int northing) {
-        const std::string text = DescribeHillsNear(hills, index, letters, easting, northing, nullptr);
+        const std::string text = describe(letters, easting, northing);
         std::vector<int> numbers;
         for (size_t at = text.find("Hill Number "); at != std::string::npos;
              at = text.find("Hill Number ", at + 1))
@@ -187,7 +205,7 @@ TEST(HillNeighbourhood, EdgesAndCornersOfTheSquare)
     EXPECT_EQ(numbersListed("NM", 999, 0), (std::vector<int>{1}));
     EXPECT_EQ(numbersListed("NO", 0, 500), (std::vector<int>{13}));
     EXPECT_EQ(numbersListed("NN", 500, 500), (std::vector<int>{}));
-    EXPECT_EQ(DescribeHillsNear(hills, index, "NN", 0, 0, nullptr).rfind("OS Grid: NN000000\r\n", 0), 0u);
+    EXPECT_EQ(describe("NN", 0, 0).rfind("OS Grid: NN000000\r\n", 0), 0u);
 }
 
 TEST(HillDescriptionWords, LumpIsADropOfFiftyMetresOrMore)

@@ -246,3 +246,12 @@ TEST(BuildSquareIndex, FixtureTables)
     EXPECT_EQ(index[FindSquare("TV")], 5);
     EXPECT_EQ(index[FindSquare("NH")], 0);
 }
+
+TEST(HillTable, ReferencesSideBySideMatchTheRecords)
+{
+    int i = 0;
+    for (; g_Hills[i].number != 0; ++i)
+        ASSERT_EQ(g_Hills[i].gridRef6, g_HillGridRefs[i]) << i;
+    EXPECT_STREQ(g_HillGridRefs[i], "");
+    EXPECT_STREQ(g_Hills[i].gridRef6, "");
+}

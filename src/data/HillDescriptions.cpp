@@ -125,15 +125,19 @@ void AppendDescriptionLine(std::string& out, const HillRecord& hill,
     out += "\r\n";
 }
 
-// Compares the three characters at text with the three of bound, as texts; a terminating zero in
-// text compares below any digit, and nothing past it is read.
-int Compare3(const char* text, const char* bound)
+// Writes "%s%03d%03d" of two letters and an easting and northing from 0 to 999 into nine bytes;
+// done by hand because it runs nine times on every pointer move.
+void WriteSixFigureRef(char out[9], const char* letters, int easting, int northing)
 {
-    for (int i = 0; i < 3; ++i) {
-        if (text[i] != bound[i])
-            return static_cast<unsigned char>(text[i]) < static_cast<unsigned char>(bound[i]) ? -1 : 1;
-    }
-    return 0;
+    out[0] = letters[0];
+    out[1] = letters[1];
+    out[2] = static_cast<char>('0' + easting / 100);
+    out[3] = static_cast<char>('0' + easting / 10 % 10);
+    out[4] = static_cast<char>('0' + easting % 10);
+    out[5] = static_cast<char>('0' + northing / 100);
+    out[6] = static_cast<char>('0' + northing / 10 % 10);
+    out[7] = static_cast<char>('0' + northing % 10);
+    out[8] = '\0';
 }
 
 } // namespace
@@ -145,9 +149,30 @@ std::string HillDescriptionLine(const HillRecord& hill, const std::vector<int32_
     return line;
 }
 
-std::string DescribeHillsNear(const HillRecord* hills, const int32_t firstHill[kSquareCells],
-                              const char* letters, int easting, int northing,
-                              const std::vector<int32_t>* climbedDates)
+namespace {
+
+// The eight bytes of a six-figure text as one number, for comparing whole texts at once.
+uint64_t TextWord(const char* text)
+{
+    uint64_t word;
+    std::memcpy(&word, text, sizeof word);
+    return word;
+}
+
+// The three easting digits (bytes 2 to 4) of a six-figure text as a number that orders like the
+// text does.
+uint32_t EastingKey(const char* text)
+{
+    return (static_cast<uint32_t>(static_cast<unsigned char>(text[2])) << 16) |
+           (static_cast<uint32_t>(static_cast<unsigned char>(text[3])) << 8) |
+           static_cast<uint32_t>(static_cast<unsigned char>(text[4]));
+}
+
+} // namespace
+
+std::string DescribeHillsNear(const HillRecord* hills, const char (*gridRefs)[9],
+                              const int32_t firstHill[kSquareCells], const char* letters, int easting,
+                              int northing, const std::vector<int32_t>* climbedDates)
 {
     std::string text;
     text.reserve(1024);
@@ -161,29 +186,39 @@ std::string DescribeHillsNear(const HillRecord* hills, const int32_t firstHill[k
     // The neighbourhood: the six-figure texts of the cell and the eight around it that lie inside
     // the square, easting in the outer loop.
     char cells[9][9];
+    uint64_t cellWords[9];
     int cellCount = 0;
     for (int e = easting - 1; e <= easting + 1; ++e) {
         for (int n = northing - 1; n <= northing + 1; ++n) {
-            if (e >= 0 && e <= 999 && n >= 0 && n <= 999)
-                std::snprintf(cells[cellCount++], sizeof cells[0], "%s%03d%03d", letters, e, n);
+            if (e >= 0 && e <= 999 && n >= 0 && n <= 999) {
+                WriteSixFigureRef(cells[cellCount], letters, e, n);
+                cellWords[cellCount] = TextWord(cells[cellCount]);
+                ++cellCount;
+            }
         }
     }
     if (cellCount == 0)
         return text;
-    // The cells' easting digits lie between those of the first and the last cell; a record whose
-    // easting digits fall outside cannot equal any cell, so most records are passed over after
-    // looking at three characters.
-    const char* lowEasting = cells[0] + 2;
-    const char* highEasting = cells[cellCount - 1] + 2;
+    // The cells' easting digits lie between those of the first and the last cell; a reference
+    // whose easting digits fall outside cannot equal any cell and is passed over at once.
+    const uint32_t lowEasting = EastingKey(cells[0]);
+    const uint32_t eastingSpan = EastingKey(cells[cellCount - 1]) - lowEasting;
 
-    for (int32_t index = firstHill[cell]; hills[index].number != 0; ++index) {
-        const char* ref = hills[index].gridRef6;
-        if (ref[0] != letters[0] || ref[1] != letters[1])
+    // The square's run, up to the first reference of another square. Each reference is a nine-byte
+    // slot holding eight characters and a zero (or a shorter text padded with zeros, such as the
+    // empty text that ends the table), so reading eight bytes of it is always safe, and eight
+    // equal bytes are two equal texts.
+    const char letter0 = letters[0];
+    const char letter1 = letters[1];
+    for (int32_t index = firstHill[cell];; ++index) {
+        const char* ref = gridRefs[index];
+        if (ref[0] != letter0 || ref[1] != letter1)
             break;
-        if (Compare3(ref + 2, lowEasting) < 0 || Compare3(ref + 2, highEasting) > 0)
+        if (EastingKey(ref) - lowEasting > eastingSpan)
             continue;
+        const uint64_t word = TextWord(ref);
         for (int c = 0; c < cellCount; ++c) {
-            if (std::strcmp(ref, cells[c]) == 0) {
+            if (word == cellWords[c] && ref[8] == '\0') {
                 AppendDescriptionLine(text, hills[index], climbedDates);
                 break;
             }
@@ -195,7 +230,8 @@ std::string DescribeHillsNear(const HillRecord* hills, const int32_t firstHill[k
 std::string DescribeHillsNear(const char* letters, int easting, int northing,
                               const std::vector<int32_t>* climbedDates)
 {
-    return DescribeHillsNear(g_Hills, g_SquareFirstHill, letters, easting, northing, climbedDates);
+    return DescribeHillsNear(g_Hills, g_HillGridRefs, g_SquareFirstHill, letters, easting, northing,
+                             climbedDates);
 }
 
 std::string HillResultLine(const HillRecord& hill)

@@ -19,10 +19,11 @@ std::string HillResultLine(int index);
 // Adds the results line of g_Hills[index] to the list.
 void AddHillToResults(int index, ResultsList& list);
 
-// The same over any sentinel-ended table and its per-square index (for fixtures in tests).
-std::string DescribeHillsNear(const HillRecord* hills, const int32_t firstHill[kSquareCells],
-                              const char* letters, int easting, int northing,
-                              const std::vector<int32_t>* climbedDates);
+// The same over any table: its records, their six-figure references side by side in nine-byte
+// slots ended by an empty text (as g_HillGridRefs), and its per-square index (for fixtures in tests).
+std::string DescribeHillsNear(const HillRecord* hills, const char (*gridRefs)[9],
+                              const int32_t firstHill[kSquareCells], const char* letters, int easting,
+                              int northing, const std::vector<int32_t>* climbedDates);
 
 // One hill's line of the information text, "\r\n" included.
 std::string HillDescriptionLine(const HillRecord& hill, const std::vector<int32_t>* climbedDates);

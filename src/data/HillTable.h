@@ -32,6 +32,11 @@ struct HillRecord {
 // Grouped by 100 km square in ascending letter order, ended by a record whose number is 0.
 extern const HillRecord g_Hills[];
 
+// The six-figure references of g_Hills side by side (g_HillGridRefs[i] is the text that
+// g_Hills[i].gridRef6 points to), ended by an empty text, so that the hover description can scan a
+// square's references without touching the whole records.
+extern const char g_HillGridRefs[][9];
+
 // Index in g_Hills of the first record of each square's run, by cell index; 0 for squares without hills.
 extern int32_t g_SquareFirstHill[kSquareCells];
 

@@ -1,6 +1,229 @@
-// CMyBitMap (not built yet: placeholders).
+// Loading and saving the in-memory BMP file, and the checks that keep every pixel store inside it.
 #include "map/CMyBitMap.h"
 
-void CMyBitMap::LoadFromFile(const std::string&) {}
-void CMyBitMap::SaveToFile(const std::string&) {}
-void CMyBitMap::PutPixel(int, int, uint32_t) {}
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/Shell.h"
+#include "platform/Text.h"
+
+namespace {
+
+constexpr int64_t kFileHeaderSize = 14;
+constexpr int64_t kInfoHeaderSize = 40;
+
+const char* const kLoadCaption = "CMyBitMap::LoadFromFile";
+const char* const kSaveCaption = "CMyBitMap::SaveToFile";
+
+// Reads up to count bytes, retrying after interruptions and partial reads. Returns the bytes read,
+// or -1 on an error (errno set).
+int64_t ReadFully(int fd, uint8_t* buffer, int64_t count)
+{
+    int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(fd, buffer + done, static_cast<size_t>(count - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+bool WriteFully(int fd, const uint8_t* buffer, int64_t count)
+{
+    int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(fd, buffer + done, static_cast<size_t>(count - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+} // namespace
+
+void CMyBitMap::Message(const std::string& text, const char* caption)
+{
+    if (shell_ != nullptr)
+        shell_->MessageBox(text, caption, MessageButtons::Ok, false);
+    else
+        std::fprintf(stderr, "%s: %s\n", caption, text.c_str());
+}
+
+void CMyBitMap::LoadFromFile(const std::string& path)
+{
+    image_.reset();
+    size_ = 0;
+    headerView_ = nullptr;
+
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        Message(FormatText("::CreateFile failed to open %s with 0x%x", path.c_str(), errno), kLoadCaption);
+        return;
+    }
+
+    // Why a file is refused; empty while it is acceptable.
+    std::string refusal;
+    uint8_t fileHeader[kFileHeaderSize];
+    struct stat st {};
+    const int64_t headerRead = ReadFully(fd, fileHeader, kFileHeaderSize);
+    if (headerRead < 0) {
+        Message(FormatText("::ReadFile failed to on %s with 0x%x", path.c_str(), errno), kLoadCaption);
+    } else if (headerRead < kFileHeaderSize || ::fstat(fd, &st) != 0) {
+        refusal = "the file is shorter than a bitmap's headers";
+    } else {
+        headerView_ = fileHeader;
+        const int64_t fileSize = Read32(headerView_ + 2);
+        if (fileSize < kFileHeaderSize + kInfoHeaderSize) {
+            refusal = "the size in its header is smaller than the headers";
+        } else if (fileSize > static_cast<int64_t>(st.st_size)) {
+            refusal = "the size in its header is larger than the file";
+        } else {
+            image_.reset(new (std::nothrow) uint8_t[static_cast<size_t>(fileSize)]());
+            if (!image_) {
+                headerView_ = nullptr;
+                Message("Failed to allocate memory", kLoadCaption);
+            } else {
+                size_ = static_cast<size_t>(fileSize);
+                std::memcpy(image_.get(), fileHeader, kFileHeaderSize);
+                headerView_ = image_.get();
+                const int64_t rest = fileSize - kFileHeaderSize;
+                const int64_t got = ReadFully(fd, image_.get() + kFileHeaderSize, rest);
+                if (got < 0) {
+                    // What was read stays; the rest of the buffer is zero.
+                    Message(FormatText("::ReadFile failed to on %s with 0x%x", path.c_str(), errno), kLoadCaption);
+                } else if (got < rest) {
+                    refusal = "the file is shorter than the size in its header";
+                }
+            }
+        }
+    }
+
+    // The numbers that pixel stores rely on must describe an uncompressed picture inside the file.
+    if (refusal.empty() && image_) {
+        const uint8_t* image = image_.get();
+        const int64_t infoSize = Read32(image + 14);
+        const int32_t w = static_cast<int32_t>(Read32(image + 18));
+        const int32_t h = static_cast<int32_t>(Read32(image + 22));
+        const int64_t bits = Read16(image + 28);
+        const uint32_t compression = Read32(image + 30);
+        const int64_t offset = Read32(image + 10);
+        const int64_t rows = h < 0 ? -int64_t(h) : int64_t(h);
+        const int64_t rowLength = ((bits * w + 7) / 8 + 3) / 4 * 4;
+        if (infoSize < kInfoHeaderSize || kFileHeaderSize + infoSize > int64_t(size_))
+            refusal = "its information header is missing or does not fit in the file";
+        else if (compression != 0 && compression != 3)  // uncompressed, or uncompressed with colour masks
+            refusal = "its pixel data is compressed";
+        else if (w <= 0 || h == 0 || w > 1000000 || rows > 1000000)
+            refusal = "its width or height is not a picture size";
+        else if (offset < kFileHeaderSize + infoSize || offset + rowLength * rows > int64_t(size_))
+            refusal = "its pixel rows lie outside the file";
+    }
+    if (!refusal.empty()) {
+        image_.reset();
+        size_ = 0;
+        headerView_ = nullptr;
+        Message(FormatText("%s is not a bitmap that can be used: %s", path.c_str(), refusal.c_str()), kLoadCaption);
+    }
+    if (image_) {
+        width = static_cast<int32_t>(Read32(image_.get() + 18));
+        height = static_cast<int32_t>(Read32(image_.get() + 22));
+    }
+
+    if (::close(fd) != 0)
+        Message(FormatText("::CloseHandle failed to on %s with 0x%x", path.c_str(), errno), kLoadCaption);
+}
+
+void CMyBitMap::SaveToFile(const std::string& path)
+{
+    if (!image_)
+        return;
+    // A symbolic link planted in place of the file is not followed: the open fails instead.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+        Message(FormatText("::CreateFile failed to open %s with 0x%x", path.c_str(), errno), kSaveCaption);
+        return;
+    }
+    const int64_t fileSize = Read32(headerView_ + 2);
+    if (!WriteFully(fd, image_.get(), fileSize))
+        Message(FormatText("::WriteFile failed to on %s with 0x%x", path.c_str(), errno), kSaveCaption);
+    if (::close(fd) != 0)
+        Message(FormatText("::CloseHandle failed to on %s with 0x%x", path.c_str(), errno), kSaveCaption);
+}
+
+bool CMyBitMap::CreateBlank(int32_t newWidth, int32_t newHeight, uint32_t colour)
+{
+    if (newWidth <= 0 || newHeight <= 0)
+        return false;
+    const int64_t rowLength = int64_t(newWidth) * 4;
+    const int64_t fileSize = kFileHeaderSize + kInfoHeaderSize + rowLength * newHeight;
+    if (fileSize > 0x7FFFFFFF)
+        return false;
+    std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[static_cast<size_t>(fileSize)]());
+    if (!image)
+        return false;
+    uint8_t* p = image.get();
+    auto put32 = [](uint8_t* at, uint32_t v) {
+        at[0] = uint8_t(v);
+        at[1] = uint8_t(v >> 8);
+        at[2] = uint8_t(v >> 16);
+        at[3] = uint8_t(v >> 24);
+    };
+    p[0] = 'B';
+    p[1] = 'M';
+    put32(p + 2, uint32_t(fileSize));
+    put32(p + 10, uint32_t(kFileHeaderSize + kInfoHeaderSize));
+    put32(p + 14, uint32_t(kInfoHeaderSize));
+    put32(p + 18, uint32_t(newWidth));
+    put32(p + 22, uint32_t(newHeight));
+    p[26] = 1;   // planes
+    p[28] = 32;  // bits per pixel
+    put32(p + 34, uint32_t(rowLength * newHeight));
+    put32(p + 38, 2835);  // 72 dots per inch
+    put32(p + 42, 2835);
+    uint8_t* pixel = p + kFileHeaderSize + kInfoHeaderSize;
+    for (int64_t i = 0; i < int64_t(newWidth) * newHeight; ++i, pixel += 4) {
+        pixel[0] = uint8_t(colour >> 16);
+        pixel[1] = uint8_t(colour >> 8);
+        pixel[2] = uint8_t(colour);
+    }
+    image_ = std::move(image);
+    size_ = static_cast<size_t>(fileSize);
+    headerView_ = image_.get();
+    width = newWidth;
+    height = newHeight;
+    return true;
+}
+
+uint8_t* CMyBitMap::RowPointer(int y, int& bitsPerPixel, int& rowWidth)
+{
+    if (!image_)
+        return nullptr;
+    uint8_t* const image = image_.get();
+    const int64_t offset = Read32(image + 10);
+    const int32_t w = static_cast<int32_t>(Read32(image + 18));
+    const int32_t h = static_cast<int32_t>(Read32(image + 22));
+    const int bits = Read16(image + 28);
+    if (y < 0 || y > int64_t(h) - 1 || w <= 0)
+        return nullptr;
+    const int64_t rowLength = ((int64_t(bits) * w + 7) / 8 + 3) / 4 * 4;
+    const int64_t rowStart = offset + rowLength * (int64_t(h) - 1 - y);
+    if (rowStart + (int64_t(bits) * w + 7) / 8 > static_cast<int64_t>(size_))
+        return nullptr;
+    bitsPerPixel = bits;
+    rowWidth = w;
+    return image + rowStart;
+}

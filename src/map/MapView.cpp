@@ -1,5 +1,39 @@
-// Map operations (not built yet: placeholders so that the window can be linked).
+// The map operations of the main window: composition from tiles, the four moves, dragging, hover
+// and locating a grid reference. Everything the user sees goes through the Shell.
 #include "map/MapView.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "data/HillDescriptions.h"
+#include "grid/NationalGrid.h"
+#include "map/CImage.h"
+#include "map/CImagePixels.h"
+#include "platform/Folders.h"
+#include "platform/Text.h"
+
+namespace {
+
+int TilesFor(int pixels) { return pixels > 0 ? (pixels + kTileSize - 1) / kTileSize : 0; }
+
+void SetLetters(TileCell& cell, const std::string& letters)
+{
+    std::memset(cell.letters, 0, sizeof cell.letters);
+    std::strncpy(cell.letters, letters.c_str(), sizeof cell.letters - 1);
+}
+
+void StoreColour(uint8_t* p, uint32_t colour)
+{
+    p[0] = static_cast<uint8_t>(colour >> 16);
+    p[1] = static_cast<uint8_t>(colour >> 8);
+    p[2] = static_cast<uint8_t>(colour);
+}
+
+} // namespace
 
 void MapView::SetFolders(const std::string& dataFolder, const std::string& tempFolder)
 {
@@ -9,13 +43,346 @@ void MapView::SetFolders(const std::string& dataFolder, const std::string& tempF
     ReliefBitmapPath = tempFolder + "/BrackwoldmapRelief.bmp";
     LastUsedPath = tempFolder + "/BrackwoldLastUsed.txt";
 }
-void MapView::ComposeTileMap(const std::string&, int, int) {}
-void MapView::MoveMapNorth() {}
-void MapView::MoveMapEast() {}
-void MapView::MoveMapWest() {}
-void MapView::MoveMapSouth() {}
-void MapView::BeginMapDrag(int, int) {}
-void MapView::EndMapDrag(int, int) {}
-void MapView::UpdateHoverInfo(int, int) {}
-bool MapView::LocateGridRef(const std::string&) { return false; }
-const TileCell* MapView::CellAt(int, int, int&) const { return nullptr; }
+
+// ---- composition ------------------------------------------------------------------------------
+
+void MapView::ComposeTileMap(const std::string& letters, int eastDigit, int northDigit)
+{
+    shell_.SetWaitCursor(true);
+
+    std::string temp;
+    if (!::TempFolder(temp)) {
+        shell_.MessageBox("Failed to get windows temporary folder", "", MessageButtons::Ok, true);
+        shell_.EndProgram(0);
+        shell_.SetWaitCursor(false);
+        return;
+    }
+
+    // Remember the square. A symbolic link planted in place of the file is not followed.
+    const std::string lastUsed = FormatText("%s%03d%03d", letters.c_str(), eastDigit * 100, northDigit * 100);
+    const int fd = ::open(LastUsedPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+        shell_.MessageBox("Failed to open " + LastUsedPath, "", MessageButtons::Ok, true);
+    } else {
+        const ssize_t written = ::write(fd, lastUsed.data(), lastUsed.size());
+        (void)written;  // a short write leaves a shorter text; start-up reads what is there
+        ::close(fd);
+    }
+
+    // Which 10 km square each tile position shows, row 0 at the bottom.
+    tilesAcross = TilesFor(MapWidth);
+    tilesDown = TilesFor(MapHeight);
+    TileLayout.assign(static_cast<size_t>(tilesAcross) * static_cast<size_t>(tilesDown), TileCell{});
+    for (int r = 0; r < tilesDown; ++r) {
+        for (int c = 0; c < tilesAcross; ++c) {
+            TileCell& cell = TileLayout[static_cast<size_t>(r * tilesAcross + c)];
+            if (r == 0 && c == 0) {
+                SetLetters(cell, letters);
+                cell.eastDigit = eastDigit;
+                cell.northDigit = northDigit;
+            } else if (c == 0) {
+                const TileCell& below = TileLayout[static_cast<size_t>((r - 1) * tilesAcross)];
+                std::memcpy(cell.letters, below.letters, sizeof cell.letters);
+                cell.eastDigit = eastDigit;
+                cell.northDigit = (northDigit + r) % 10;
+                if (cell.northDigit == 0)
+                    SetLetters(cell, SquareNeighbours(std::string(below.letters)).north);
+            } else {
+                const TileCell& west = TileLayout[static_cast<size_t>(r * tilesAcross + c - 1)];
+                std::memcpy(cell.letters, west.letters, sizeof cell.letters);
+                cell.northDigit = west.northDigit;
+                cell.eastDigit = west.eastDigit + 1;
+                if (cell.eastDigit == 10) {
+                    cell.eastDigit = 0;
+                    SetLetters(cell, SquareNeighbours(std::string(west.letters)).east);
+                }
+            }
+        }
+    }
+
+    // A map bitmap is needed to paint into; when none was loaded, start from the background.
+    if (!mapBitmap.HasImage() && MapWidth > 0 && MapHeight > 0)
+        mapBitmap.CreateBlank(MapWidth, MapHeight, BackgroundColour);
+
+    // Paint column by column from the west, each column from the bottom up; later tiles win.
+    for (int c = 0; c < tilesAcross; ++c) {
+        for (int r = 0; r < tilesDown; ++r) {
+            const TileCell& cell = TileLayout[static_cast<size_t>(r * tilesAcross + c)];
+            if (cell.letters[0] == '\0') {
+                PaintEmptyCell(kTileSize * c, kTileSize * r);
+                continue;
+            }
+            const std::string path = DataFolder + FormatText("10kSquaresOutput/%s_%03d_%03d.tif", cell.letters,
+                                                             cell.eastDigit * 100, cell.northDigit * 100);
+            CImage tile;
+            const uint32_t result = tile.Load(path);
+            if (result != kImageOk) {
+                shell_.MessageBox(FormatText("oImage.Load() failed to open %s with 0x%x", path.c_str(), result), "",
+                                  MessageButtons::Ok, true);
+                continue;
+            }
+            PaintTile(tile, kTileSize * c, kTileSize * r);
+        }
+    }
+
+    mapBitmap.SaveToFile(MapBitmapPath);
+    if (firstComposition != 0)
+        firstComposition = 0;
+    shell_.ShowPicture(MapBitmapPath, MapWidth, MapHeight);
+    shell_.SetWaitCursor(false);
+    shell_.TextsToControls(searchText, infoText);
+}
+
+// Tile line t (from the tile's bottom) goes to height bottom + t, that is picture row
+// MapHeight - bottom - t; tile pixel x goes to picture column left + x. Rows of the map bitmap are
+// written directly at 24 and 32 bits, exactly as PutPixel would store each pixel.
+void MapView::PaintTile(CImage& tile, int left, int bottom)
+{
+    CImagePixels pixels(tile);
+    const int width = pixels.Width();
+    const int height = pixels.Height();
+    const int tileBits = tile.GetBPP();
+    for (int t = 0; t < height; ++t) {
+        const int y = MapHeight - bottom - t;
+        const int tileRow = height - 1 - t;
+        int bits = 0, mapWidth = 0;
+        uint8_t* row = mapBitmap.RowPointer(y, bits, mapWidth);
+        if (row == nullptr || (bits != 24 && bits != 32)) {
+            if (y < 0 || y >= mapBitmap.height)
+                continue;
+            for (int x = 0; x < width; ++x)
+                mapBitmap.PutPixel(left + x, y, pixels.ReadPixel(x, tileRow));
+            continue;
+        }
+        const int columns = std::min(width, mapWidth - left);
+        const int step = bits / 8;
+        uint8_t* out = row + static_cast<ptrdiff_t>(left) * step;
+        if (tileBits == 24 || tileBits == 32) {
+            const int tileStep = tileBits / 8;
+            const uint8_t* in = tile.GetBits() + static_cast<ptrdiff_t>(tileRow) * tile.GetPitch();
+            for (int x = 0; x < columns; ++x, out += step, in += tileStep) {
+                out[0] = in[0];
+                out[1] = in[1];
+                out[2] = in[2];
+            }
+        } else {
+            for (int x = 0; x < columns; ++x, out += step)
+                StoreColour(out, pixels.ReadPixel(x, tileRow));
+        }
+    }
+}
+
+void MapView::PaintEmptyCell(int left, int bottom)
+{
+    for (int h = bottom; h < bottom + kTileSize; ++h) {
+        const int y = MapHeight - h;
+        int bits = 0, mapWidth = 0;
+        uint8_t* row = mapBitmap.RowPointer(y, bits, mapWidth);
+        if (row == nullptr || (bits != 24 && bits != 32)) {
+            if (y < 0 || y >= mapBitmap.height)
+                continue;
+            for (int x = left; x < left + kTileSize; ++x)
+                mapBitmap.PutPixel(x, y, BackgroundColour);
+            continue;
+        }
+        const int end = std::min(left + kTileSize, mapWidth);
+        const int step = bits / 8;
+        for (int x = left; x < end; ++x)
+            StoreColour(row + static_cast<ptrdiff_t>(x) * step, BackgroundColour);
+    }
+}
+
+// ---- moves and drags --------------------------------------------------------------------------
+
+void MapView::MoveMap(int dEast, int dNorth)
+{
+    if (TileLayout.empty())
+        return;
+    const TileCell origin = TileLayout[0];  // a copy: the composition replaces the layout
+    std::string letters = origin.letters;
+    int east = origin.eastDigit;
+    int north = origin.northDigit;
+    const Neighbours around = SquareNeighbours(letters);
+    if (dNorth > 0) {
+        if (north != 9)
+            ++north;
+        else if (!around.north.empty())
+            letters = around.north, north = 0;
+    } else if (dNorth < 0) {
+        if (north != 0)
+            --north;
+        else if (!around.south.empty())
+            letters = around.south, north = 9;
+    } else if (dEast > 0) {
+        if (east != 9)
+            ++east;
+        else if (!around.east.empty())
+            letters = around.east, east = 0;
+    } else if (dEast < 0) {
+        if (east != 0)
+            --east;
+        else if (!around.west.empty())
+            letters = around.west, east = 9;
+    }
+    ComposeTileMap(letters, east, north);
+    shell_.SelectSearchText(true);
+}
+
+void MapView::MoveMapNorth() { MoveMap(0, 1); }
+void MapView::MoveMapEast() { MoveMap(1, 0); }
+void MapView::MoveMapWest() { MoveMap(-1, 0); }
+void MapView::MoveMapSouth() { MoveMap(0, -1); }
+
+void MapView::BeginMapDrag(int x, int y)
+{
+    if (x < MapWidth && y < MapHeight) {
+        DragStartX = x;
+        DragStartY = MapHeight - y;
+    } else {
+        DragStartX = -1;
+        DragStartY = -1;
+    }
+}
+
+void MapView::EndMapDrag(int x, int y)
+{
+    if (DragStartX != -1 && DragStartY != -1 && x < MapWidth && y < MapHeight) {
+        const int h = MapHeight - y;
+        const int dy = std::abs(h - DragStartY);
+        const int dx = std::abs(x - DragStartX);
+        const int startX = DragStartX, startH = DragStartY;
+        DragStartX = -1;
+        DragStartY = -1;
+        // The map follows the hand: pulling it down brings the land to the north into view.
+        if (dy > 20 || dx > 20) {
+            if (dy > dx) {
+                if (h < startH)
+                    MoveMapNorth();
+                else if (h > startH)
+                    MoveMapSouth();
+            } else {
+                if (x < startX)
+                    MoveMapEast();
+                else if (x > startX)
+                    MoveMapWest();
+            }
+        }
+    }
+    DragStartX = -1;
+    DragStartY = -1;
+}
+
+// ---- hover ------------------------------------------------------------------------------------
+
+const TileCell* MapView::CellAt(int x, int y, int& height) const
+{
+    if (x < 0 || y < 0 || x >= MapWidth || y >= MapHeight)
+        return nullptr;
+    height = MapHeight - y;
+    const int column = x / kTileSize;
+    const int row = height / kTileSize;
+    if (TileLayout.empty() || column >= tilesAcross || row >= tilesDown ||
+        TileLayout.size() != static_cast<size_t>(tilesAcross) * static_cast<size_t>(tilesDown))
+        return nullptr;
+    return &TileLayout[static_cast<size_t>(row * tilesAcross + column)];
+}
+
+bool MapView::GridPositionAt(int x, int y, std::string& letters, int& easting, int& northing) const
+{
+    int height = 0;
+    const TileCell* cell = CellAt(x, y, height);
+    if (cell == nullptr)
+        return false;
+    letters = cell->letters;
+    easting = cell->eastDigit * 100 + (x % kTileSize) / 4;
+    northing = cell->northDigit * 100 + (height % kTileSize) / 4;
+    return true;
+}
+
+void MapView::UpdateHoverInfo(int x, int y)
+{
+    // Take what the user has typed meanwhile, so that handing the texts back does not undo it.
+    shell_.TextsFromControls(searchText, infoText);
+    std::string letters;
+    int easting = 0, northing = 0;
+    if (GridPositionAt(x, y, letters, easting, northing))
+        infoText = DescribeHillsNear(letters.c_str(), easting, northing, ClimbedDates.get());
+    else
+        infoText = "";
+    shell_.TextsToControls(searchText, infoText);
+}
+
+// ---- locate -----------------------------------------------------------------------------------
+
+bool MapView::LocateGridRef(const std::string& text)
+{
+    if (text.size() < 8)
+        return false;
+    const std::string letters = text.substr(0, 2);
+    // The table's blank entries stand for no square and are no letters to locate.
+    if (FindSquare(letters) < 0 || letters == "  ")
+        return false;
+    for (size_t i = 2; i < 8; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    }
+    int easting = std::atoi(text.substr(2, 3).c_str());
+    const int northing = std::atoi(text.substr(5, 3).c_str());
+
+    // On screen: columns from the west, each from the bottom up; the first matching cell holds it.
+    bool onScreen = false;
+    int x = 0, h = 0;
+    if (!TileLayout.empty()) {
+        bool found = false;
+        for (int c = 0; c < tilesAcross && !found; ++c) {
+            for (int r = 0; r < tilesDown && !found; ++r) {
+                const TileCell& cell = TileLayout[static_cast<size_t>(r * tilesAcross + c)];
+                if (letters == cell.letters && cell.eastDigit == easting / 100 && cell.northDigit == northing / 100) {
+                    found = true;
+                    x = c * kTileSize + (easting % 100) * 4;
+                    h = r * kTileSize + (northing % 100) * 4;
+                    onScreen = x < MapWidth && h < MapHeight;
+                }
+            }
+        }
+    }
+
+    if (!onScreen) {
+        // The new origin is the point's square, one square west when the map is two tiles wide or
+        // more, so that the point lands in the second column.
+        std::string originLetters = letters;
+        int offset = 0;
+        if (TilesFor(MapWidth) >= 2) {
+            if (easting / 100 > 0) {
+                easting -= 100;
+                offset = kTileSize;
+            } else {
+                const std::string west = SquareNeighbours(letters).west;
+                if (!west.empty()) {
+                    originLetters = west;
+                    easting += 900;
+                    offset = kTileSize;
+                }
+            }
+        }
+        ComposeTileMap(originLetters, easting / 100, northing / 100);
+        x = offset + (easting % 100) * 4;
+        h = (northing % 100) * 4;
+    }
+
+    // Shake the pointer onto the point for a second, then leave it there.
+    int left = 0, top = 0;
+    shell_.MapPictureScreenOrigin(left, top);
+    const int targetX = left + x;
+    const int targetY = top + MapHeight - h;
+    shell_.SetWaitCursor(true);
+    for (int i = 0; i < 10; ++i) {
+        shell_.SetCursorPos(targetX + 10, targetY);
+        shell_.Sleep(50);
+        shell_.SetCursorPos(targetX, targetY);
+        shell_.Sleep(50);
+    }
+    shell_.SetWaitCursor(false);
+    shell_.SetCursorPos(targetX, targetY);
+    return true;
+}

@@ -12,9 +12,16 @@
 #include "map/TileLayout.h"
 #include "platform/Shell.h"
 
+// The background of the window and the colour of map tiles that show no square: red 228,
+// green 240, blue 254 as a COLORREF (red in the low byte).
+constexpr uint32_t BackgroundColour = 0x00FEF0E4;
+
+// Side of a map tile in pixels: one 10 km square at 25 m per pixel.
+constexpr int kTileSize = 400;
+
 class MapView {
 public:
-    explicit MapView(Shell& shell) : shell_(shell) {}
+    explicit MapView(Shell& shell) : shell_(shell) { mapBitmap.SetShell(&shell); }
 
     Shell& shell() { return shell_; }
 
@@ -53,9 +60,22 @@ public:
     bool LocateGridRef(const std::string& text);
 
     // The tile cell under client point (x, y) and the point's height above the map's bottom edge;
-    // null when the point is off the map, no layout exists yet, or the row lies beyond the layout.
+    // null when the point is off the map, no layout exists yet, or the row lies beyond the layout
+    // (the top pixel row of a map whose height is a whole number of tiles).
     const TileCell* CellAt(int x, int y, int& height) const;
 
+    // The grid position under client point (x, y) by the pixel convention: the tile's letters
+    // (empty over the sea), easting and northing in 100 m units within the square. False when the
+    // point is off the map (as for CellAt).
+    bool GridPositionAt(int x, int y, std::string& letters, int& easting, int& northing) const;
+
 private:
+    // Paints one loaded tile with its bottom-left corner at picture column left and height bottom.
+    void PaintTile(class CImage& tile, int left, int bottom);
+    // Paints the 400 x 400 pixels of an empty cell in BackgroundColour.
+    void PaintEmptyCell(int left, int bottom);
+    // Moves the origin by one square (dEast, dNorth of -1, 0 or 1), composes and selects the search text.
+    void MoveMap(int dEast, int dNorth);
+
     Shell& shell_;
 };

@@ -7,8 +7,7 @@
 // picture in the background colour stands in for it.
 inline const char* const kStartPictureName = "start.tif";
 
-// Colour of the plain stand-in picture: the window's background, red 228, green 240, blue 254.
-constexpr uint32_t kPlainStartColour = 0x00FEF0E4;
+// BackgroundColour (map/MapView.h) stands in for a missing start picture.
 
 // Scales the start picture to view.MapWidth x view.MapHeight (nearest neighbour, proportions not
 // kept), saves it as a BMP at view.MapBitmapPath and loads that file into view.mapBitmap.

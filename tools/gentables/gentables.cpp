@@ -154,6 +154,8 @@ void GenerateHills(CsvReader& reader, std::ostream& out)
     const Row header = {"number", "name", "metres", "feet", "drop", "landranger", "gridref6",
                         "gridref10", "xcoord", "ycoord", "colgridref", "colheight", "classes"};
     ExpectHeader(reader, header);
+    std::ostringstream refs;
+    refs << "const char g_HillGridRefs[][9] = {\n";
     out << "// Generated from data/hills.csv by gentables; do not edit.\n"
            "#include \"data/HillTable.h\"\n\n"
            "const HillRecord g_Hills[] = {\n";
@@ -200,12 +202,16 @@ void GenerateHills(CsvReader& reader, std::ostream& out)
         for (int i = 0; i < kClassCount; ++i)
             out << (i ? "," : "") << classes[static_cast<size_t>(i)];
         out << "}," << metres << "," << feet << "," << drop << "," << Literal(sheets) << ","
-            << Literal(ref6) << "," << Literal(ref10) << "," << Literal(name) << "},\n";
+            << "g_HillGridRefs[" << records << "]," << Literal(ref10) << "," << Literal(name) << "},\n";
+        refs << Literal(ref6) << ",\n";
         ++records;
     }
     if (records == 0)
         throw BadInput("no hills");
-    out << "{0,{0},0,0,0,\"\",\"\",\"\",\"\"}};\n";
+    out << "{0,{0},0,0,0,\"\",g_HillGridRefs[" << records << "],\"\",\"\"}};\n\n";
+    // The references side by side; the records above point into this array.
+    refs << "\"\"};\n";
+    out << refs.str();
 }
 
 void GeneratePlaces(CsvReader& reader, std::ostream& out)

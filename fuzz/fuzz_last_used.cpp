@@ -1,0 +1,25 @@
+// Fuzz target: the last-used file reader on a file of arbitrary bytes, and the square taken from
+// the word it reads.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "map/LastUsedSquare.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string path = WriteInput("BrackwoldLastUsed.txt", data, size);
+    std::string text;
+    if (!ReadLastUsedSquare(path, text))
+        std::abort();  // the file exists and is readable
+    if (text.size() > kLastUsedTextLimit)
+        std::abort();
+    std::string letters;
+    int east = -1, north = -1;
+    SquareFromText(text, letters, east, north);
+    // Each piece holds at most three characters, so both digits lie between 0 and 9.
+    if (letters.size() > 2 || east < 0 || east > 9 || north < 0 || north > 9)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,252 @@
+// TIFF reading through libtiff, from a file image in memory. Palette and grey pictures at 1, 4 and
+// 8 bits keep their depth and colour table; 8-bit RGB becomes 24 bits and RGB with a fourth sample
+// 32 bits; anything else libtiff can decode comes through its RGBA reader as 32 bits. libtiff's
+// warnings and errors are kept quiet: a failure is reported by the result code alone.
+#include <cstdarg>
+#include <cstring>
+#include <mutex>
+#include <tiffio.h>
+
+#include "map/ImageDecoders.h"
+
+namespace {
+
+// ---- keeping libtiff quiet -------------------------------------------------------------------
+// Handlers of our own handles answer every warning and error themselves. A few libtiff paths still
+// report through the process-wide handlers; those are dropped while this thread decodes and
+// passed on to the previous handlers otherwise, so other users of libtiff keep their messages.
+thread_local int t_decoding = 0;
+TIFFErrorHandler g_previousError = nullptr;
+TIFFErrorHandler g_previousWarning = nullptr;
+
+void QuietError(const char* module, const char* format, va_list args)
+{
+    if (t_decoding == 0 && g_previousError != nullptr)
+        g_previousError(module, format, args);
+}
+
+void QuietWarning(const char* module, const char* format, va_list args)
+{
+    if (t_decoding == 0 && g_previousWarning != nullptr)
+        g_previousWarning(module, format, args);
+}
+
+int SwallowMessage(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+void InstallQuietHandlers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        g_previousError = TIFFSetErrorHandler(QuietError);
+        g_previousWarning = TIFFSetWarningHandler(QuietWarning);
+    });
+}
+
+struct DecodingScope {
+    DecodingScope() { ++t_decoding; }
+    ~DecodingScope() { --t_decoding; }
+};
+
+// ---- a file image in memory as a libtiff stream ------------------------------------------------
+struct MemoryStream {
+    const unsigned char* data;
+    toff_t size;
+    toff_t position;
+};
+
+tmsize_t StreamRead(thandle_t handle, void* buffer, tmsize_t count)
+{
+    auto* s = static_cast<MemoryStream*>(handle);
+    if (count <= 0 || s->position >= s->size)
+        return 0;
+    const toff_t available = s->size - s->position;
+    const toff_t n = static_cast<toff_t>(count) < available ? static_cast<toff_t>(count) : available;
+    std::memcpy(buffer, s->data + s->position, static_cast<std::size_t>(n));
+    s->position += n;
+    return static_cast<tmsize_t>(n);
+}
+
+tmsize_t StreamWrite(thandle_t, void*, tmsize_t) { return -1; }
+
+toff_t StreamSeek(thandle_t handle, toff_t offset, int whence)
+{
+    auto* s = static_cast<MemoryStream*>(handle);
+    toff_t base = 0;
+    if (whence == SEEK_CUR)
+        base = s->position;
+    else if (whence == SEEK_END)
+        base = s->size;
+    const toff_t target = base + offset;
+    if (target < base)  // wrapped around
+        return static_cast<toff_t>(-1);
+    s->position = target;
+    return target;
+}
+
+int StreamClose(thandle_t) { return 0; }
+toff_t StreamSize(thandle_t handle) { return static_cast<MemoryStream*>(handle)->size; }
+
+int StreamMap(thandle_t handle, void** base, toff_t* size)
+{
+    auto* s = static_cast<MemoryStream*>(handle);
+    *base = const_cast<unsigned char*>(s->data);
+    *size = s->size;
+    return 1;
+}
+
+void StreamUnmap(thandle_t, void*, toff_t) {}
+
+struct TiffCloser {
+    void operator()(TIFF* t) const { TIFFClose(t); }
+};
+
+// ---- decoding ---------------------------------------------------------------------------------
+
+// The colour map of a palette picture as blue, green, red, 0 entries. Maps written with 8-bit
+// values instead of 16-bit ones (all values below 256) are taken as they are.
+void PaletteFromColourMap(std::vector<uint8_t>& colours, const uint16_t* r, const uint16_t* g, const uint16_t* b,
+                          int entries)
+{
+    bool eightBit = true;
+    for (int i = 0; i < entries; ++i) {
+        if (r[i] > 255 || g[i] > 255 || b[i] > 255)
+            eightBit = false;
+    }
+    colours.assign(static_cast<std::size_t>(4 * entries), 0);
+    for (int i = 0; i < entries; ++i) {
+        const int shift = eightBit ? 0 : 8;
+        colours[4 * i] = uint8_t(b[i] >> shift);
+        colours[4 * i + 1] = uint8_t(g[i] >> shift);
+        colours[4 * i + 2] = uint8_t(r[i] >> shift);
+    }
+}
+
+void GreyPalette(std::vector<uint8_t>& colours, int bits, bool whiteIsZero)
+{
+    const int entries = 1 << bits;
+    colours.assign(static_cast<std::size_t>(4 * entries), 0);
+    for (int i = 0; i < entries; ++i) {
+        int level = i * 255 / (entries - 1);
+        if (whiteIsZero)
+            level = 255 - level;
+        colours[4 * i] = colours[4 * i + 1] = colours[4 * i + 2] = uint8_t(level);
+    }
+}
+
+// Any picture libtiff can turn into RGBA, as 32 bits (blue, green, red, alpha).
+uint32_t DecodeThroughRgba(CImage& image, TIFF* tif, uint32_t width, uint32_t height)
+{
+    char message[1024];
+    if (!TIFFRGBAImageOK(tif, message))
+        return kImageFailed;
+    if (int64_t(width) * height * 4 > kMaxImageBytes)
+        return kImageOutOfMemory;
+    if (!ImageDecoder::Allocate(image, int(width), int(height), 32, false))
+        return kImageOutOfMemory;
+    // Rows of 32-bit pixels have no padding, so the picture is one raster of width x height words.
+    uint32_t* raster = reinterpret_cast<uint32_t*>(image.GetBits());
+    if (!TIFFReadRGBAImageOriented(tif, width, height, raster, ORIENTATION_TOPLEFT, 0))
+        return kImageFailed;
+    // Words hold red in the low byte: in memory red, green, blue, alpha. Swap red and blue.
+    uint8_t* p = image.GetBits();
+    const std::size_t count = std::size_t(width) * height;
+    for (std::size_t i = 0; i < count; ++i, p += 4) {
+        const uint8_t red = p[0];
+        p[0] = p[2];
+        p[2] = red;
+    }
+    return kImageOk;
+}
+
+uint32_t DecodeOpen(CImage& image, TIFF* tif)
+{
+    uint32_t width = 0, height = 0;
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height))
+        return kImageFailed;
+    if (width == 0 || height == 0 || width > 1000000 || height > 1000000)
+        return kImageFailed;
+    uint16_t bits = 1, samples = 1, planar = PLANARCONFIG_CONTIG, orientation = ORIENTATION_TOPLEFT;
+    uint16_t photometric = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    const bool havePhotometric = TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) != 0;
+
+    // Which depth the rows can be read straight into; 0: through the RGBA reader.
+    int depth = 0;
+    const bool plain = havePhotometric && !TIFFIsTiled(tif) && planar == PLANARCONFIG_CONTIG &&
+                       orientation == ORIENTATION_TOPLEFT;
+    if (plain) {
+        if ((photometric == PHOTOMETRIC_PALETTE || photometric == PHOTOMETRIC_MINISBLACK ||
+             photometric == PHOTOMETRIC_MINISWHITE) &&
+            samples == 1 && (bits == 1 || bits == 4 || bits == 8))
+            depth = bits;
+        else if (photometric == PHOTOMETRIC_RGB && bits == 8 && samples == 3)
+            depth = 24;
+        else if (photometric == PHOTOMETRIC_RGB && bits == 8 && samples == 4)
+            depth = 32;
+    }
+    if (depth == 0)
+        return DecodeThroughRgba(image, tif, width, height);
+
+    std::vector<uint8_t> colours;
+    if (photometric == PHOTOMETRIC_PALETTE) {
+        uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
+        if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) || r == nullptr || g == nullptr || b == nullptr)
+            return kImageFailed;
+        PaletteFromColourMap(colours, r, g, b, 1 << bits);
+    } else if (depth <= 8) {
+        GreyPalette(colours, bits, photometric == PHOTOMETRIC_MINISWHITE);
+    }
+
+    const uint64_t lineBytes = (uint64_t(width) * bits * samples + 7) / 8;
+    if (TIFFScanlineSize64(tif) != lineBytes)
+        return DecodeThroughRgba(image, tif, width, height);
+    if (int64_t((uint64_t(width) * depth + 31) / 32 * 4) * height > kMaxImageBytes)
+        return kImageOutOfMemory;
+    if (!ImageDecoder::Allocate(image, int(width), int(height), depth, false))
+        return kImageOutOfMemory;
+    ImageDecoder::Colours(image) = std::move(colours);
+
+    // Decode each row straight into its place; 8-bit RGB samples are then put in BMP order.
+    uint8_t* row = image.GetBits();
+    const int pitch = image.GetPitch();
+    for (uint32_t y = 0; y < height; ++y, row += pitch) {
+        if (TIFFReadScanline(tif, row, y, 0) < 0)
+            return kImageFailed;
+        if (depth >= 24) {
+            const int step = depth / 8;
+            uint8_t* p = row;
+            for (uint32_t x = 0; x < width; ++x, p += step) {
+                const uint8_t red = p[0];
+                p[0] = p[2];
+                p[2] = red;
+            }
+        }
+    }
+    return kImageOk;
+}
+
+} // namespace
+
+uint32_t ImageDecoder::DecodeTiff(CImage& image, const unsigned char* data, std::size_t size)
+{
+    InstallQuietHandlers();
+    DecodingScope quiet;
+    MemoryStream stream{data, static_cast<toff_t>(size), 0};
+
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (options == nullptr)
+        return kImageOutOfMemory;
+    TIFFOpenOptionsSetErrorHandlerExtR(options, SwallowMessage, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, SwallowMessage, nullptr);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, 256 * 1024 * 1024);
+    std::unique_ptr<TIFF, TiffCloser> tif(TIFFClientOpenExt("image", "r", &stream, StreamRead, StreamWrite,
+                                                            StreamSeek, StreamClose, StreamSize, StreamMap,
+                                                            StreamUnmap, options));
+    TIFFOpenOptionsFree(options);
+    if (!tif)
+        return kImageFailed;
+    return DecodeOpen(image, tif.get());
+}

@@ -1,0 +1,398 @@
+// Image files: TIFF and BMP reading at every depth, pixel reads and writes, failures that must not
+// crash or print, creating, scaling and saving as BMP.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <unistd.h>
+
+#include "FakeShell.h"
+#include "MapFixtures.h"
+#include "TempDir.h"
+#include "map/CImage.h"
+#include "map/CImagePixels.h"
+#include "map/CMyBitMap.h"
+
+using namespace fixtures;
+
+namespace {
+
+uint32_t Pattern(int x, int y) { return Rgb((x * 37 + y) & 0xFF, (y * 11 + 3) & 0xFF, (x ^ y) * 5 & 0xFF); }
+
+std::vector<uint32_t> DistinctPalette(int entries)
+{
+    std::vector<uint32_t> p;
+    for (int i = 0; i < entries; ++i)
+        p.push_back(Rgb((i * 53 + 7) & 0xFF, (255 - i) & 0xFF, (i * 3) & 0xFF));
+    return p;
+}
+
+// Reads every pixel and compares with what the fixture wrote.
+void ExpectPixels(CImage& image, int width, int height, const ColourAt& expected)
+{
+    CImagePixels pixels(image);
+    int wrong = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (pixels.ReadPixel(x, y) != expected(x, y) && ++wrong <= 3)
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << pixels.ReadPixel(x, y)
+                              << " instead of " << expected(x, y);
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(CImageTest, TiffFilesLoadAtTheirDepthWithEveryPixelRight)
+{
+    struct TiffCase {
+        const char* name;
+        int width, height, expectedBits;
+        std::function<bool(const std::string&)> write;
+        ColourAt colour;
+    };
+    const auto pal1 = DistinctPalette(2), pal4 = DistinctPalette(16), pal8 = DistinctPalette(256);
+    auto index1 = [](int x, int y) { return (x / 3 + y) % 2; };
+    auto index4 = [](int x, int y) { return (x + 2 * y) % 16; };
+    auto index8 = [](int x, int y) { return (x * 7 + y * 13) % 256; };
+    auto grey = [](int x, int y) { return (x * 9 + y * 4) % 256; };
+    const std::vector<TiffCase> cases = {
+        {"palette 1 bit, width not a multiple of 8", 21, 5, 1,
+         [&](const std::string& p) { return WritePaletteTiff(p, 21, 5, 1, pal1, index1); },
+         [&](int x, int y) { return pal1[size_t(index1(x, y))]; }},
+        {"palette 4 bits, odd width", 13, 6, 4,
+         [&](const std::string& p) { return WritePaletteTiff(p, 13, 6, 4, pal4, index4); },
+         [&](int x, int y) { return pal4[size_t(index4(x, y))]; }},
+        {"palette 8 bits", 30, 9, 8,
+         [&](const std::string& p) { return WritePaletteTiff(p, 30, 9, 8, pal8, index8); },
+         [&](int x, int y) { return pal8[size_t(index8(x, y))]; }},
+        {"RGB 24 bits, rows not a multiple of 4 bytes", 7, 5, 24,
+         [](const std::string& p) { return WriteRgbTiff(p, 7, 5, Pattern); }, Pattern},
+        {"RGB 24 bits LZW", 40, 33, 24,
+         [](const std::string& p) { return WriteRgbTiff(p, 40, 33, Pattern, 3, COMPRESSION_LZW); }, Pattern},
+        {"RGB 24 bits Deflate, one strip", 40, 33, 24,
+         [](const std::string& p) { return WriteRgbTiff(p, 40, 33, Pattern, 3, COMPRESSION_ADOBE_DEFLATE, 0, 33); },
+         Pattern},
+        {"RGB 24 bits PackBits", 40, 10, 24,
+         [](const std::string& p) { return WriteRgbTiff(p, 40, 10, Pattern, 3, COMPRESSION_PACKBITS); }, Pattern},
+        {"RGBA 32 bits", 9, 4, 32, [](const std::string& p) { return WriteRgbTiff(p, 9, 4, Pattern, 4); }, Pattern},
+        {"grey 16 bits, through the RGBA reader", 11, 3, 32,
+         [&](const std::string& p) { return WriteGrey16Tiff(p, 11, 3, grey); },
+         [&](int x, int y) { return Rgb(grey(x, y), grey(x, y), grey(x, y)); }},
+    };
+    for (const TiffCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir / "tile.tif";
+        ASSERT_TRUE(c.write(path));
+        CImage image;
+        ASSERT_EQ(image.Load(path), kImageOk);
+        EXPECT_EQ(image.GetWidth(), c.width);
+        EXPECT_EQ(image.GetHeight(), c.height);
+        EXPECT_EQ(image.GetBPP(), c.expectedBits);
+        ExpectPixels(image, c.width, c.height, c.colour);
+    }
+}
+
+TEST(CImageTest, TiledTiffComesThroughTheRgbaReader)
+{
+    TempDir dir;
+    const std::string path = dir / "tiled.tif";
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    const int w = 20, h = 18;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16);
+    TIFFSetField(tif, TIFFTAG_TILELENGTH, 16);
+    std::vector<uint8_t> tile(16 * 16 * 3);
+    for (int ty = 0; ty < h; ty += 16)
+        for (int tx = 0; tx < w; tx += 16) {
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x) {
+                    const uint32_t c = Pattern(tx + x, ty + y);
+                    uint8_t* p = &tile[size_t(y * 16 + x) * 3];
+                    p[0] = Red(c), p[1] = Green(c), p[2] = Blue(c);
+                }
+            TIFFWriteTile(tif, tile.data(), uint32_t(tx), uint32_t(ty), 0, 0);
+        }
+    TIFFClose(tif);
+    CImage image;
+    ASSERT_EQ(image.Load(path), kImageOk);
+    EXPECT_EQ(image.GetBPP(), 32);
+    ExpectPixels(image, w, h, Pattern);
+}
+
+TEST(CImageTest, FourthSampleOfA32BitTiffIsKept)
+{
+    TempDir dir;
+    ASSERT_TRUE(WriteRgbTiff(dir / "a.tif", 3, 2, Pattern, 4, COMPRESSION_NONE, 0x9C));
+    CImage image;
+    ASSERT_EQ(image.Load(dir / "a.tif"), kImageOk);
+    EXPECT_EQ(image.GetBits()[3], 0x9C);
+    CImagePixels pixels(image);
+    pixels.WritePixel(0, 0, 0x000000FF);
+    EXPECT_EQ(image.GetBits()[0], 0x00);
+    EXPECT_EQ(image.GetBits()[2], 0xFF);
+    EXPECT_EQ(image.GetBits()[3], 0x9C);
+}
+
+// A hand-made little-endian TIFF: 8-bit grey, claiming width x height.
+std::string GreyTiffHeader(uint32_t width, uint32_t height)
+{
+    std::string s(8 + 2 + 8 * 12 + 4 + 16, '\0');
+    s[0] = 'I', s[1] = 'I', s[2] = 42;
+    Put32(s, 4, 8);
+    Put16(s, 8, 8);
+    struct Entry {
+        uint16_t tag, type;
+        uint32_t value;
+    };
+    const Entry entries[] = {{256, 4, width}, {257, 4, height}, {258, 3, 8},   {259, 3, 1},
+                             {262, 3, 1},     {273, 4, 110},    {278, 4, height}, {279, 4, width * height}};
+    size_t at = 10;
+    for (const Entry& e : entries) {
+        Put16(s, at, e.tag);
+        Put16(s, at + 2, e.type);
+        Put32(s, at + 4, 1);
+        if (e.type == 3)
+            Put16(s, at + 8, e.value);
+        else
+            Put32(s, at + 8, e.value);
+        at += 12;
+    }
+    return s;
+}
+
+TEST(CImageTest, BrokenFilesFailWithTheirCodeAndPrintNothing)
+{
+    TempDir dir;
+    ASSERT_TRUE(WriteRgbTiff(dir / "good.tif", 64, 64, Pattern));
+    const std::string good = TempDir::Read(dir / "good.tif");
+    std::string garbage = "II*";
+    garbage += '\0';
+    for (int i = 0; i < 500; ++i)
+        garbage += char((i * 7919) & 0xFF);
+    std::string rle = MakeBmp(4, 4, 8, DistinctPalette(256));
+    Put32(rle, 30, 1);
+    std::string shortBmp = MakeBmp(40, 40, 24);
+    shortBmp.resize(shortBmp.size() / 2);
+
+    struct BrokenCase {
+        const char* name;
+        std::string bytes;
+        uint32_t code;
+    };
+    const std::vector<BrokenCase> cases = {
+        {"empty file", "", kImageFailed},
+        {"text", "not a picture at all", kImageFailed},
+        {"TIFF signature and garbage", garbage, kImageFailed},
+        {"TIFF cut in half", good.substr(0, good.size() / 2), kImageFailed},
+        {"TIFF whose strips lie beyond the file", GreyTiffHeader(64, 64), kImageFailed},
+        {"TIFF claiming billions of pixels", GreyTiffHeader(50000, 50000), kImageOutOfMemory},
+        {"BMP signature only", "BM", kImageFailed},
+        {"BMP run-length compressed", rle, kImageFailed},
+        {"BMP cut in half", shortBmp, kImageFailed},
+    };
+    for (const BrokenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir::Write(dir / "broken", c.bytes);
+        CImage image;
+        testing::internal::CaptureStderr();
+        const uint32_t code = image.Load(dir / "broken");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(code, c.code);
+        EXPECT_TRUE(image.IsNull());
+    }
+    CImage image;
+    EXPECT_EQ(image.Load(dir / "missing.tif"), kImageFailed);
+    EXPECT_EQ(image.Load(dir.path()), kImageFailed);  // a folder
+}
+
+TEST(CImageTest, BmpFilesLoadAtEveryDepthTopRowFirst)
+{
+    struct BmpCase {
+        const char* name;
+        int width, height, bits;
+        std::vector<uint32_t> palette;
+        std::function<uint32_t(int, int)> raw;  // what is stored
+        ColourAt colour;                        // what ReadPixel must give
+    };
+    const auto pal2 = DistinctPalette(2), pal16 = DistinctPalette(16), pal256 = DistinctPalette(256);
+    auto word = [](int x, int y) { return uint32_t((x * 1237 + y * 311) & 0x7FFF); };
+    const std::vector<BmpCase> cases = {
+        {"1 bit", 19, 3, 1, pal2, [](int x, int y) { return uint32_t((x + y) % 2); },
+         [&](int x, int y) { return pal2[size_t((x + y) % 2)]; }},
+        {"4 bits", 5, 4, 4, pal16, [](int x, int y) { return uint32_t((x * 3 + y) % 16); },
+         [&](int x, int y) { return pal16[size_t((x * 3 + y) % 16)]; }},
+        {"8 bits", 6, 3, 8, pal256, [](int x, int y) { return uint32_t((x * 41 + y) % 256); },
+         [&](int x, int y) { return pal256[size_t((x * 41 + y) % 256)]; }},
+        {"16 bits 5-5-5, unscaled", 3, 3, 16, {}, word,
+         [&](int x, int y) {
+             const uint32_t w = word(x, y);
+             return ((w >> 10) & 31) | (((w >> 5) & 31) << 8) | ((w & 31) << 16);
+         }},
+        {"24 bits bottom-up", 5, 4, 24, {}, Pattern, Pattern},
+        {"24 bits top-down", 5, -4, 24, {}, Pattern, Pattern},
+        {"32 bits", 3, 2, 32, {}, Pattern, Pattern},
+    };
+    for (const BmpCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int rows = c.height < 0 ? -c.height : c.height;
+        std::string bmp = MakeBmp(c.width, c.height, c.bits, c.palette);
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < c.width; ++x)
+                SetBmpPixel(bmp, x, y, c.raw(x, y));
+        TempDir dir;
+        TempDir::Write(dir / "a.bmp", bmp);
+        CImage image;
+        ASSERT_EQ(image.Load(dir / "a.bmp"), kImageOk);
+        EXPECT_EQ(image.GetBPP(), c.bits);
+        EXPECT_EQ(image.GetPitch() < 0, c.height > 0);
+        ExpectPixels(image, c.width, rows, c.colour);
+        // The same bytes in memory give the same picture.
+        CImage fromMemory;
+        ASSERT_EQ(fromMemory.LoadFromMemory(reinterpret_cast<const unsigned char*>(bmp.data()), bmp.size()), kImageOk);
+        ExpectPixels(fromMemory, c.width, rows, c.colour);
+    }
+}
+
+TEST(CImagePixelsTest, ReadAndWriteFollowTheBitLayoutOfEachDepth)
+{
+    // At 1 bit, x = 9 is bit 6 of the row's second byte; at 4 bits x = 0 is the high nibble.
+    std::string one = MakeBmp(16, 1, 1, {0x000000, 0xFFFFFF});
+    one[size_t(StoredRow(one, 0)) + 1] = char(0x40);
+    CImage oneBit;
+    ASSERT_EQ(oneBit.LoadFromMemory(reinterpret_cast<const unsigned char*>(one.data()), one.size()), kImageOk);
+    CImagePixels onePixels(oneBit);
+    EXPECT_EQ(onePixels.ReadPixel(9, 0), 0xFFFFFFu);
+    EXPECT_EQ(onePixels.ReadPixel(8, 0), 0u);
+    EXPECT_EQ(onePixels.ReadPixel(10, 0), 0u);
+
+    std::string four = MakeBmp(2, 1, 4, DistinctPalette(16));
+    four[size_t(StoredRow(four, 0))] = char(0x3A);
+    CImage fourBit;
+    ASSERT_EQ(fourBit.LoadFromMemory(reinterpret_cast<const unsigned char*>(four.data()), four.size()), kImageOk);
+    CImagePixels fourPixels(fourBit);
+    EXPECT_EQ(fourPixels.ReadPixel(0, 0), DistinctPalette(16)[3]);
+    EXPECT_EQ(fourPixels.ReadPixel(1, 0), DistinctPalette(16)[10]);
+    // Writing stores the nearest colour of the table; the other nibble keeps its value.
+    fourPixels.WritePixel(1, 0, DistinctPalette(16)[5] + 0x010101);
+    EXPECT_EQ(fourBit.GetBits()[0], 0x35);
+
+    // At 16 bits the word 0x7FFF reads as 0x001F1F1F, and writing 0x001F1F1F stores 0x7FFF.
+    std::string sixteen = MakeBmp(2, 1, 16);
+    Put16(sixteen, StoredRow(sixteen, 0), 0x7FFF);
+    CImage words;
+    ASSERT_EQ(words.LoadFromMemory(reinterpret_cast<const unsigned char*>(sixteen.data()), sixteen.size()), kImageOk);
+    CImagePixels wordPixels(words);
+    EXPECT_EQ(wordPixels.ReadPixel(0, 0), 0x001F1F1Fu);
+    wordPixels.WritePixel(1, 0, 0x001F1F1F);
+    EXPECT_EQ(words.GetBits()[2], 0xFF);
+    EXPECT_EQ(words.GetBits()[3], 0x7F);
+    wordPixels.WritePixel(1, 0, 0x00030201);  // red 1, green 2, blue 3
+    EXPECT_EQ(words.GetBits()[2] | (words.GetBits()[3] << 8), ((1 * 32) | 2) * 32 | 3);
+}
+
+TEST(CImagePixelsTest, WritesOutsideThePictureChangeNothing)
+{
+    CImage image;
+    ASSERT_TRUE(image.Create(3, 2, 32));
+    const int bytes = 3 * 4 * 2;
+    std::vector<uint8_t> before(image.GetBits() + image.GetPitch(), image.GetBits() + image.GetPitch() + bytes);
+    CImagePixels pixels(image);
+    for (auto [x, y] : std::vector<std::pair<int, int>>{{3, 0}, {0, -1}, {-1, 0}, {0, 2}, {1000, 1000}})
+        pixels.WritePixel(x, y, 0xFFFFFF);
+    std::vector<uint8_t> after(image.GetBits() + image.GetPitch(), image.GetBits() + image.GetPitch() + bytes);
+    EXPECT_EQ(before, after);
+}
+
+TEST(CImageTest, CreateWriteAndSaveGiveABmpThatTheMapBitmapReads)
+{
+    TempDir dir;
+    CImage image;
+    ASSERT_TRUE(image.Create(5, 3, 32));
+    EXPECT_LT(image.GetPitch(), 0);  // rows bottom-up, as a created bitmap is
+    {
+        CImagePixels pixels(image);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                pixels.WritePixel(x, y, Pattern(x, y));
+    }
+    ASSERT_EQ(image.Save(dir / "a.bmp"), kImageOk);
+    const std::string bytes = TempDir::Read(dir / "a.bmp");
+    ASSERT_EQ(bytes.size(), 14u + 40 + 5 * 4 * 3);
+    EXPECT_EQ(bytes.substr(0, 2), "BM");
+    EXPECT_EQ(Get32(bytes, 2), bytes.size());
+    EXPECT_EQ(Get32(bytes, 10), 54u);
+    EXPECT_EQ(Get32(bytes, 14), 40u);
+    EXPECT_EQ(Get32(bytes, 30), 0u);  // uncompressed
+    // The bottom row comes first: pixel (0, 2) as displayed is the first pixel stored.
+    EXPECT_EQ(uint8_t(bytes[54]), Blue(Pattern(0, 2)));
+    EXPECT_EQ(uint8_t(bytes[56]), Red(Pattern(0, 2)));
+
+    FakeShell shell;
+    CMyBitMap bitmap(&shell);
+    bitmap.LoadFromFile(dir / "a.bmp");
+    EXPECT_TRUE(shell.messages.empty());
+    EXPECT_EQ(bitmap.width, 5);
+    EXPECT_EQ(bitmap.height, 3);
+
+    // 24-bit and palette pictures with padded rows survive a save and a load.
+    const auto palette = DistinctPalette(16);
+    ASSERT_TRUE(WritePaletteTiff(dir / "p.tif", 7, 3, 4, palette, [](int x, int y) { return (x + y) % 16; }));
+    ASSERT_TRUE(WriteRgbTiff(dir / "c.tif", 7, 3, Pattern));
+    for (const char* name : {"p.tif", "c.tif"}) {
+        SCOPED_TRACE(name);
+        CImage original, again;
+        ASSERT_EQ(original.Load(dir / name), kImageOk);
+        ASSERT_EQ(original.Save(dir / "copy.bmp"), kImageOk);
+        ASSERT_EQ(again.Load(dir / "copy.bmp"), kImageOk);
+        EXPECT_EQ(again.GetBPP(), original.GetBPP());
+        CImagePixels want(original);
+        ExpectPixels(again, 7, 3, [&](int x, int y) { return want.ReadPixel(x, y); });
+    }
+}
+
+TEST(CImageTest, SaveNeverFollowsAPlantedLink)
+{
+    TempDir dir;
+    TempDir::Write(dir / "victim", "keep me");
+    ASSERT_EQ(::symlink((dir / "victim").c_str(), (dir / "out.bmp").c_str()), 0);
+    CImage image;
+    ASSERT_TRUE(image.Create(2, 2, 32));
+    EXPECT_EQ(image.Save(dir / "out.bmp"), kImageFailed);
+    EXPECT_EQ(TempDir::Read(dir / "victim"), "keep me");
+}
+
+TEST(CImageTest, StretchBltRepeatsAndDropsRowsAndColumnsWithoutBlending)
+{
+    CImage source;
+    ASSERT_TRUE(source.Create(5, 3, 24));
+    {
+        CImagePixels pixels(source);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                pixels.WritePixel(x, y, Pattern(x, y));
+    }
+    struct Size {
+        int w, h;
+    };
+    for (Size to : {Size{10, 6}, Size{2, 2}, Size{7, 3}, Size{5, 3}, Size{1, 7}}) {
+        SCOPED_TRACE(std::to_string(to.w) + "x" + std::to_string(to.h));
+        CImage dest;
+        ASSERT_TRUE(dest.Create(to.w, to.h, 32));
+        ASSERT_TRUE(source.StretchBlt(dest, 0, 0, to.w, to.h));
+        ExpectPixels(dest, to.w, to.h, [&](int x, int y) { return Pattern(x * 5 / to.w, y * 3 / to.h); });
+    }
+}
+
+TEST(CImageTest, AttachOfAMissingBuiltInPictureFails)
+{
+    CImage image;
+    EXPECT_FALSE(image.Attach("no-such-picture.tif"));
+    EXPECT_TRUE(image.IsNull());
+}
+
+} // namespace
