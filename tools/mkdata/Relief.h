@@ -1,0 +1,38 @@
+// The relief map of the whole National Grid at 500 m per pixel: a hypsometric tint with
+// hillshade over land, interpolated by gmt from every summit, every col and the coast at 0 m.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "Coast.h"
+#include "Inputs.h"
+
+// Easting 0 lies 111 pixels from the left edge and northing 0 lies 175 pixels above the bottom
+// edge; the picture covers eastings 0 to 700 km and northings 0 to 1,300 km with that margin on
+// every side.
+constexpr int kReliefMetresPerPixel = 500;
+constexpr int kReliefLeft = 111;
+constexpr int kReliefBottom = 175;
+constexpr int kReliefWidth = 700000 / kReliefMetresPerPixel + 2 * kReliefLeft;     // 1622
+constexpr int kReliefHeight = 1300000 / kReliefMetresPerPixel + 2 * kReliefBottom; // 2950
+
+// Pixel column and row (from the top) that cover a point, the same rule the climbed-hills
+// marks use: x = E / 500 + 111, y = H - N / 500 - 175.
+inline int ReliefColumn(double east) { return static_cast<int>(east) / kReliefMetresPerPixel + kReliefLeft; }
+inline int ReliefRow(double north)
+{
+    return kReliefHeight - static_cast<int>(north) / kReliefMetresPerPixel - kReliefBottom;
+}
+
+// Elevation points in km (x, y) and metres (z) for the interpolation.
+struct ElevationPoint {
+    double x, y, z;
+};
+std::vector<ElevationPoint> ElevationPoints(const std::vector<HillInput>& hills, const CoastData& coast);
+
+// The tint for a height in metres, 0xRRGGBB.
+unsigned HypsometricTint(double metres);
+
+// Builds the picture as RGB bytes (rows from the top). workFolder takes gmt's files.
+bool BuildRelief(const std::vector<HillInput>& hills, const CoastData& coast, const std::string& workFolder,
+                 std::vector<unsigned char>& rgb, std::string& error);

@@ -1,0 +1,115 @@
+// The fixed palette: the style's colours first, then ramps between the colours that meet at
+// antialiased edges (text over halo, halo over the ground), then a colour cube for the rest.
+#include "Style.h"
+
+#include <cmath>
+#include <cstdlib>
+
+uint32_t HillClassColour(HillClass c)
+{
+    switch (c) {
+    case HillClass::Munro: return Style::kMunro;
+    case HillClass::Corbett: return Style::kCorbett;
+    case HillClass::GrahamDonald: return Style::kGrahamDonald;
+    case HillClass::Marilyn: return Style::kMarilyn;
+    case HillClass::Other: break;
+    }
+    return Style::kOtherHill;
+}
+
+namespace {
+
+uint32_t Mix(uint32_t a, uint32_t b, double t)
+{
+    uint32_t out = 0;
+    for (int shift : {16, 8, 0}) {
+        const double ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+        out |= static_cast<uint32_t>(std::lround(ca + (cb - ca) * t)) << shift;
+    }
+    return out;
+}
+
+int Distance(uint32_t a, uint32_t b)
+{
+    const int dr = int((a >> 16) & 0xFF) - int((b >> 16) & 0xFF);
+    const int dg = int((a >> 8) & 0xFF) - int((b >> 8) & 0xFF);
+    const int db = int(a & 0xFF) - int(b & 0xFF);
+    return 3 * dr * dr + 4 * dg * dg + 2 * db * db;
+}
+
+const uint32_t kStyleColours[] = {
+    Style::kSea, Style::kLand, Style::kLake, Style::kRiver, Style::kGrid, Style::kMarkerOutline,
+    Style::kMunro, Style::kCorbett, Style::kGrahamDonald, Style::kMarilyn, Style::kOtherHill,
+    Style::kHillText, Style::kPlaceText, Style::kHalo, 0x000000,
+};
+
+} // namespace
+
+CPalette::CPalette()
+{
+    std::vector<uint32_t> list(std::begin(kStyleColours), std::end(kStyleColours));
+    auto add = [&](uint32_t c) {
+        if (list.size() >= 256)
+            return;
+        for (uint32_t have : list) {
+            if (Distance(have, c) < 12)
+                return;
+        }
+        list.push_back(c);
+    };
+    // Text edges: text colour into the halo.
+    for (uint32_t text : {Style::kHillText, Style::kPlaceText}) {
+        for (int k = 1; k < 12; ++k)
+            add(Mix(text, Style::kHalo, k / 12.0));
+    }
+    // Halo edges over the ground and the grid.
+    for (uint32_t ground : {Style::kLand, Style::kSea, Style::kLake, Style::kGrid, Style::kRiver}) {
+        for (int k = 1; k < 8; ++k)
+            add(Mix(Style::kHalo, ground, k / 8.0));
+    }
+    // Text straight over the ground where the halo is thin.
+    for (uint32_t text : {Style::kHillText, Style::kPlaceText}) {
+        for (uint32_t ground : {Style::kLand, Style::kSea, Style::kGrid}) {
+            for (int k = 1; k < 6; ++k)
+                add(Mix(text, ground, k / 6.0));
+        }
+    }
+    for (int r = 0; r < 6 && list.size() < 256; ++r) {
+        for (int g = 0; g < 6; ++g) {
+            for (int b = 0; b < 6; ++b)
+                add(static_cast<uint32_t>((r * 51) << 16 | (g * 51) << 8 | (b * 51)));
+        }
+    }
+    for (int k = 0; list.size() < 256; ++k)
+        list.push_back(static_cast<uint32_t>(k * 0x010101) & 0xFFFFFF);
+    for (size_t i = 0; i < 256; ++i)
+        colours_[i] = list[i];
+
+    lut_.assign(1 << 18, 0);
+    for (uint32_t cell = 0; cell < (1u << 18); ++cell) {
+        const uint32_t rgb = ((cell >> 12) << 18 | ((cell >> 6) & 0x3F) << 10 | (cell & 0x3F) << 2) + 0x020202;
+        int best = 0, bestD = Distance(rgb, colours_[0]);
+        for (int i = 1; i < 256; ++i) {
+            const int d = Distance(rgb, colours_[i]);
+            if (d < bestD) {
+                bestD = d;
+                best = i;
+            }
+        }
+        lut_[cell] = static_cast<uint8_t>(best);
+    }
+    // Every style colour maps onto itself, whatever shares its cell.
+    for (int i = static_cast<int>(std::size(kStyleColours)) - 1; i >= 0; --i) {
+        const uint32_t c = colours_[i];
+        lut_[((c >> 6) & 0x3F000) | ((c >> 4) & 0xFC0) | ((c >> 2) & 0x3F)] = static_cast<uint8_t>(i);
+    }
+}
+
+int CPalette::ExactIndex(uint32_t rgb) const
+{
+    for (int i = 0; i < 256; ++i) {
+        if (colours_[i] == (rgb & 0xFFFFFF))
+            return i;
+    }
+    return -1;
+}

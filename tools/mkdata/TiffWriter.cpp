@@ -1,0 +1,153 @@
+// libtiff over a growing memory buffer (TIFFClientOpen), so that identical tiles are encoded once.
+#include "TiffWriter.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+namespace {
+
+struct MemFile {
+    std::vector<uint8_t>* data;
+    toff_t pos = 0;
+};
+
+tmsize_t MemRead(thandle_t h, void* buf, tmsize_t size)
+{
+    auto* m = static_cast<MemFile*>(h);
+    if (m->pos >= m->data->size())
+        return 0;
+    const tmsize_t n = std::min<tmsize_t>(size, static_cast<tmsize_t>(m->data->size() - m->pos));
+    std::memcpy(buf, m->data->data() + m->pos, static_cast<size_t>(n));
+    m->pos += static_cast<toff_t>(n);
+    return n;
+}
+
+tmsize_t MemWrite(thandle_t h, void* buf, tmsize_t size)
+{
+    auto* m = static_cast<MemFile*>(h);
+    const size_t end = static_cast<size_t>(m->pos) + static_cast<size_t>(size);
+    if (end > m->data->size())
+        m->data->resize(end);
+    std::memcpy(m->data->data() + m->pos, buf, static_cast<size_t>(size));
+    m->pos = end;
+    return size;
+}
+
+toff_t MemSeek(thandle_t h, toff_t off, int whence)
+{
+    auto* m = static_cast<MemFile*>(h);
+    toff_t base = 0;
+    if (whence == SEEK_CUR)
+        base = m->pos;
+    else if (whence == SEEK_END)
+        base = m->data->size();
+    m->pos = base + off;
+    return m->pos;
+}
+
+int MemClose(thandle_t) { return 0; }
+toff_t MemSize(thandle_t h) { return static_cast<MemFile*>(h)->data->size(); }
+int MemMap(thandle_t, void**, toff_t*) { return 0; }
+void MemUnmap(thandle_t, void*, toff_t) {}
+
+void Quiet(const char*, const char*, va_list) {}
+
+TIFF* OpenMemory(MemFile& mem)
+{
+    TIFFSetWarningHandler(Quiet);
+    return TIFFClientOpen("memory", "w", &mem, MemRead, MemWrite, MemSeek, MemClose, MemSize, MemMap, MemUnmap);
+}
+
+bool WriteRows(TIFF* tif, const uint8_t* data, int height, size_t rowBytes)
+{
+    for (int y = 0; y < height; ++y) {
+        if (TIFFWriteScanline(tif, const_cast<uint8_t*>(data + static_cast<size_t>(y) * rowBytes),
+                              static_cast<uint32_t>(y), 0) < 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool EncodePaletteTiff(const uint8_t* indices, int width, int height, const std::array<uint32_t, 256>& palette,
+                       std::vector<uint8_t>& out)
+{
+    out.clear();
+    MemFile mem{&out};
+    TIFF* tif = OpenMemory(mem);
+    if (tif == nullptr)
+        return false;
+    uint16_t r[256], g[256], b[256];
+    for (int i = 0; i < 256; ++i) {
+        r[i] = static_cast<uint16_t>(((palette[i] >> 16) & 0xFF) * 257);
+        g[i] = static_cast<uint16_t>(((palette[i] >> 8) & 0xFF) * 257);
+        b[i] = static_cast<uint16_t>((palette[i] & 0xFF) * 257);
+    }
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(height <= 400 ? height : 64));
+    TIFFSetField(tif, TIFFTAG_COLORMAP, r, g, b);
+    const bool ok = WriteRows(tif, indices, height, static_cast<size_t>(width));
+    TIFFClose(tif);
+    return ok;
+}
+
+bool EncodeRgbTiff(const uint8_t* rgb, int width, int height, std::vector<uint8_t>& out)
+{
+    out.clear();
+    MemFile mem{&out};
+    TIFF* tif = OpenMemory(mem);
+    if (tif == nullptr)
+        return false;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(32));
+    const bool ok = WriteRows(tif, rgb, height, static_cast<size_t>(width) * 3);
+    TIFFClose(tif);
+    return ok;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
+{
+    const std::string temp = path + ".part";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        error = "cannot write " + temp + ": " + std::strerror(errno);
+        return false;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = "cannot write " + temp + ": " + std::strerror(errno);
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0 || std::rename(temp.c_str(), path.c_str()) != 0) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,18 @@
+// Writes TIFF pictures with libtiff: 8-bit palette pictures (the tiles, the start picture) and
+// 24-bit RGB pictures (the relief map), LZW-compressed, into memory or a file.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Rows top to bottom, width * height indices. The palette holds 0xRRGGBB.
+bool EncodePaletteTiff(const uint8_t* indices, int width, int height, const std::array<uint32_t, 256>& palette,
+                       std::vector<uint8_t>& out);
+
+// Rows top to bottom, 3 bytes (R, G, B) per pixel.
+bool EncodeRgbTiff(const uint8_t* rgb, int width, int height, std::vector<uint8_t>& out);
+
+// Writes the bytes to a temporary name beside path, then renames it, so that a reader never
+// sees half a file. False (with error) when that fails.
+bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
