@@ -396,3 +396,60 @@ TEST(CImageTest, AttachOfAMissingBuiltInPictureFails)
 }
 
 } // namespace
+
+namespace {
+
+// Damaged copies of good files (cut short at many lengths, bytes overwritten) must load or fail
+// cleanly; a picture that loads must be readable in full. Run under the sanitizers this finds
+// any read or write outside a buffer.
+TEST(CImageTest, DamagedFilesNeverCrash)
+{
+    TempDir dir;
+    ASSERT_TRUE(WritePaletteTiff(dir / "p.tif", 37, 11, 4, DistinctPalette(16), [](int x, int y) { return x ^ y; }));
+    ASSERT_TRUE(WriteRgbTiff(dir / "l.tif", 30, 20, Pattern, 3, COMPRESSION_LZW, 0, 7));
+    ASSERT_TRUE(WriteRgbTiff(dir / "a.tif", 9, 9, Pattern, 4));
+    std::string bmp = MakeBmp(13, 5, 8, DistinctPalette(256), 0x42);
+    std::vector<std::string> originals = {TempDir::Read(dir / "p.tif"), TempDir::Read(dir / "l.tif"),
+                                          TempDir::Read(dir / "a.tif"), bmp};
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    testing::internal::CaptureStderr();
+    int loaded = 0, failed = 0;
+    for (const std::string& original : originals) {
+        std::vector<std::string> damaged;
+        for (size_t length = 0; length < original.size(); length += 1 + original.size() / 40)
+            damaged.push_back(original.substr(0, length));
+        for (int i = 0; i < 60; ++i) {
+            std::string copy = original;
+            for (int k = 0; k < 1 + i % 4; ++k)
+                copy[next() % copy.size()] = char(next());
+            damaged.push_back(copy);
+        }
+        for (const std::string& bytes : damaged) {
+            CImage image;
+            const uint32_t code =
+                image.LoadFromMemory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+            ASSERT_TRUE(code == kImageOk || code == kImageFailed || code == kImageOutOfMemory);
+            if (code != kImageOk) {
+                EXPECT_TRUE(image.IsNull());
+                ++failed;
+                continue;
+            }
+            ++loaded;
+            CImagePixels pixels(image);
+            uint32_t sum = 0;
+            for (int y = 0; y < image.GetHeight() && y < 200; ++y)
+                for (int x = 0; x < image.GetWidth() && x < 200; ++x)
+                    sum += pixels.ReadPixel(x, y);
+            (void)sum;
+        }
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_GT(failed, 0);
+    EXPECT_GT(loaded, 0);
+}
+
+} // namespace

@@ -89,3 +89,70 @@ TEST(OpenWebLookup, OffTheMapOpensNothing)
     EXPECT_TRUE(shell.opened.empty());
     EXPECT_EQ(shell.waitDepth, 0);
 }
+
+namespace {
+
+// A map of 2 x 2 tiles with origin NN digits 0 and 6, and a sea tile at the top right.
+void ShowNN(MapView& view)
+{
+    view.MapWidth = 800;
+    view.MapHeight = 800;
+    view.tilesAcross = 2;
+    view.tilesDown = 2;
+    view.TileLayout = {Cell("NN", 0, 6), Cell("NN", 1, 6), Cell("NN", 0, 7), Cell("", 0, 0)};
+}
+
+} // namespace
+
+TEST(OpenWebLookup, OpensTheChosenPageForTheCellUnderThePointer)
+{
+    struct Case {
+        int choice, x, y;
+        std::string address;
+    };
+    const std::string maps = kStreetMapMapPages;
+    const std::string postCode = kStreetMapPostCodePage;
+    // NN166712: column 1 of digit 1, cell 66 -> x = 400 + 264; digit 7 row 1, cell 12 -> height 448.
+    // That tile is the sea tile here, so the same cell is asked for one tile to the west: NN066712.
+    const Case cases[] = {
+        {0, 264, 800 - 448, maps + "/grid/206600_771200_120"},
+        {1, 267, 800 - 451, maps + "/grid/206600_771200_115"},
+        {2, 268, 800 - 452, postCode + "/idgc?x=206700&y=771300"},
+        {0, 400 + 264, 800 - 48, maps + "/grid/216600_761200_120"},
+        {0, 0, 799, maps + "/grid/200000_760000_120"}, // the lowest row has height 1
+    };
+    for (const Case& c : cases) {
+        FakeShell shell;
+        shell.lookupChoice = c.choice;
+        MapView view(shell);
+        ShowNN(view);
+        OpenWebLookup(view, c.x, c.y);
+        EXPECT_EQ(shell.calls, (std::vector<std::string>{"ask-lookup", "wait:1", "open:" + c.address, "wait:0"}))
+            << c.x << "," << c.y;
+    }
+}
+
+TEST(OpenWebLookup, SeaTilesTheTopRowAndOffTheMapOpenNothing)
+{
+    for (const auto& point : {std::pair<int, int>{664, 352}, {10, 0}, {800, 10}, {10, 800}, {-1, 10}}) {
+        FakeShell shell;
+        MapView view(shell);
+        ShowNN(view);
+        OpenWebLookup(view, point.first, point.second);
+        EXPECT_EQ(shell.calls, (std::vector<std::string>{"ask-lookup", "wait:1", "wait:0"}))
+            << point.first << "," << point.second;
+    }
+}
+
+TEST(OpenWebLookup, AnAddressThatCannotBeOpenedIsReported)
+{
+    FakeShell shell;
+    shell.openResult = 31;
+    MapView view(shell);
+    ShowNN(view);
+    OpenWebLookup(view, 264, 352);
+    ASSERT_EQ(shell.messages.size(), 1u);
+    EXPECT_EQ(shell.messages[0].text,
+              "ShellExecute() failed to open " + std::string(kStreetMapMapPages) + "/grid/206600_771200_120 with 31");
+    EXPECT_EQ(shell.waitDepth, 0);
+}

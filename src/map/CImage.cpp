@@ -56,7 +56,7 @@ bool WriteAll(int fd, const uint8_t* data, std::size_t count)
 
 } // namespace
 
-bool CImage::Allocate(int width, int height, int bitsPerPixel, bool bottomUp)
+bool CImage::Allocate(int width, int height, int bitsPerPixel, bool bottomUp, bool zeroed)
 {
     Destroy();
     if (width <= 0 || height <= 0)
@@ -65,7 +65,10 @@ bool CImage::Allocate(int width, int height, int bitsPerPixel, bool bottomUp)
     const int64_t bytes = rowBytes * height;
     if (rowBytes > 0x7FFFFFFF || bytes > kMaxImageBytes)
         return false;
-    buffer_.reset(new (std::nothrow) uint8_t[static_cast<std::size_t>(bytes)]());
+    // Left uninitialised when the decoder fills every byte: a damaged header that claims a huge
+    // picture then costs no memory until its rows fail to decode.
+    const std::size_t count = static_cast<std::size_t>(bytes);
+    buffer_.reset(zeroed ? new (std::nothrow) uint8_t[count]() : new (std::nothrow) uint8_t[count]);
     if (!buffer_)
         return false;
     width_ = width;

@@ -57,8 +57,9 @@ public:
 
 private:
     friend struct ImageDecoder;
-    // Takes a fresh buffer for width x height at bpp; rows bottom-up when bottomUp. False on no memory.
-    bool Allocate(int width, int height, int bitsPerPixel, bool bottomUp);
+    // Takes a fresh buffer for width x height at bpp; rows bottom-up when bottomUp. The pixels are
+    // zero when zeroed, else left for the caller to fill in full. False on no memory.
+    bool Allocate(int width, int height, int bitsPerPixel, bool bottomUp, bool zeroed = true);
 
     int width_ = 0;
     int height_ = 0;

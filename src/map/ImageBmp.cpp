@@ -85,8 +85,9 @@ uint32_t ImageDecoder::DecodeBmp(CImage& image, const unsigned char* d, std::siz
         return kImageFailed;
     const unsigned char* pixels = d + offset;
 
-    auto allocate = [&](int depth) {
-        return Allocate(image, int(width), int(rows), depth, bottomUp);
+    // Rows copied whole from the file need no zeroing; converted rows leave their padding zero.
+    auto allocate = [&](int depth, bool zeroed = false) {
+        return Allocate(image, int(width), int(rows), depth, bottomUp, zeroed);
     };
     // The buffer's first byte: the first stored row, as in the file.
     auto bufferStart = [&]() {
@@ -132,7 +133,7 @@ uint32_t ImageDecoder::DecodeBmp(CImage& image, const unsigned char* d, std::siz
         }
         // Other channel masks: widened to 24 bits (from 16) or to blue, green, red, 0 (from 32).
         const int depth = bits == 16 ? 24 : 32;
-        if (!allocate(depth))
+        if (!allocate(depth, true))
             return kImageOutOfMemory;
         const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
         uint8_t* out = bufferStart();

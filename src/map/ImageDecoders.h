@@ -11,9 +11,9 @@ struct ImageDecoder {
     static uint32_t DecodeBmp(CImage& image, const unsigned char* data, std::size_t size);
 
     // Access for the decoders to the picture they fill.
-    static bool Allocate(CImage& image, int width, int height, int bitsPerPixel, bool bottomUp)
+    static bool Allocate(CImage& image, int width, int height, int bitsPerPixel, bool bottomUp, bool zeroed)
     {
-        return image.Allocate(width, height, bitsPerPixel, bottomUp);
+        return image.Allocate(width, height, bitsPerPixel, bottomUp, zeroed);
     }
     static std::vector<uint8_t>& Colours(CImage& image) { return image.colours_; }
 };

@@ -141,7 +141,7 @@ uint32_t DecodeThroughRgba(CImage& image, TIFF* tif, uint32_t width, uint32_t he
         return kImageFailed;
     if (int64_t(width) * height * 4 > kMaxImageBytes)
         return kImageOutOfMemory;
-    if (!ImageDecoder::Allocate(image, int(width), int(height), 32, false))
+    if (!ImageDecoder::Allocate(image, int(width), int(height), 32, false, true))
         return kImageOutOfMemory;
     // Rows of 32-bit pixels have no padding, so the picture is one raster of width x height words.
     uint32_t* raster = reinterpret_cast<uint32_t*>(image.GetBits());
@@ -205,7 +205,7 @@ uint32_t DecodeOpen(CImage& image, TIFF* tif)
         return DecodeThroughRgba(image, tif, width, height);
     if (int64_t((uint64_t(width) * depth + 31) / 32 * 4) * height > kMaxImageBytes)
         return kImageOutOfMemory;
-    if (!ImageDecoder::Allocate(image, int(width), int(height), depth, false))
+    if (!ImageDecoder::Allocate(image, int(width), int(height), depth, false, false))
         return kImageOutOfMemory;
     ImageDecoder::Colours(image) = std::move(colours);
 
@@ -215,6 +215,7 @@ uint32_t DecodeOpen(CImage& image, TIFF* tif)
     for (uint32_t y = 0; y < height; ++y, row += pitch) {
         if (TIFFReadScanline(tif, row, y, 0) < 0)
             return kImageFailed;
+        std::memset(row + lineBytes, 0, static_cast<std::size_t>(pitch) - lineBytes);  // row padding
         if (depth >= 24) {
             const int step = depth / 8;
             uint8_t* p = row;

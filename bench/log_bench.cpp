@@ -1,0 +1,54 @@
+// Reading a climbing log of 20,000 records, as start-up does.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+
+#include "NullShell.h"
+#include "log/ClimbingLog.h"
+
+namespace {
+
+
+// A profile folder holding Downloads/mylogs.csv with the given number of records, some of them
+// running over two lines.
+std::string MakeProfile(int records)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "brackwold-bench-XXXXXX").string();
+    const std::string profile = ::mkdtemp(pattern.data());
+    ::mkdir((profile + "/Downloads").c_str(), 0755);
+    std::ofstream out(profile + "/Downloads/mylogs.csv", std::ios::binary);
+    out << "Hill number,Name,Notes,Date climbed#,\r\n";
+    for (int i = 0; i < records; ++i) {
+        const int hill = 1 + (i * 7919) % 19000;
+        out << hill << ",\"Hill " << hill << "\",";
+        if (i % 10 == 0)
+            out << "\"A long day, wind\r\nand rain\",";
+        else
+            out << "\"\",";
+        out << "\"20" << (10 + i % 14) << "-0" << (1 + i % 9) << "-1" << (i % 10) << "#\"\r\n";
+    }
+    return profile;
+}
+
+void BM_LoadClimbingLog(benchmark::State& state)
+{
+    const std::string profile = MakeProfile(static_cast<int>(state.range(0)));
+    ::setenv("USERPROFILE", profile.c_str(), 1);
+    NullShell shell;
+    MapView view(shell);
+    for (auto _ : state) {
+        const int count = LoadClimbingLog(view);
+        if (count != state.range(0))
+            state.SkipWithError("wrong record count");
+        benchmark::DoNotOptimize(view.ClimbedDates);
+    }
+    std::filesystem::remove_all(profile);
+}
+BENCHMARK(BM_LoadClimbingLog)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,189 @@
+// Speed of the map: a whole composition of a 1920 x 905 map from 15 tiles of 400 x 400 pixels
+// (TIFF decoding, painting and the bitmap write), single pixel stores and reads, and one hover.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <tiffio.h>
+#include <vector>
+
+#include "map/CImage.h"
+#include "map/CImagePixels.h"
+#include "map/MapView.h"
+
+namespace {
+
+class QuietShell : public Shell {
+public:
+    int messages = 0;
+    MessageAnswer MessageBox(const std::string&, const std::string&, MessageButtons, bool) override
+    {
+        ++messages;
+        return MessageAnswer::Ok;
+    }
+    void EndProgram(int) override { std::abort(); }
+    void SetWaitCursor(bool) override {}
+    void SetCursorPos(int, int) override {}
+    void Sleep(int) override {}
+    void MapPictureScreenOrigin(int& left, int& top) override { left = top = 0; }
+    void ShowPicture(const std::string&, int, int) override {}
+    void TextsFromControls(std::string&, std::string&) override {}
+    void TextsToControls(const std::string&, const std::string&) override {}
+    void SelectSearchText(bool) override {}
+    void ShowResults(const std::vector<std::string>&) override {}
+    void SetResultsVisible(bool) override {}
+    void SetLinksVisible(bool) override {}
+    int OpenWithDefaultProgramRaw(const std::string&) override { return 42; }
+    int AskLookupChoice() override { return 0; }
+};
+
+void WriteTile(const std::string& path, uint16_t compression, int seed)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (tif == nullptr)
+        std::abort();
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 400);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 400);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
+    std::vector<uint8_t> row(400 * 3);
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            // Map-like content: flat areas with contour-like lines and a grid.
+            const bool line = x % 40 == 0 || y % 40 == 0 || ((x * x + y * y + seed) / 97) % 23 == 0;
+            row[size_t(x) * 3] = line ? 60 : uint8_t(200 + (seed % 40));
+            row[size_t(x) * 3 + 1] = line ? 90 : 230;
+            row[size_t(x) * 3 + 2] = line ? 200 : uint8_t(180 + (x / 50));
+        }
+        TIFFWriteScanline(tif, row.data(), uint32_t(y), 0);
+    }
+    TIFFClose(tif);
+}
+
+// A data folder with the 15 tiles of a 1920 x 905 map at NN 3 3, and a private temporary folder.
+struct MapFolders {
+    std::string root;
+    explicit MapFolders(uint16_t compression)
+    {
+        // Not temp_directory_path(): it reads TEMP, which these benchmarks point at their own folder.
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/brackwold-bench-XXXXXX";
+        root = ::mkdtemp(pattern.data());
+        std::filesystem::create_directories(root + "/data/10kSquaresOutput");
+        std::filesystem::create_directories(root + "/temp");
+        for (int e = 3; e <= 7; ++e)
+            for (int n = 3; n <= 5; ++n)
+                WriteTile(root + "/data/10kSquaresOutput/NN_" + std::to_string(e) + "00_" + std::to_string(n) +
+                              "00.tif",
+                          compression, e * 10 + n);
+        ::setenv("TEMP", (root + "/temp").c_str(), 1);
+    }
+    ~MapFolders()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+};
+
+void ComposeWholeMap(benchmark::State& state, uint16_t compression)
+{
+    MapFolders folders(compression);
+    QuietShell shell;
+    MapView view(shell);
+    view.SetFolders(folders.root + "/data/", folders.root + "/temp");
+    view.MapWidth = 1920;
+    view.MapHeight = 905;
+    view.mapBitmap.CreateBlank(1920, 905, BackgroundColour);
+    for (auto _ : state)
+        view.ComposeTileMap("NN", 3, 3);
+    if (shell.messages != 0)
+        state.SkipWithError("a tile failed to load");
+}
+
+void BM_ComposeTileMap_1920x905_15Tiles_Uncompressed(benchmark::State& state)
+{
+    ComposeWholeMap(state, COMPRESSION_NONE);
+}
+BENCHMARK(BM_ComposeTileMap_1920x905_15Tiles_Uncompressed)->Unit(benchmark::kMillisecond);
+
+void BM_ComposeTileMap_1920x905_15Tiles_Lzw(benchmark::State& state) { ComposeWholeMap(state, COMPRESSION_LZW); }
+BENCHMARK(BM_ComposeTileMap_1920x905_15Tiles_Lzw)->Unit(benchmark::kMillisecond);
+
+void BM_ComposeTileMap_1920x905_15Tiles_Deflate(benchmark::State& state)
+{
+    ComposeWholeMap(state, COMPRESSION_ADOBE_DEFLATE);
+}
+BENCHMARK(BM_ComposeTileMap_1920x905_15Tiles_Deflate)->Unit(benchmark::kMillisecond);
+
+// One TIFF tile decoded on its own.
+void BM_LoadTile_400x400_24Bit(benchmark::State& state)
+{
+    MapFolders folders(COMPRESSION_NONE);
+    const std::string path = folders.root + "/data/10kSquaresOutput/NN_300_300.tif";
+    for (auto _ : state) {
+        CImage image;
+        benchmark::DoNotOptimize(image.Load(path));
+    }
+}
+BENCHMARK(BM_LoadTile_400x400_24Bit)->Unit(benchmark::kMicrosecond);
+
+void BM_PutPixel_PerPixel(benchmark::State& state)
+{
+    CMyBitMap bitmap;
+    bitmap.CreateBlank(1920, 905, 0);
+    uint32_t colour = 0;
+    for (auto _ : state) {
+        for (int y = 0; y < 905; ++y)
+            for (int x = 0; x < 1920; ++x)
+                bitmap.PutPixel(x, y, colour++);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 1920 * 905);
+}
+BENCHMARK(BM_PutPixel_PerPixel)->Unit(benchmark::kMillisecond);
+
+void BM_ReadPixel_PerPixel(benchmark::State& state)
+{
+    const int bits = static_cast<int>(state.range(0));
+    CImage image;
+    image.Create(400, 400, bits == 24 ? 24 : 32);
+    CImagePixels pixels(image);
+    for (auto _ : state) {
+        uint32_t sum = 0;
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 400; ++x)
+                sum += pixels.ReadPixel(x, y);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 400 * 400);
+}
+BENCHMARK(BM_ReadPixel_PerPixel)->Arg(24)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+// One pointer-move event over the hill-dense square NN (Ben Nevis is NN166712).
+void BM_UpdateHoverInfo_PerEvent(benchmark::State& state)
+{
+    MapFolders folders(COMPRESSION_NONE);
+    QuietShell shell;
+    MapView view(shell);
+    view.SetFolders(folders.root + "/data/", folders.root + "/temp");
+    view.MapWidth = 1920;
+    view.MapHeight = 905;
+    view.mapBitmap.CreateBlank(1920, 905, BackgroundColour);
+    view.ComposeTileMap("NN", 1, 6);
+    int step = 0;
+    for (auto _ : state) {
+        // Wander over the map, a few pixels at a time, as a moving pointer does.
+        const int x = (step * 7) % 1920, y = (step * 3) % 905;
+        view.UpdateHoverInfo(x, y);
+        ++step;
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK(BM_UpdateHoverInfo_PerEvent)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,104 @@
+// brackwold-cli find, log and relief run as a program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "CliRun.h"
+#include "data/HillDescriptions.h"
+#include "data/HillTable.h"
+#include "map/CImage.h"
+#include "map/CImagePixels.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+TEST(CliFind, PrintsTheListThenTheOutcome)
+{
+    struct Case {
+        const char* text;
+        size_t lines;       // lines before the outcome
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {" NN166712 ", 0, "located NN166712"},
+        {"NN1666671288", 0, "located NN166667"},
+        {"nn166712", 0, "No matches"},
+        {"0", 0, "No matches"},
+        {"1", 1, "located NN773308"},
+        {"Ben Nevis", 1, "located NN166712"},
+        {"Black Hill", 50, "50 lines"},
+        {"a", 200, "200 lines limit"},
+        {"", 200, "200 lines limit"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = RunCliProgram({"find", c.text});
+        EXPECT_EQ(run.status, 0) << c.text;
+        const std::vector<std::string> lines = Lines(run.out);
+        ASSERT_EQ(lines.size(), c.lines + 1) << c.text;
+        EXPECT_EQ(lines.back(), c.outcome) << c.text;
+    }
+    int benNevis = 0;
+    while (g_Hills[benNevis].number != 278)
+        ++benNevis;
+    EXPECT_EQ(Lines(RunCliProgram({"find", "ben nevis"}).out)[0], HillResultLine(benNevis));
+    EXPECT_EQ(RunCliProgram({"find"}).status, 2);
+}
+
+TEST(CliLog, PrintsTheCountAndTheStoredDates)
+{
+    TempDir dir;
+    TempDir::Write(dir / "mylogs.csv",
+                   "Hill,Date#,\r\n"
+                   "417,\"2019-05-12#\"\r\n"
+                   "278,\"2023-\r\n07-15#\"\r\n"
+                   "12,\"12/05/2019#\"\r\n"
+                   "13,\"2019-5-12#\"\r\n"
+                   "99999999999999999999,2019-05-12#,\r\n");
+    const CliRun run = RunCliProgram({"log", dir / "mylogs.csv"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "5\n12 12\n278 20230715\n417 20190512\n");
+
+    const CliRun missing = RunCliProgram({"log", dir / "none.csv"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("none.csv"), std::string::npos);
+}
+
+TEST(CliRelief, WritesTheClimbedHillsMap)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "data/ReliefMap");
+    CImage relief;
+    ASSERT_TRUE(relief.Create(700, 1800, 24));
+    ASSERT_EQ(relief.Save(dir / "data/ReliefMap/ReliefMap.tif"), kImageOk);
+    TempDir::Write(dir / "log.csv", "h\n278,2023-07-15#,\n");
+
+    const CliRun run = RunCliProgram({"relief", "--log", dir / "log.csv", "--data", dir / "data", "--out",
+                                      dir / "out.bmp"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    CImage written;
+    ASSERT_EQ(written.Load(dir / "out.bmp"), kImageOk);
+    CImagePixels pixels(written);
+    EXPECT_EQ(pixels.ReadPixel(544, 1800 - 1717), 0x000000FFu);
+    EXPECT_EQ(pixels.ReadPixel(546, 1800 - 1717), 0u);
+
+    const CliRun noRelief = RunCliProgram({"relief", "--log", dir / "log.csv", "--data", dir / "nodata", "--out",
+                                           dir / "out2.bmp"});
+    EXPECT_EQ(noRelief.status, 1);
+    EXPECT_NE(noRelief.err.find("oImage.Load() failed to open " + (dir / "nodata/ReliefMap/ReliefMap.tif") +
+                                " with 0x80004005"),
+              std::string::npos)
+        << noRelief.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out2.bmp"));
+    EXPECT_EQ(RunCliProgram({"relief", "--log", dir / "log.csv"}).status, 2);
+}

@@ -1,0 +1,228 @@
+// brackwold-cli subcommands over the map: compose (the map bitmap of a square from a tile folder)
+// and locate (where a reference lands on a map of a given size).
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "Cli.h"
+#include "map/MapView.h"
+#include "map/StartPicture.h"
+#include "platform/Folders.h"
+
+namespace {
+
+// The window as the command line plays it: messages on standard error, the pointer only recorded,
+// no waiting.
+class CliShell : public Shell {
+public:
+    struct Ended {
+        int status;
+    };
+    int cursorX = 0, cursorY = 0;
+
+    MessageAnswer MessageBox(const std::string& text, const std::string& caption, MessageButtons buttons,
+                             bool) override
+    {
+        if (caption.empty())
+            std::fprintf(stderr, "%s\n", text.c_str());
+        else
+            std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+        return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
+    }
+    void EndProgram(int status) override { throw Ended{status}; }
+    void SetWaitCursor(bool) override {}
+    void SetCursorPos(int x, int y) override
+    {
+        cursorX = x;
+        cursorY = y;
+    }
+    void Sleep(int) override {}
+    void MapPictureScreenOrigin(int& left, int& top) override { left = top = 0; }
+    void ShowPicture(const std::string&, int, int) override {}
+    void TextsFromControls(std::string&, std::string&) override {}
+    void TextsToControls(const std::string&, const std::string&) override {}
+    void SelectSearchText(bool) override {}
+    void ShowResults(const std::vector<std::string>&) override {}
+    void SetResultsVisible(bool) override {}
+    void SetLinksVisible(bool) override {}
+    int OpenWithDefaultProgramRaw(const std::string&) override { return 31; }
+    int AskLookupChoice() override { return -1; }
+};
+
+// A private temporary folder for the run (the last-used file and the map bitmap), so that the
+// user's own last-used square is never touched; removed with its files at the end.
+class RunFolder {
+public:
+    RunFolder()
+    {
+        std::error_code ec;
+        std::string base = std::filesystem::temp_directory_path(ec).string();
+        if (ec || base.empty())
+            base = "/tmp";
+        std::string pattern = base + "/brackwold-cli-XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr)
+            path_ = pattern;
+    }
+    ~RunFolder()
+    {
+        std::error_code ec;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ec);
+    }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+struct MapOptions {
+    long width = -1, height = -1;
+    std::string data, out;
+    bool haveOrigin = false;
+    std::string originLetters;
+    long originEast = 0, originNorth = 0;
+};
+
+bool ParseLetters(const std::string& text) { return text.size() <= 2; }
+
+// Reads the options after the positional words; returns 0 or the usage error's status.
+int ParseOptions(const char* command, const CliArgs& args, size_t first, MapOptions& options, bool allowOrigin,
+                 bool allowOut)
+{
+    for (size_t i = first; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= args.size())
+                return false;
+            into = args[++i];
+            return true;
+        };
+        std::string text;
+        if (word == "--width" || word == "--height") {
+            long& target = word == "--width" ? options.width : options.height;
+            if (!value(text) || !ParseCliInteger(text, 1, 20000, target))
+                return CliUsageError(command, word + " needs a whole number of pixels from 1 to 20000");
+        } else if (word == "--data") {
+            if (!value(options.data) || options.data.empty())
+                return CliUsageError(command, "--data needs a folder");
+            if (options.data.back() != '/')
+                options.data += '/';
+        } else if (word == "--out" && allowOut) {
+            if (!value(options.out) || options.out.empty())
+                return CliUsageError(command, "--out needs a file name");
+        } else if (word == "--origin" && allowOrigin) {
+            if (i + 3 >= args.size())
+                return CliUsageError(command, "--origin needs LETTERS EAST NORTH");
+            options.originLetters = args[i + 1];
+            if (!ParseLetters(options.originLetters) || !ParseCliInteger(args[i + 2], 0, 9, options.originEast) ||
+                !ParseCliInteger(args[i + 3], 0, 9, options.originNorth))
+                return CliUsageError(command, "--origin needs two letters and two digits from 0 to 9");
+            options.haveOrigin = true;
+            i += 3;
+        } else {
+            return CliUsageError(command, "unknown option \"" + word + "\"");
+        }
+    }
+    if (options.width < 0 || options.height < 0)
+        return CliUsageError(command, "--width and --height are required");
+    return 0;
+}
+
+int RunCompose(const CliArgs& args)
+{
+    if (args.size() < 3)
+        return CliUsageError("compose", "compose needs LETTERS EAST_DIGIT NORTH_DIGIT");
+    long east = 0, north = 0;
+    if (!ParseLetters(args[0]))
+        return CliUsageError("compose", "LETTERS must be two letters (or \"\" for none), not \"" + args[0] + "\"");
+    if (!ParseCliInteger(args[1], 0, 9, east) || !ParseCliInteger(args[2], 0, 9, north))
+        return CliUsageError("compose", "EAST_DIGIT and NORTH_DIGIT must be digits from 0 to 9");
+    MapOptions options;
+    if (const int status = ParseOptions("compose", args, 3, options, false, true))
+        return status;
+    if (options.data.empty() || options.out.empty())
+        return CliUsageError("compose", "--data and --out are required");
+
+    RunFolder run;
+    if (run.path().empty()) {
+        std::fprintf(stderr, "brackwold-cli: cannot make a temporary folder\n");
+        return kCliFailed;
+    }
+    ::setenv("TEMP", run.path().c_str(), 1);
+    CliShell shell;
+    MapView view(shell);
+    view.SetFolders(options.data, run.path());
+    view.MapBitmapPath = options.out;
+    view.MapWidth = static_cast<int>(options.width);
+    view.MapHeight = static_cast<int>(options.height);
+    try {
+        WriteStartPicture(view);  // the background, as at start-up
+        view.ComposeTileMap(args[0], static_cast<int>(east), static_cast<int>(north));
+    } catch (const CliShell::Ended& ended) {
+        return ended.status;
+    }
+    return std::filesystem::exists(options.out) ? kCliOk : kCliFailed;
+}
+
+int RunLocate(const CliArgs& args)
+{
+    if (args.empty())
+        return CliUsageError("locate", "locate needs REF");
+    MapOptions options;
+    if (const int status = ParseOptions("locate", args, 1, options, true, false))
+        return status;
+    if (!options.haveOrigin)
+        return CliUsageError("locate", "--origin LETTERS EAST NORTH is required");
+
+    RunFolder run;
+    if (run.path().empty()) {
+        std::fprintf(stderr, "brackwold-cli: cannot make a temporary folder\n");
+        return kCliFailed;
+    }
+    ::setenv("TEMP", run.path().c_str(), 1);
+    CliShell shell;
+    MapView view(shell);
+    view.SetFolders(options.data.empty() ? DataFolder() : options.data, run.path());
+    view.MapWidth = static_cast<int>(options.width);
+    view.MapHeight = static_cast<int>(options.height);
+    try {
+        view.mapBitmap.CreateBlank(view.MapWidth, view.MapHeight, BackgroundColour);
+        view.ComposeTileMap(options.originLetters, static_cast<int>(options.originEast),
+                            static_cast<int>(options.originNorth));
+        if (!view.LocateGridRef(args[0])) {
+            std::printf("not a reference\n");
+            return kCliFailed;
+        }
+    } catch (const CliShell::Ended& ended) {
+        return ended.status;
+    }
+    const TileCell& origin = view.TileLayout.at(0);
+    std::printf("%s %d %d %d %d\n", origin.letters, origin.eastDigit, origin.northDigit, shell.cursorX,
+                view.MapHeight - shell.cursorY);
+    return kCliOk;
+}
+
+const CliRegistrar composeCommand{{
+    "compose", "compose LETTERS EAST_DIGIT NORTH_DIGIT --width W --height H --data DIR --out FILE.bmp",
+    "Composes the map of W x H pixels whose bottom-left tile is the 10 km square LETTERS "
+    "EAST_DIGIT NORTH_DIGIT from the tiles in DIR/10kSquaresOutput, exactly as the program does "
+    "(the built-in start picture, when the program carries one, scaled as the background), and "
+    "writes the map bitmap to FILE.bmp. Messages (missing tiles and the like) go to standard "
+    "error. The user's own last-used square is not touched.",
+    RunCompose}};
+
+const CliRegistrar locateCommand{{
+    "locate", "locate REF --width W --height H --origin LETTERS EAST NORTH [--data DIR]",
+    "Composes a map of W x H pixels with the 10 km square LETTERS EAST NORTH at its bottom-left "
+    "corner, locates the six-figure reference REF on it as the search box does, and prints the "
+    "origin's letters, east digit and north digit afterwards, then the pointer's resting pixel x "
+    "and its height above the map's bottom edge, for example \"NM 9 7 700 24\". Prints \"not a "
+    "reference\" (exit status 1) for a text that is none. Tiles come from DIR (default: the data "
+    "folder); missing ones are reported on standard error and the run goes on.",
+    RunLocate}};
+
+} // namespace
