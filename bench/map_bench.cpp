@@ -38,8 +38,46 @@ public:
     int AskLookupChoice() override { return 0; }
 };
 
+// An 8-bit palette tile, LZW-compressed in one strip: the form the map-data builder writes.
+void WritePaletteTile(const std::string& path, int seed)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (tif == nullptr)
+        std::abort();
+    std::vector<uint16_t> r(256), g(256), b(256);
+    for (int i = 0; i < 256; ++i) {
+        r[size_t(i)] = uint16_t(((i * 37) & 0xFF) * 257);
+        g[size_t(i)] = uint16_t(((i * 91) & 0xFF) * 257);
+        b[size_t(i)] = uint16_t(((255 - i) & 0xFF) * 257);
+    }
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 400);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 400);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 400);
+    TIFFSetField(tif, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
+    std::vector<uint8_t> row(400);
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            const bool line = x % 40 == 0 || y % 40 == 0 || ((x * x + y * y + seed) / 97) % 23 == 0;
+            row[size_t(x)] = line ? uint8_t(seed % 7) : uint8_t(100 + (x / 50));
+        }
+        TIFFWriteScanline(tif, row.data(), uint32_t(y), 0);
+    }
+    TIFFClose(tif);
+}
+
+constexpr uint16_t kPaletteLzw = 0xFFFF;  // stands for the builder's palette tiles
+
 void WriteTile(const std::string& path, uint16_t compression, int seed)
 {
+    if (compression == kPaletteLzw) {
+        WritePaletteTile(path, seed);
+        return;
+    }
     TIFF* tif = TIFFOpen(path.c_str(), "w");
     if (tif == nullptr)
         std::abort();
@@ -119,6 +157,12 @@ void BM_ComposeTileMap_1920x905_15Tiles_Deflate(benchmark::State& state)
     ComposeWholeMap(state, COMPRESSION_ADOBE_DEFLATE);
 }
 BENCHMARK(BM_ComposeTileMap_1920x905_15Tiles_Deflate)->Unit(benchmark::kMillisecond);
+
+void BM_ComposeTileMap_1920x905_15Tiles_Palette8Lzw(benchmark::State& state)
+{
+    ComposeWholeMap(state, kPaletteLzw);
+}
+BENCHMARK(BM_ComposeTileMap_1920x905_15Tiles_Palette8Lzw)->Unit(benchmark::kMillisecond);
 
 // One TIFF tile decoded on its own.
 void BM_LoadTile_400x400_24Bit(benchmark::State& state)

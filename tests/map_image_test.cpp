@@ -12,6 +12,7 @@
 #include "map/CImage.h"
 #include "map/CImagePixels.h"
 #include "map/CMyBitMap.h"
+#include "platform/Resources.h"
 
 using namespace fixtures;
 
@@ -388,11 +389,47 @@ TEST(CImageTest, StretchBltRepeatsAndDropsRowsAndColumnsWithoutBlending)
     }
 }
 
-TEST(CImageTest, AttachOfAMissingBuiltInPictureFails)
+TEST(CImageTest, StretchBltShowsPaletteAndFiveBitPicturesInTheirTrueColours)
+{
+    const auto palette = DistinctPalette(16);
+    std::string four = MakeBmp(3, 2, 4, palette);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            SetBmpPixel(four, x, y, uint32_t(x + 3 * y));
+    CImage source;
+    ASSERT_EQ(source.LoadFromMemory(reinterpret_cast<const unsigned char*>(four.data()), four.size()), kImageOk);
+    CImage dest;
+    ASSERT_TRUE(dest.Create(6, 4, 32));
+    ASSERT_TRUE(source.StretchBlt(dest, 0, 0, 6, 4));
+    ExpectPixels(dest, 6, 4, [&](int x, int y) { return palette[size_t(x / 2 + 3 * (y / 2))]; });
+
+    // 5-bit channels are widened to full brightness: 0x7FFF is white, 0x4210 mid grey.
+    std::string words = MakeBmp(2, 1, 16);
+    SetBmpPixel(words, 0, 0, 0x7FFF);
+    SetBmpPixel(words, 1, 0, 0x4210);
+    ASSERT_EQ(source.LoadFromMemory(reinterpret_cast<const unsigned char*>(words.data()), words.size()), kImageOk);
+    ASSERT_TRUE(source.StretchBlt(dest, 0, 0, 2, 1));
+    CImagePixels pixels(dest);
+    EXPECT_EQ(pixels.ReadPixel(0, 0), 0x00FFFFFFu);
+    EXPECT_EQ(pixels.ReadPixel(1, 0), 0x00848484u);
+}
+
+TEST(CImageTest, AttachTakesTheBuiltInPicturesAndFailsForAMissingOne)
 {
     CImage image;
     EXPECT_FALSE(image.Attach("no-such-picture.tif"));
     EXPECT_TRUE(image.IsNull());
+    for (const char* name : {"start.tif", "stamp.bmp"}) {
+        SCOPED_TRACE(name);
+        const unsigned char* data = nullptr;
+        std::size_t size = 0;
+        if (!FindEmbeddedFile(name, data, size))
+            continue;  // the program carries no such picture
+        CImage picture;
+        ASSERT_TRUE(picture.Attach(name));
+        EXPECT_GT(picture.GetWidth(), 0);
+        EXPECT_GT(picture.GetHeight(), 0);
+    }
 }
 
 } // namespace

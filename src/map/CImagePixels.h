@@ -15,6 +15,9 @@ public:
 
     // The colour of pixel (x, y), x from the left and y from the top as displayed. At 16 bits the
     // 5-bit values come unscaled (0..31). 0 outside the picture or at an unknown depth.
+#if defined(__GNUC__)
+    __attribute__((always_inline))
+#endif
     inline uint32_t ReadPixel(int x, int y) const;
     // Stores a colour; at 8 bits or fewer the nearest colour of the table. Outside the picture, or
     // at an unknown depth, nothing changes.

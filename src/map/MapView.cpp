@@ -142,6 +142,10 @@ void MapView::PaintTile(CImage& tile, int left, int bottom)
     const int width = pixels.Width();
     const int height = pixels.Height();
     const int tileBits = tile.GetBPP();
+    // The tile's colour table, 256 entries of blue, green, red, reserved, at 8 bits per pixel.
+    uint8_t palette[256 * 4] = {};
+    if (tileBits == 8)
+        std::memcpy(palette, tile.ColorTable().data(), std::min<size_t>(sizeof palette, tile.ColorTable().size()));
     for (int t = 0; t < height; ++t) {
         const int y = MapHeight - bottom - t;
         const int tileRow = height - 1 - t;
@@ -157,13 +161,21 @@ void MapView::PaintTile(CImage& tile, int left, int bottom)
         const int columns = std::min(width, mapWidth - left);
         const int step = bits / 8;
         uint8_t* out = row + static_cast<ptrdiff_t>(left) * step;
+        const uint8_t* in = tile.GetBits() + static_cast<ptrdiff_t>(tileRow) * tile.GetPitch();
         if (tileBits == 24 || tileBits == 32) {
             const int tileStep = tileBits / 8;
-            const uint8_t* in = tile.GetBits() + static_cast<ptrdiff_t>(tileRow) * tile.GetPitch();
             for (int x = 0; x < columns; ++x, out += step, in += tileStep) {
                 out[0] = in[0];
                 out[1] = in[1];
                 out[2] = in[2];
+            }
+        } else if (tileBits == 8) {
+            // Blue, green, red of each palette entry, as ReadPixel gives them.
+            for (int x = 0; x < columns; ++x, out += step) {
+                const uint8_t* entry = palette + 4 * in[x];
+                out[0] = entry[0];
+                out[1] = entry[1];
+                out[2] = entry[2];
             }
         } else {
             for (int x = 0; x < columns; ++x, out += step)
