@@ -80,7 +80,8 @@ void WriteScaledPicture(MapView& view)
         file.push_back(BackgroundColour & 0xFF);
         file.push_back(0);
     }
-    const int fd = ::open(view.MapBitmapPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(view.MapBitmapPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                            0600);
     if (fd < 0)
         return;
     size_t done = 0;
