@@ -6,6 +6,8 @@
 
 #include "FuzzSupport.h"
 #include "map/LastUsedSquare.h"
+#include "map/MapView.h"
+#include "platform/Text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -20,6 +22,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SquareFromText(text, letters, east, north);
     // Each piece holds at most three characters, so both digits lie between 0 and 9.
     if (letters.size() > 2 || east < 0 || east > 9 || north < 0 || north > 9)
+        std::abort();
+
+    // Composing that square on a one-pixel map rewrites the file, which then reads back as the
+    // square's own text.
+    FuzzShell shell;
+    MapView view(shell);
+    view.SetFolders(ScratchFolder() + "/nodata/", ScratchFolder());
+    view.MapWidth = 1;
+    view.MapHeight = 1;
+    view.ComposeTileMap(letters, east, north);
+    std::string again;
+    if (!ReadLastUsedSquare(ScratchFolder() + "/BrackwoldLastUsed.txt", again) ||
+        again != letters + FormatText("%03d%03d", east * 100, north * 100))
         std::abort();
     return 0;
 }

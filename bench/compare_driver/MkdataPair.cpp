@@ -1,10 +1,34 @@
 // Map-data building: the tiles of one 100 km square by the map-data builder, against GMT drawing
-// the same square's coast to a raster at the same scale (25 m to the pixel, 4000 x 4000 pixels).
+// the same square's coast, lakes and rivers to a raster at the same scale (25 m to the pixel,
+// 4000 x 4000 pixels) in a transverse Mercator projection on the National Grid's ellipsoid.
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Compare.h"
+
+namespace {
+
+// The bytes of every tile the builder wrote for the square.
+std::vector<std::string> TileFiles(const std::string& folder)
+{
+    std::vector<std::string> paths;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return paths;
+    while (const struct dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tif") == 0)
+            paths.push_back(folder + "/" + name);
+    }
+    ::closedir(dir);
+    return paths;
+}
+
+} // namespace
 
 std::vector<CompareRow> CompareMkdata(const CompareOptions& options)
 {
@@ -15,6 +39,66 @@ std::vector<CompareRow> CompareMkdata(const CompareOptions& options)
         row.note = "not run: the map-data builder is not built yet";
         return {row};
     }
-    row.note = "not run: not written yet";
+    if (!HaveProgram("gmt")) {
+        row.note = "not run: gmt not found";
+        return {row};
+    }
+    const std::string out = options.work + "/mkdata/data";
+    const std::string gmtFolder = options.work + "/mkdata/gmt";
+    MakeFolders(out);
+    MakeFolders(gmtFolder);
+    ::setenv("GMT_SESSION_NAME", "brackwold-compare", 1);
+
+    // NN is eastings 200 to 300 km, northings 700 to 800 km: relative to the projection's origin
+    // (2 W, 49 N; false easting 400 km, false northing -100 km) x -200 to -100 km, y 800 to 900 km.
+    // 40 inches at 100 dots to the inch: 4000 pixels for 100 km.
+    const std::string gmtScript =
+        "cd '" + gmtFolder + "' && rm -f nn.png && gmt begin nn png E100 && "
+        "gmt coast -R-200000/-100000/800000/900000+ue -JT-2/49/40i -Df -Gtan -Sskyblue -W0.25p -Ia/0.25p,blue "
+        "--PROJ_ELLIPSOID=Airy --PROJ_SCALE_FACTOR=0.9996012717 && gmt end && test -s nn.png";
+    const std::vector<std::string> gmt = {"bash", "-c", gmtScript};
+    const std::vector<std::string> ours = {options.mkdata, "--only", "NN", "--out", out, "--force"};
+    const std::string ourLog = options.work + "/mkdata/mkdata.log";
+
+    const int runs = options.quick ? 1 : 3;
+    std::vector<double> oursTimes, peerTimes, floorTimes;
+    for (int run = 0; run < runs; ++run) {
+        auto timeOurs = [&] {
+            const auto start = CompareClock::now();
+            if (RunProgram(ours, ourLog) != 0)
+                throw std::runtime_error("brackwold-mkdata failed: " + ReadWholeFile(ourLog));
+            oursTimes.push_back(MillisecondsSince(start));
+        };
+        auto timePeer = [&] {
+            const auto start = CompareClock::now();
+            if (RunProgram(gmt) != 0)
+                throw std::runtime_error("gmt coast failed");
+            peerTimes.push_back(MillisecondsSince(start));
+        };
+        if (run % 2 == 0) {
+            timeOurs();
+            timePeer();
+        } else {
+            timePeer();
+            timeOurs();
+        }
+        // The floor: writing as many bytes, in as many files, as the builder's tiles.
+        const std::vector<std::string> tiles = TileFiles(out + "/10kSquaresOutput");
+        std::vector<std::string> bytes;
+        for (const std::string& path : tiles)
+            bytes.push_back(ReadWholeFile(path));
+        MakeFolders(options.work + "/mkdata/floor");
+        const auto start = CompareClock::now();
+        for (size_t i = 0; i < bytes.size(); ++i)
+            WriteWholeFile(options.work + "/mkdata/floor/" + std::to_string(i) + ".tif", bytes[i]);
+        floorTimes.push_back(MillisecondsSince(start));
+    }
+
+    row.ours = Median(oursTimes);
+    row.peerTime = Median(peerTimes);
+    row.floor = Median(floorTimes);
+    row.runs = runs;
+    row.note = std::to_string(TileFiles(out + "/10kSquaresOutput").size()) +
+               " tiles (the builder also writes the relief map and the documents); floor: writing the tiles' bytes";
     return {row};
 }

@@ -50,6 +50,7 @@ void PrintRow(const CompareRow& row)
 int main(int argc, char** argv)
 {
     CompareOptions options;
+    std::string only;   // one pair's name: run that pair alone
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -69,6 +70,8 @@ int main(int argc, char** argv)
             options.tiles = value();
         else if (arg == "--mkdata")
             options.mkdata = value();
+        else if (arg == "--only")
+            only = value();
         else if (arg == "--runs")
             options.runs = std::atoi(value().c_str());
         else {
@@ -78,7 +81,7 @@ int main(int argc, char** argv)
     }
     if (options.source.empty() || options.work.empty()) {
         std::fprintf(stderr, "usage: brackwold_compare --source REPO --work DIR [--quick] [--tiles DATAFOLDER] "
-                             "[--mkdata PROGRAM] [--runs N]\n");
+                             "[--mkdata PROGRAM] [--runs N] [--only PAIR]\n");
         return 2;
     }
     if (options.quick && options.runs == 15)
@@ -99,6 +102,8 @@ int main(int argc, char** argv)
     std::string summary = "compare:";
     bool firstPair = true;
     for (const Pair& pair : pairs) {
+        if (!only.empty() && only != pair.name)
+            continue;
         std::vector<CompareRow> rows;
         try {
             rows = pair.run(options);

@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -129,9 +130,10 @@ void CDlgShell::MapPictureScreenOrigin(int& left, int& top)
 
 void CDlgShell::ShowPicture(const std::string& path, int width, int height)
 {
-    QPixmap pixmap;
-    pixmap.load(ToQt(path), "BMP");
-    dlg_.picture_->setPixmap(pixmap);
+    // Read the file anew each time: the map bitmap keeps its name while its pixels change, so a
+    // cached picture of an earlier composition must never be shown.
+    QImageReader reader(ToQt(path), "BMP");
+    dlg_.picture_->setPixmap(QPixmap::fromImage(reader.read()));
     dlg_.picture_->setGeometry(0, 0, width, height);
 }
 

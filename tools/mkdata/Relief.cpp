@@ -161,9 +161,9 @@ bool BuildRelief(const std::vector<HillInput>& hills, const CoastData& coast, co
         for (int x = 0; x < kReliefWidth; ++x) {
             unsigned c;
             if (m[x] == 0) {
-                c = 0xCFE4F5;
+                c = kReliefSea;
             } else if (m[x] < 200) {
-                c = 0x96C3EB;
+                c = kReliefLake;
             } else {
                 auto at = [&](int xx, int yy) {
                     xx = std::clamp(xx, 0, kReliefWidth - 1);

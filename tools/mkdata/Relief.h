@@ -24,6 +24,10 @@ inline int ReliefRow(double north)
     return kReliefHeight - static_cast<int>(north) / kReliefMetresPerPixel - kReliefBottom;
 }
 
+// The relief map's water, 0xRRGGBB.
+constexpr unsigned kReliefSea = 0xCFE4F5;
+constexpr unsigned kReliefLake = 0x96C3EB;
+
 // Elevation points in km (x, y) and metres (z) for the interpolation.
 struct ElevationPoint {
     double x, y, z;

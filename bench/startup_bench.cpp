@@ -1,0 +1,132 @@
+// Start-up of the main window up to the first composed map, on the offscreen platform with a
+// 1920 x 1080 screen (a 1920 x 934 map of 15 tiles). Tiles: the data folder named by
+// BRACKWOLD_BENCH_DATA when set (e.g. the full map data), otherwise 24-bit 400 x 400 TIFF tiles
+// written for the run.
+#if BRACKWOLD_BENCH_GUI
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <tiffio.h>
+#include <unistd.h>
+#include <vector>
+
+#include "app/BrackwoldDlg.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteTile(const std::string& path, int seed)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (tif == nullptr)
+        return;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 400);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 400);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    std::vector<unsigned char> row(400 * 3);
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            row[x * 3] = static_cast<unsigned char>(x + seed);
+            row[x * 3 + 1] = static_cast<unsigned char>(y * 3);
+            row[x * 3 + 2] = static_cast<unsigned char>((x ^ y) + seed);
+        }
+        TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0);
+    }
+    TIFFClose(tif);
+}
+
+struct BenchFolders {
+    fs::path root;
+    BenchFolders()
+    {
+        root = fs::temp_directory_path() / ("brackwold-startup-bench-" + std::to_string(::getpid()));
+        fs::create_directories(root / "temp");
+        const char* data = std::getenv("BRACKWOLD_BENCH_DATA");
+        std::string dataHome;
+        if (data != nullptr && data[0] != '\0') {
+            // DataFolder() looks for a "brackwold" folder: link the given folder in under that name.
+            fs::create_directories(root / "share");
+            fs::create_directory_symlink(fs::absolute(data), root / "share/brackwold");
+        } else {
+            fs::create_directories(root / "share/brackwold/10kSquaresOutput");
+            for (int e = 1; e <= 5; ++e)
+                for (int n = 6; n <= 8; ++n)
+                    WriteTile((root / "share/brackwold/10kSquaresOutput" /
+                               ("NN_" + std::to_string(e) + "00_" + std::to_string(n) + "00.tif"))
+                                  .string(),
+                              e * 10 + n);
+        }
+        setenv("TEMP", (root / "temp").c_str(), 1);
+        setenv("XDG_DATA_HOME", (root / "share").c_str(), 1);
+        setenv("XDG_DATA_DIRS", (root / "none").c_str(), 1);
+        setenv("USERPROFILE", (root / "home").c_str(), 1);
+    }
+    ~BenchFolders()
+    {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+};
+
+QApplication& Application()
+{
+    static std::string config = (fs::temp_directory_path() / "brackwold-bench-screen.json").string();
+    static std::unique_ptr<QApplication> app;
+    if (!app) {
+        std::ofstream(config) << R"({"screens":[{"name":"bench","x":0,"y":0,"width":1920,"height":1080,)"
+                              << R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
+        setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1);
+        static int argc = 1;
+        static char name[] = "brackwold_bench";
+        static char* argv[] = {name, nullptr};
+        app = std::make_unique<QApplication>(argc, argv);
+    }
+    return *app;
+}
+
+void BM_StartUpToFirstMap(benchmark::State& state)
+{
+    BenchFolders folders;
+    Application();
+    ShellHooks hooks;
+    int messages = 0;
+    hooks.messageBox = [&messages](const std::string&, const std::string&, MessageButtons buttons, bool) {
+        ++messages;
+        return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
+    };
+    hooks.open = [](const std::string&) { return 42; };
+    const std::string lastUsed = (folders.root / "temp/BrackwoldLastUsed.txt").string();
+    int mapWidth = 0, mapHeight = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::ofstream(lastUsed, std::ios::trunc) << "NN100600";
+        state.ResumeTiming();
+        auto dlg = std::make_unique<CBrackwoldDlg>(nullptr, hooks);
+        const bool started = dlg->OnInitDialog();
+        benchmark::DoNotOptimize(started);
+        state.PauseTiming();
+        mapWidth = dlg->view().MapWidth;
+        mapHeight = dlg->view().MapHeight;
+        dlg->reject();
+        dlg.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["map_width"] = mapWidth;
+    state.counters["map_height"] = mapHeight;
+    state.counters["messages"] = static_cast<double>(messages) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_StartUpToFirstMap)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+#endif

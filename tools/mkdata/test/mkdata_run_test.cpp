@@ -1,0 +1,253 @@
+// One real run of brackwold-mkdata on two 100 km squares (NN: mountains, lochs, Ben Nevis;
+// SV: the Isles of Scilly and open sea) into a temporary folder; the results are read back
+// with the program's own CImage.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/wait.h>
+
+#include "Inputs.h"
+#include "MapGeometry.h"
+#include "Relief.h"
+#include "Style.h"
+#include "TempDir.h"
+#include "map/CImage.h"
+#include "map/CImagePixels.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+uint32_t ColorRef(uint32_t rgb) { return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16); }
+
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+int RunTool(const std::string& args, std::string* output = nullptr)
+{
+    TempDir logDir;
+    const std::string log = logDir / "out.txt";
+    const std::string cmd = Quoted(BRACKWOLD_MKDATA) + " " + args + " >" + Quoted(log) + " 2>&1";
+    const int status = std::system(cmd.c_str());
+    if (output != nullptr)
+        *output = TempDir::Read(log);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class BuiltFolder : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir_ = new TempDir;
+        status_ = RunTool("--out " + Quoted(dir_->path()) + " --only NN SV --jobs 2", &output_);
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir_;
+        dir_ = nullptr;
+    }
+    void SetUp() override { ASSERT_EQ(status_, 0) << output_; }
+
+    static std::string Tile(const std::string& letters, int e, int n)
+    {
+        char name[64];
+        std::snprintf(name, sizeof name, "/10kSquaresOutput/%s_%03d_%03d.tif", letters.c_str(), e, n);
+        return dir_->path() + name;
+    }
+    // Share of the pixels of a block of the tile that hold the colour.
+    static double Share(CImagePixels& px, int x0, int y0, int size, uint32_t rgb)
+    {
+        int hits = 0;
+        for (int y = y0; y < y0 + size; ++y) {
+            for (int x = x0; x < x0 + size; ++x)
+                hits += px.ReadPixel(x, y) == ColorRef(rgb);
+        }
+        return static_cast<double>(hits) / (size * size);
+    }
+
+    static TempDir* dir_;
+    static int status_;
+    static std::string output_;
+};
+
+TempDir* BuiltFolder::dir_ = nullptr;
+int BuiltFolder::status_ = -1;
+std::string BuiltFolder::output_;
+
+TEST_F(BuiltFolder, EveryTenKilometreSquareOfTheChosenSquaresHasA400PixelPaletteTile)
+{
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(dir_->path() + "/10kSquaresOutput")) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name.rfind("NN_", 0) == 0 || name.rfind("SV_", 0) == 0) << name;
+        ++count;
+    }
+    EXPECT_EQ(count, 200);
+    for (const char* letters : {"NN", "SV"}) {
+        for (int e = 0; e <= 900; e += 100) {
+            for (int n = 0; n <= 900; n += 100) {
+                CImage image;
+                ASSERT_EQ(image.Load(Tile(letters, e, n)), kImageOk) << Tile(letters, e, n);
+                EXPECT_EQ(image.GetWidth(), 400);
+                EXPECT_EQ(image.GetHeight(), 400);
+                EXPECT_EQ(image.GetBPP(), 8);
+            }
+        }
+    }
+}
+
+TEST_F(BuiltFolder, OpenSeaTileHoldsSeaAndTheOneKilometreGridOnEveryFortiethLine)
+{
+    // SV_000_000, far west of Scilly: nothing but sea. Grid lines are pixel columns 0, 40, ...
+    // and lines 0, 40, ... counted from the bottom (picture rows 399, 359, ...).
+    CImage image;
+    ASSERT_EQ(image.Load(Tile("SV", 0, 0)), kImageOk);
+    CImagePixels px(image);
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            const bool grid = x % 40 == 0 || (399 - y) % 40 == 0;
+            ASSERT_EQ(px.ReadPixel(x, y), ColorRef(grid ? Style::kGrid : Style::kSea)) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(BuiltFolder, GridLinesRunThroughLandTilesToo)
+{
+    // Across the Ben Nevis tile the grid lines are grid-coloured except where a marker or a
+    // label sits on them; the columns between them hardly ever are.
+    CImage image;
+    ASSERT_EQ(image.Load(Tile("NN", 100, 700)), kImageOk);
+    CImagePixels px(image);
+    int onLine = 0, offLine = 0, lineTotal = 0, offTotal = 0;
+    for (int y = 0; y < 400; ++y) {
+        for (int x : {0, 200, 360, 20, 221, 399}) {
+            const bool line = x % 40 == 0;
+            const bool hit = px.ReadPixel(x, y) == ColorRef(Style::kGrid);
+            (line ? onLine : offLine) += hit;
+            (line ? lineTotal : offTotal)++;
+        }
+    }
+    EXPECT_GT(onLine, lineTotal * 8 / 10);
+    EXPECT_LT(offLine, offTotal / 10 + 1);
+    int rowHits = 0;
+    for (int x = 0; x < 400; ++x)
+        rowHits += px.ReadPixel(x, 399 - 80) == ColorRef(Style::kGrid);
+    EXPECT_GT(rowHits, 320);
+}
+
+TEST_F(BuiltFolder, KnownLandAndSeaPlaces)
+{
+    struct Case {
+        const char* what;
+        int e, n;      // tile digits x 100
+        int x, y, size; // block inside the tile, y from the top
+        uint32_t rgb;
+        double least;
+    };
+    const Case cases[] = {
+        // Loch Etive, a sea loch, around NN 075 385: salt water.
+        {"Loch Etive", 0, 300, 285, 45, 12, Style::kSea, 0.5},
+        // Rannoch Moor east of Loch Ba, around NN 33 50: land.
+        {"Rannoch Moor", 300, 500, 100, 150, 40, Style::kLand, 0.5},
+        // Loch Rannoch, NN 60 57: a lake.
+        {"Loch Rannoch", 600, 500, 40, 100, 10, Style::kLake, 0.5},
+        // Scilly, St Mary's (SV 91 11).
+        {"St Mary's", 900, 100, 150, 250, 20, Style::kLand, 0.5},
+    };
+    for (const Case& c : cases) {
+        CImage image;
+        ASSERT_EQ(image.Load(Tile(c.what[0] == 'S' ? "SV" : "NN", c.e, c.n)), kImageOk) << c.what;
+        CImagePixels px(image);
+        EXPECT_GE(Share(px, c.x, c.y, c.size, c.rgb), c.least) << c.what;
+    }
+}
+
+TEST_F(BuiltFolder, EveryMunroOfTheSquareHasItsMarkerColourAtItsSummitPixel)
+{
+    std::vector<HillInput> hills;
+    std::string error;
+    ASSERT_TRUE(LoadHills(std::string(BRACKWOLD_SOURCE_DIR) + "/data/hills.csv", hills, error)) << error;
+    int munros = 0;
+    for (const HillInput& h : hills) {
+        if (h.hillClass != HillClass::Munro || h.gridRef6.rfind("NN", 0) != 0)
+            continue;
+        ++munros;
+        // Tile pixel (x, t) covers 25x..25x+25 east and 25t..25t+25 north of the tile's corner.
+        const int east = static_cast<int>(h.east) - 200000, north = static_cast<int>(h.north) - 700000;
+        const int e = east / 10000, n = north / 10000;
+        const int x = (east % 10000) / 25, t = (north % 10000) / 25;
+        CImage image;
+        ASSERT_EQ(image.Load(Tile("NN", e * 100, n * 100)), kImageOk);
+        CImagePixels px(image);
+        EXPECT_EQ(px.ReadPixel(x, 399 - t), ColorRef(Style::kMunro)) << h.name << " " << h.gridRef6;
+    }
+    EXPECT_GT(munros, 50);
+}
+
+TEST_F(BuiltFolder, ClimbedHillMarksOfTheReliefMapLandOnLand)
+{
+    CImage relief;
+    ASSERT_EQ(relief.Load(dir_->path() + "/ReliefMap/ReliefMap.tif"), kImageOk);
+    CImagePixels px(relief);
+    const int H = px.Height();
+    EXPECT_EQ(px.Width(), 1622);
+    EXPECT_EQ(H, 2950);
+    // The mark's formula: E and N in 100 m units from the false origin, x = E*100/500 + 111,
+    // y = H - N*100/500 - 175.
+    struct Case {
+        const char* name;
+        int E, N;
+        bool land;
+    };
+    const Case cases[] = {
+        {"Ben Nevis NN166712", 2166, 7712, true},       {"Snowdon SH609543", 2609, 3543, true},
+        {"Scafell Pike NY215072", 3215, 5072, true},     {"Ben Macdui NN988989", 2988, 7989, true},
+        {"Cross Fell NY687343", 3687, 5343, true},       {"High Willhays SX580892", 2580, 892, true},
+        {"Kinder Scout SK085875", 4085, 3875, true},     {"Ronas Hill HU305835", 4305, 11835, true},
+        {"Atlantic NL300300", 300, 7300, false},           {"North Sea NZ900500", 4900, 5500, false},
+        {"English Channel SZ500500", 4500, 500, false},
+    };
+    for (const Case& c : cases) {
+        const int x = (c.E * 100) / 500 + 111, y = H - (c.N * 100) / 500 - 175;
+        for (int dx = -2; dx <= 1; ++dx) {
+            for (int dy = -2; dy <= 1; ++dy) {
+                const uint32_t colour = px.ReadPixel(x + dx, y + dy);
+                const bool water = colour == ColorRef(kReliefSea) || colour == ColorRef(kReliefLake);
+                EXPECT_EQ(!water, c.land) << c.name << " at " << x + dx << "," << y + dy;
+            }
+        }
+    }
+}
+
+TEST_F(BuiltFolder, DocumentsArePdfFiles)
+{
+    for (const char* name : {"/Documentation/About.pdf", "/Documentation/Help Text.pdf"}) {
+        const std::string bytes = TempDir::Read(dir_->path() + name);
+        ASSERT_GT(bytes.size(), 1000u) << name;
+        EXPECT_EQ(bytes.compare(0, 5, "%PDF-"), 0) << name;
+    }
+}
+
+TEST_F(BuiltFolder, ASecondRunWithTheSameInputsDoesNothing)
+{
+    const std::string tile = Tile("NN", 100, 700);
+    const auto before = fs::last_write_time(tile);
+    const auto reliefBefore = fs::last_write_time(dir_->path() + "/ReliefMap/ReliefMap.tif");
+    std::string out;
+    ASSERT_EQ(RunTool("--out " + Quoted(dir_->path()) + " --only NN SV", &out), 0) << out;
+    EXPECT_NE(out.find("up to date"), std::string::npos) << out;
+    EXPECT_EQ(fs::last_write_time(tile), before);
+    EXPECT_EQ(fs::last_write_time(dir_->path() + "/ReliefMap/ReliefMap.tif"), reliefBefore);
+}
+
+TEST(MkdataCommandLine, WrongArgumentsAreRefusedWithTheUsage)
+{
+    for (const char* args : {"--only", "--only XX", "--jobs 0", "--jobs many", "--frobnicate", "--out"}) {
+        std::string out;
+        EXPECT_EQ(RunTool(args, &out), 2) << args;
+        EXPECT_NE(out.find("Usage: brackwold-mkdata"), std::string::npos) << args << ": " << out;
+    }
+}
+
+} // namespace
