@@ -139,11 +139,16 @@ bool BuildRelief(const std::vector<HillInput>& hills, const CoastData& coast, co
             return false;
         }
     }
+    // The surface is solved on a 1 km grid (a quarter of the work of 500 m, and as honest for
+    // summits and cols that lie kilometres apart), then sampled bilinearly to the picture's 500 m.
     const std::string region = Region();
-    const std::string step = "-I0.5";
-    if (!RunCommand({"gmt", "blockmedian", ptsPath, region, step, "-r", "--GMT_HISTORY=false"}, workFolder, medianPath, error) ||
-        !RunCommand({"gmt", "surface", medianPath, region, step, "-r", "-T0.25", "-C2", "-G" + gridPath,
+    const std::string coarsePath = workFolder + "/elevation-1km.nc";
+    if (!RunCommand({"gmt", "blockmedian", ptsPath, region, "-I1", "-r", "--GMT_HISTORY=false"}, workFolder, medianPath,
+                    error) ||
+        !RunCommand({"gmt", "surface", medianPath, region, "-I1", "-r", "-T0.25", "-C1", "-G" + coarsePath,
                      "--GMT_HISTORY=false"},
+                    workFolder, "", error) ||
+        !RunCommand({"gmt", "grdsample", coarsePath, region, "-I0.5", "-r", "-G" + gridPath, "--GMT_HISTORY=false"},
                     workFolder, "", error) ||
         !RunCommand({"gmt", "grd2xyz", gridPath, "-ZTLf", "--GMT_HISTORY=false"}, workFolder, rawPath, error))
         return false;
