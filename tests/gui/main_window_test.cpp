@@ -398,6 +398,44 @@ private slots:
         QVERIFY(Text(1033)->isVisible());
     }
 
+    void resultsListReplacesTheLinksAndADoubleClickLocates()
+    {
+        WriteLastUsed("NN100600");
+        QVERIFY(Start());
+        SearchBox()->setText("Black Hill");
+        QTest::keyClick(SearchBox(), Qt::Key_Return);
+        QVERIFY(Results()->isVisible());
+        QVERIFY(Results()->count() >= 2);
+        for (int id = 1033; id <= 1038; ++id)
+            QVERIFY(!Text(id)->isVisible());
+        // Sorted regardless of case, as the logic keeps it.
+        for (int i = 1; i < Results()->count(); ++i)
+            QVERIFY(Results()->item(i - 1)->text().compare(Results()->item(i)->text(), Qt::CaseInsensitive) <= 0);
+
+        // A double-click on a line puts its reference into the search box and hides the list.
+        const int row = 1;
+        const QString line = Results()->item(row)->text();
+        const QRegularExpressionMatch ref = QRegularExpression(R"(\(([A-Z]{2}\d{6})\))").match(line);
+        QVERIFY(ref.hasMatch());
+        const QRect itemRect = Results()->visualItemRect(Results()->item(row));
+        QTest::mouseClick(Results()->viewport(), Qt::LeftButton, {}, itemRect.center());
+        QTest::mouseDClick(Results()->viewport(), Qt::LeftButton, {}, itemRect.center());
+        QCOMPARE(SearchBox()->text(), ref.captured(1));
+        QVERIFY(!Results()->isVisible());
+        QVERIFY(Text(1033)->isVisible());
+        QCOMPARE(dlg_->focusWidget(), static_cast<QWidget*>(SearchBox()));
+
+        // Typing into the search box hides a shown list again.
+        SearchBox()->setText("Black Hill");
+        QTest::keyClick(SearchBox(), Qt::Key_Return);
+        QVERIFY(Results()->isVisible());
+        QTest::keyClick(SearchBox(), Qt::Key_End);
+        QTest::keyClick(SearchBox(), Qt::Key_S);
+        QCOMPARE(SearchBox()->text(), QString("Black Hills"));
+        QVERIFY(!Results()->isVisible());
+        QVERIFY(Text(1036)->isVisible());
+    }
+
     void hoverDescribesTheCellUnderThePointer()
     {
         WriteLastUsed("NN100700");
