@@ -75,6 +75,14 @@ private slots:
     }
     void cleanup()
     {
+        if (dlg_) {
+            // The offscreen pointer replays a locate's shake as moves with the button of the
+            // double-click that started it still held down; let go of it, so that the next test
+            // starts with no button held.
+            QCoreApplication::processEvents();
+            if (QGuiApplication::mouseButtons() != Qt::NoButton)
+                QTest::mouseRelease(dlg_.get(), Qt::LeftButton, {}, QPoint(1, 1));
+        }
         dlg_.reset();
         recorder_.reset();
         folders_.reset();
@@ -442,7 +450,7 @@ private slots:
         QVERIFY(Start());
         QCOMPARE(Origin(*dlg_), std::string("NN 1 7"));
         QTest::mouseMove(dlg_.get(), MapPoint(0, 1));
-        QVERIFY(InfoBox()->toPlainText().startsWith("OS Grid: NN100700"));
+        QVERIFY2(InfoBox()->toPlainText().startsWith("OS Grid: NN100700"), qPrintable(InfoBox()->toPlainText()));
         QTest::mouseMove(dlg_.get(), MapPoint(403, 9));
         QVERIFY2(InfoBox()->toPlainText().startsWith("OS Grid: NN200702"), qPrintable(InfoBox()->toPlainText()));
         // Line ends are shown once each: no empty lines in between.
