@@ -171,6 +171,44 @@ TEST_F(HillDescriptions, EveryHillIsListedAtItsOwnCell)
     }
 }
 
+// The built-in table is looked up through its references in text order; it must list exactly what
+// the scan of the square's run lists: around every summit, at the edges and corners of the
+// squares, for positions outside 0..999, and with an index entry that lies outside the square.
+TEST_F(HillDescriptions, LookupOfTheBuiltInTableListsWhatTheScanLists)
+{
+    const auto refs = g_HillGridRefs;
+    std::vector<int32_t> dates(20000, 0);
+    for (size_t n = 0; n < dates.size(); n += 7)
+        dates[n] = 20190512;
+    auto same = [&](const char* letters, int easting, int northing) {
+        ASSERT_EQ(DescribeHillsNear(letters, easting, northing, &dates),
+                  DescribeHillsNear(g_Hills, refs, g_SquareFirstHill, letters, easting, northing, &dates))
+            << letters << " " << easting << " " << northing;
+    };
+    for (int i = 0; g_Hills[i].number != 0; ++i) {
+        const char* ref = g_Hills[i].gridRef6;
+        const std::string letters(ref, 2);
+        const int easting = std::stoi(std::string(ref + 2, 3));
+        const int northing = std::stoi(std::string(ref + 5, 3));
+        for (int de = -2; de <= 2; ++de)
+            for (int dn = -2; dn <= 2; ++dn)
+                same(letters.c_str(), easting + de, northing + dn);
+    }
+    for (int cell = 0; cell < kSquareCells; ++cell) {
+        const char* letters = g_SquareLetters[cell];
+        for (const int e : {-2, -1, 0, 1, 500, 998, 999, 1000, 1001})
+            for (const int n : {-2, -1, 0, 1, 500, 998, 999, 1000, 1001})
+                same(letters, e, n);
+    }
+    // An index entry pointing into another square's run lists nothing, as the scan stops at once.
+    int32_t index[kSquareCells];
+    std::memcpy(index, g_SquareFirstHill, sizeof index);
+    std::memset(g_SquareFirstHill, 0, sizeof index);
+    same("NN", 166, 712);
+    same("HP", 631, 166);
+    std::memcpy(g_SquareFirstHill, index, sizeof index);
+}
+
 // The nine cells of a position, cut at the edges of the square; nothing from the square next door.
 TEST(HillNeighbourhood, EdgesAndCornersOfTheSquare)
 {

@@ -14,6 +14,7 @@
 
 #include "FakeShell.h"
 #include "map/MapView.h"
+#include "map/StartPicture.h"
 
 namespace {
 
@@ -137,6 +138,7 @@ std::vector<CompareRow> CompareCompose(const CompareOptions& options)
     view.MapHeight = kMapHeight;
     view.SetFolders(data, temp);
     view.mapBitmap.SetShell(&shell);
+    WriteStartPicture(view);   // the map bitmap as start-up leaves it
     view.ComposeTileMap("NN", kEastFirst, kNorthFirst);
     if (!shell.messages.empty())
         throw std::runtime_error("ComposeTileMap said: " + shell.messages.front().text);

@@ -1,6 +1,8 @@
 // The information text that describes the hills around a map position, and a hill's results line.
 #include "data/HillDescriptions.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -102,19 +104,64 @@ void AppendFormat(std::string& out, const char* format, ...)
     va_end(copy);
 }
 
+// Appends an integer as "%d" writes it. The texts below are built piece by piece instead of
+// through printf: the hover description is rebuilt on every pointer move.
+void AppendInt(std::string& out, int32_t value)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, static_cast<size_t>(end - digits));
+}
+
+// Appends "%03d" of a number from 0 to 999.
+void AppendThreeDigits(std::string& out, int value)
+{
+    const char digits[3] = {static_cast<char>('0' + value / 100), static_cast<char>('0' + value / 10 % 10),
+                            static_cast<char>('0' + value % 10)};
+    out.append(digits, 3);
+}
+
+// The header line "OS Grid: %s%03d%03d\r\n".
+void AppendHeader(std::string& out, const char* letters, int easting, int northing)
+{
+    if (easting < 0 || easting > 999 || northing < 0 || northing > 999) {
+        AppendFormat(out, "OS Grid: %s%03d%03d\r\n", letters, easting, northing);
+        return;
+    }
+    out += "OS Grid: ";
+    out += letters;
+    AppendThreeDigits(out, easting);
+    AppendThreeDigits(out, northing);
+    out += "\r\n";
+}
+
 void AppendDescriptionLine(std::string& out, const HillRecord& hill,
                            const std::vector<int32_t>* climbedDates)
 {
-    AppendFormat(out, "%s (%s) %s (%dm, %df). Landranger: %s. Hill Number %d. ", hill.gridRef6,
-                 hill.gridRef10, hill.name, hill.heightMetres, hill.heightFeet, hill.landranger,
-                 hill.number);
+    // "%s (%s) %s (%dm, %df). Landranger: %s. Hill Number %d. "
+    out += hill.gridRef6;
+    out += " (";
+    out += hill.gridRef10;
+    out += ") ";
+    out += hill.name;
+    out += " (";
+    AppendInt(out, hill.heightMetres);
+    out += "m, ";
+    AppendInt(out, hill.heightFeet);
+    out += "f). Landranger: ";
+    out += hill.landranger;
+    out += ". Hill Number ";
+    AppendInt(out, hill.number);
+    out += ". ";
     for (const ClassWord& cls : kDescriptionWords) {
         if (HasClass(hill, cls.position)) {
             out += cls.word;
             out += ", ";
         }
     }
-    AppendFormat(out, " Drop %dm", hill.drop);
+    out += " Drop ";
+    AppendInt(out, hill.drop);
+    out += 'm';
     if (climbedDates && hill.number >= 0 &&
         static_cast<size_t>(hill.number) < climbedDates->size()) {
         const int32_t date = (*climbedDates)[static_cast<size_t>(hill.number)];
@@ -176,7 +223,7 @@ std::string DescribeHillsNear(const HillRecord* hills, const char (*gridRefs)[9]
 {
     std::string text;
     text.reserve(1024);
-    AppendFormat(text, "OS Grid: %s%03d%03d\r\n", letters, easting, northing);
+    AppendHeader(text, letters, easting, northing);
 
     // Only a named square holds hills: any other text (empty, lower case, longer) lists none.
     const int cell = std::strlen(letters) == 2 ? FindSquare(letters) : -1;
@@ -227,11 +274,111 @@ std::string DescribeHillsNear(const HillRecord* hills, const char (*gridRefs)[9]
     return text;
 }
 
+namespace {
+
+// The eight bytes of a six-figure text as a number that orders like the text does.
+uint64_t OrderKey(const char* text)
+{
+    uint64_t key = 0;
+    for (int i = 0; i < 8; ++i)
+        key = (key << 8) | static_cast<unsigned char>(text[i]);
+    return key;
+}
+
+// The built-in table's six-figure references in text order, each with its record index. The
+// records of one 100 m cell stand together here, so the nine cells of a position are three short
+// runs (one per easting), each found by a binary search instead of a pass over the square's run.
+struct ReferenceOrder {
+    std::vector<uint64_t> keys;
+    std::vector<int32_t> records;
+    // Whether each square's records form one run in the table, as the scan of a square assumes;
+    // when they do not, the scan itself is used.
+    bool grouped = true;
+};
+
+const ReferenceOrder& BuiltInReferenceOrder()
+{
+    static const ReferenceOrder order = [] {
+        ReferenceOrder o;
+        std::vector<std::pair<uint64_t, int32_t>> pairs;
+        bool seen[kSquareCells] = {};
+        int lastCell = -1;
+        for (int32_t i = 0; g_HillGridRefs[i][0] != '\0'; ++i) {
+            const char* ref = g_HillGridRefs[i];
+            const int cell = FindSquare(std::string(ref, std::min<size_t>(2, std::strlen(ref))));
+            if (cell != lastCell) {
+                if (cell >= 0 && seen[cell])
+                    o.grouped = false;
+                if (cell >= 0)
+                    seen[cell] = true;
+                lastCell = cell;
+            }
+            if (std::strlen(ref) == 8)   // only an eight-character text can equal a cell's text
+                pairs.emplace_back(OrderKey(ref), i);
+        }
+        std::sort(pairs.begin(), pairs.end());
+        for (const auto& [key, record] : pairs) {
+            o.keys.push_back(key);
+            o.records.push_back(record);
+        }
+        return o;
+    }();
+    return order;
+}
+
+} // namespace
+
 std::string DescribeHillsNear(const char* letters, int easting, int northing,
                               const std::vector<int32_t>* climbedDates)
 {
-    return DescribeHillsNear(g_Hills, g_HillGridRefs, g_SquareFirstHill, letters, easting, northing,
-                             climbedDates);
+    const ReferenceOrder& order = BuiltInReferenceOrder();
+    const int cell = std::strlen(letters) == 2 ? FindSquare(letters) : -1;
+    if (!order.grouped || cell < 0)
+        return DescribeHillsNear(g_Hills, g_HillGridRefs, g_SquareFirstHill, letters, easting, northing,
+                                 climbedDates);
+
+    std::string text;
+    text.reserve(1024);
+    AppendHeader(text, letters, easting, northing);
+
+    // The scan of the square starts at its index entry and lists a record only while the records
+    // from there on carry the square's letters: with the square's records in one run, that is every
+    // matching record from the entry on, provided the entry itself lies in the square.
+    const int32_t start = g_SquareFirstHill[cell];
+    if (g_HillGridRefs[start][0] != letters[0] || g_HillGridRefs[start][1] != letters[1])
+        return text;
+
+    // For each easting of the neighbourhood, its cells are the texts from northing - 1 to
+    // northing + 1 (inside the square): one run of the reference order.
+    int32_t found[64];
+    int count = 0;
+    bool overflow = false;
+    const int lowNorthing = std::max(northing - 1, 0);
+    const int highNorthing = std::min(northing + 1, 999);
+    for (int e = std::max(easting - 1, 0); e <= std::min(easting + 1, 999) && lowNorthing <= highNorthing; ++e) {
+        char low[9], high[9];
+        WriteSixFigureRef(low, letters, e, lowNorthing);
+        WriteSixFigureRef(high, letters, e, highNorthing);
+        const uint64_t lowKey = OrderKey(low), highKey = OrderKey(high);
+        for (auto at = std::lower_bound(order.keys.begin(), order.keys.end(), lowKey);
+             at != order.keys.end() && *at <= highKey; ++at) {
+            const int32_t record = order.records[static_cast<size_t>(at - order.keys.begin())];
+            if (record < start)
+                continue;
+            if (count == 64) {
+                overflow = true;
+                break;
+            }
+            found[count++] = record;
+        }
+    }
+    if (overflow)   // more hills than any real neighbourhood holds: let the scan list them
+        return DescribeHillsNear(g_Hills, g_HillGridRefs, g_SquareFirstHill, letters, easting, northing,
+                                 climbedDates);
+    std::sort(found, found + count);   // in table order, as the scan lists them
+    for (int i = 0; i < count; ++i)
+        AppendDescriptionLine(text, g_Hills[found[i]], climbedDates);
+    return text;
 }
 
 std::string HillResultLine(const HillRecord& hill)

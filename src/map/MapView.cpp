@@ -164,6 +164,11 @@ void MapView::PaintTile(CImage& tile, int left, int bottom)
         const uint8_t* in = tile.GetBits() + static_cast<ptrdiff_t>(tileRow) * tile.GetPitch();
         if (tileBits == 24 || tileBits == 32) {
             const int tileStep = tileBits / 8;
+            if (step == 3 && tileStep == 3) {   // the same bytes in the same order: one copy
+                if (columns > 0)
+                    std::memcpy(out, in, static_cast<size_t>(columns) * 3);
+                continue;
+            }
             for (int x = 0; x < columns; ++x, out += step, in += tileStep) {
                 out[0] = in[0];
                 out[1] = in[1];

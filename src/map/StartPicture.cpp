@@ -21,6 +21,28 @@ void FillWithBackground(CImage& picture)
     }
 }
 
+// The map bitmap file is written at 24 bits: every composition then copies whole rows of 24-bit
+// tiles into it and writes a quarter fewer bytes than at 32 bits. A picture that cannot be made at
+// 24 bits is written as it is.
+void SaveAt24Bits(const CImage& picture, const std::string& path)
+{
+    CImage narrow;
+    if (picture.GetBPP() != 32 || !narrow.Create(picture.GetWidth(), picture.GetHeight(), 24)) {
+        picture.Save(path);
+        return;
+    }
+    for (int y = 0; y < picture.GetHeight(); ++y) {
+        const uint8_t* in = picture.GetBits() + static_cast<std::ptrdiff_t>(y) * picture.GetPitch();
+        uint8_t* out = narrow.GetBits() + static_cast<std::ptrdiff_t>(y) * narrow.GetPitch();
+        for (int x = 0; x < picture.GetWidth(); ++x, in += 4, out += 3) {
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+        }
+    }
+    narrow.Save(path);
+}
+
 void WriteScaledPicture(MapView& view)
 {
     CImage source;
@@ -33,7 +55,7 @@ void WriteScaledPicture(MapView& view)
             source.StretchBlt(smaller, 0, 0, view.MapWidth, view.MapHeight);
         else
             FillWithBackground(smaller);
-        smaller.Save(view.MapBitmapPath);
+        SaveAt24Bits(smaller, view.MapBitmapPath);
     }
 }
 

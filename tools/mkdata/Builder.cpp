@@ -47,6 +47,7 @@ const char* UsageText()
            "  --jobs N       squares rendered at the same time (default: the number of cores)\n"
            "  --only SQ ...  build only these 100 km squares (for example NN NG)\n"
            "  --force        build even when the stamp says nothing changed\n"
+           "  --if-missing   do nothing when the folder holds a complete build, even from other inputs\n"
            "  --report FILE  list the summits and places that fall on water\n"
            "  --inputs DIR   folder holding data/hills.csv, data/places.csv and docs/\n"
            "  --res DIR      write the compiled-in pictures start.tif and stamp.bmp into DIR\n";
@@ -84,6 +85,8 @@ bool ParseArguments(int argc, char** argv, BuildOptions& o, bool& help, std::str
                 return false;
         } else if (a == "--force") {
             o.force = true;
+        } else if (a == "--if-missing") {
+            o.ifMissing = true;
         } else if (a == "--jobs" || a == "-j") {
             std::string n;
             if (!value(n))
@@ -247,6 +250,21 @@ int BuildDataFolder(const BuildOptions& options)
         o.out = DataFolder();
         while (o.out.size() > 1 && o.out.back() == '/')
             o.out.pop_back();
+    }
+    if (o.ifMissing && !o.force) {
+        InputStamp existing;
+        bool complete = ReadInputStamp(o.out + "/.brackwold-mkdata-stamp", existing) && existing.relief &&
+                        existing.documents;
+        for (const Square& s : NamedSquares()) {
+            if (!complete)
+                break;
+            if (o.only.empty() || std::find(o.only.begin(), o.only.end(), s.letters) != o.only.end())
+                complete = existing.squares.count(s.letters) != 0;
+        }
+        if (complete) {
+            std::printf("brackwold-mkdata: the map data in %s is there.\n", o.out.c_str());
+            return 0;
+        }
     }
     const std::string inputs = InputsFolder(o);
     CWorkFolder work;

@@ -11,6 +11,7 @@ struct BuildOptions {
     std::vector<std::string> only;   // 100 km squares to build; empty: all
     int jobs = 2;
     bool force = false;
+    bool ifMissing = false;          // do nothing when the folder holds a complete build
 };
 
 // Parses the command line; false (with a message in error) for a wrong one. help is set for

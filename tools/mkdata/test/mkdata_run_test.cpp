@@ -239,6 +239,11 @@ TEST_F(BuiltFolder, ASecondRunWithTheSameInputsDoesNothing)
     EXPECT_NE(out.find("up to date"), std::string::npos) << out;
     EXPECT_EQ(fs::last_write_time(tile), before);
     EXPECT_EQ(fs::last_write_time(dir_->path() + "/ReliefMap/ReliefMap.tif"), reliefBefore);
+
+    // --if-missing looks only at the stamp: complete for these squares, incomplete for all.
+    ASSERT_EQ(RunTool("--if-missing --out " + Quoted(dir_->path()) + " --only SV", &out), 0) << out;
+    EXPECT_NE(out.find("is there"), std::string::npos) << out;
+    EXPECT_EQ(fs::last_write_time(tile), before);
 }
 
 TEST(MkdataCommandLine, WrongArgumentsAreRefusedWithTheUsage)
