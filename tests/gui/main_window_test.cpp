@@ -75,6 +75,14 @@ private slots:
     }
     void cleanup()
     {
+        if (dlg_) {
+            // The offscreen pointer replays a locate's shake as moves with the button of the
+            // double-click that started it still held down; let go of it, so that the next test
+            // starts with no button held.
+            QCoreApplication::processEvents();
+            if (QGuiApplication::mouseButtons() != Qt::NoButton)
+                QTest::mouseRelease(dlg_.get(), Qt::LeftButton, {}, QPoint(1, 1));
+        }
         dlg_.reset();
         recorder_.reset();
         folders_.reset();
@@ -398,13 +406,51 @@ private slots:
         QVERIFY(Text(1033)->isVisible());
     }
 
+    void resultsListReplacesTheLinksAndADoubleClickLocates()
+    {
+        WriteLastUsed("NN100600");
+        QVERIFY(Start());
+        SearchBox()->setText("Black Hill");
+        QTest::keyClick(SearchBox(), Qt::Key_Return);
+        QVERIFY(Results()->isVisible());
+        QVERIFY(Results()->count() >= 2);
+        for (int id = 1033; id <= 1038; ++id)
+            QVERIFY(!Text(id)->isVisible());
+        // Sorted regardless of case, as the logic keeps it.
+        for (int i = 1; i < Results()->count(); ++i)
+            QVERIFY(Results()->item(i - 1)->text().compare(Results()->item(i)->text(), Qt::CaseInsensitive) <= 0);
+
+        // A double-click on a line puts its reference into the search box and hides the list.
+        const int row = 1;
+        const QString line = Results()->item(row)->text();
+        const QRegularExpressionMatch ref = QRegularExpression(R"(\(([A-Z]{2}\d{6})\))").match(line);
+        QVERIFY(ref.hasMatch());
+        const QRect itemRect = Results()->visualItemRect(Results()->item(row));
+        QTest::mouseClick(Results()->viewport(), Qt::LeftButton, {}, itemRect.center());
+        QTest::mouseDClick(Results()->viewport(), Qt::LeftButton, {}, itemRect.center());
+        QCOMPARE(SearchBox()->text(), ref.captured(1));
+        QVERIFY(!Results()->isVisible());
+        QVERIFY(Text(1033)->isVisible());
+        QCOMPARE(dlg_->focusWidget(), static_cast<QWidget*>(SearchBox()));
+
+        // Typing into the search box hides a shown list again.
+        SearchBox()->setText("Black Hill");
+        QTest::keyClick(SearchBox(), Qt::Key_Return);
+        QVERIFY(Results()->isVisible());
+        QTest::keyClick(SearchBox(), Qt::Key_End);
+        QTest::keyClick(SearchBox(), Qt::Key_S);
+        QCOMPARE(SearchBox()->text(), QString("Black Hills"));
+        QVERIFY(!Results()->isVisible());
+        QVERIFY(Text(1036)->isVisible());
+    }
+
     void hoverDescribesTheCellUnderThePointer()
     {
         WriteLastUsed("NN100700");
         QVERIFY(Start());
         QCOMPARE(Origin(*dlg_), std::string("NN 1 7"));
         QTest::mouseMove(dlg_.get(), MapPoint(0, 1));
-        QVERIFY(InfoBox()->toPlainText().startsWith("OS Grid: NN100700"));
+        QVERIFY2(InfoBox()->toPlainText().startsWith("OS Grid: NN100700"), qPrintable(InfoBox()->toPlainText()));
         QTest::mouseMove(dlg_.get(), MapPoint(403, 9));
         QVERIFY2(InfoBox()->toPlainText().startsWith("OS Grid: NN200702"), qPrintable(InfoBox()->toPlainText()));
         // Line ends are shown once each: no empty lines in between.
