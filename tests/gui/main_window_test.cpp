@@ -591,6 +591,41 @@ private slots:
         QVERIFY(dlg_->isVisible());
     }
 
+    void openToPrintWithoutALogOpensTheOnScreenMap()
+    {
+        WriteLastUsed("NN100600");
+        QVERIFY(Start());
+        const size_t before = recorder_->messages.size();
+        QTest::mouseClick(Button(1004), Qt::LeftButton);
+        QCOMPARE(recorder_->opened, std::vector<std::string>{folders_->MapBitmap()});
+        QCOMPARE(recorder_->messages.size(), before);
+    }
+
+    void climbingLogReachesTheTitleTheHoverAndOpenToPrint()
+    {
+        TempDir::Write(folders_->profile + "/Downloads/mylogs.csv",
+                       "Hill,Name,Date\r\n278,Ben Nevis,2019-05-12#,\r\n1,Ben Chonzie,2020-01-02#,\r\n");
+        WriteLastUsed("NN000600");
+        QVERIFY(Start());
+        QVERIFY2(dlg_->windowTitle().endsWith(QString(" %1 2").arg(dlg_->view().MapHeight)),
+                 qPrintable(dlg_->windowTitle()));
+        QTest::mouseMove(dlg_.get(), MapPoint(664, 448));
+        QVERIFY2(InfoBox()->toPlainText().contains("Ben Nevis") &&
+                     InfoBox()->toPlainText().contains("Date Climbed 12/05/2019"),
+                 qPrintable(InfoBox()->toPlainText()));
+
+        // With a log, Open to Print asks which map; Cancel opens nothing, Yes the on-screen map.
+        const size_t before = recorder_->messages.size();
+        recorder_->answers = {MessageAnswer::Cancel};
+        QTest::mouseClick(Button(1004), Qt::LeftButton);
+        QCOMPARE(recorder_->messages.size(), before + 1);
+        QCOMPARE(recorder_->messages.back().caption, std::string("What do you want to open to print?"));
+        QVERIFY(recorder_->opened.empty());
+        recorder_->answers = {MessageAnswer::Yes};
+        QTest::mouseClick(Button(1004), Qt::LeftButton);
+        QCOMPARE(recorder_->opened, std::vector<std::string>{folders_->MapBitmap()});
+    }
+
     void normalEndRemovesTheBitmapsAndKeepsTheLastUsedFile()
     {
         WriteLastUsed("NN100600");
