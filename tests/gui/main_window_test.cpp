@@ -609,6 +609,9 @@ private slots:
         QVERIFY(Start());
         QVERIFY2(dlg_->windowTitle().endsWith(QString(" %1 2").arg(dlg_->view().MapHeight)),
                  qPrintable(dlg_->windowTitle()));
+        // The pointer may still rest on this point from an earlier test, and a move to where it
+        // already is reports nothing: move it away first.
+        QTest::mouseMove(dlg_.get(), MapPoint(10, 10));
         QTest::mouseMove(dlg_.get(), MapPoint(664, 448));
         QVERIFY2(InfoBox()->toPlainText().contains("Ben Nevis") &&
                      InfoBox()->toPlainText().contains("Date Climbed 12/05/2019"),
