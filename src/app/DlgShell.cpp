@@ -43,12 +43,15 @@ int OpenWithDesktop(const std::string& target)
     if (target.empty())
         return 31;
     QUrl url;
-    if (target[0] == '/') {
-        const QString path = QDir::cleanPath(ToQt(target));
+    const bool address = target.find("://") != std::string::npos;
+    // A path, full or relative, is always a local file: only a bare host name (no "/") becomes a
+    // web address, so that no file name is ever sent out as one.
+    if (target[0] == '/' || (!address && target.find('/') != std::string::npos)) {
+        const QString path = QDir::cleanPath(QFileInfo(ToQt(target)).absoluteFilePath());
         if (!QFileInfo::exists(path))
             return 2;
         url = QUrl::fromLocalFile(path);
-    } else if (target.find("://") != std::string::npos) {
+    } else if (address) {
         url = QUrl(ToQt(target), QUrl::StrictMode);
     } else {
         url = QUrl("https://" + ToQt(target), QUrl::StrictMode);

@@ -18,9 +18,9 @@ struct ShellHooks {
     std::function<int()> askLookup;
 };
 
-// Opens a local file ("/..."), a full address ("scheme://...") or a bare host name (taken as an
-// https address) with the desktop's default program: 42 on success, 2 for a local file that does
-// not exist, 31 for any other failure.
+// Opens a local file (any path holding a "/", made full), a full address ("scheme://...") or a
+// bare host name (taken as an https address) with the desktop's default program: 42 on success, 2
+// for a local file that does not exist, 31 for any other failure.
 int OpenWithDesktop(const std::string& target);
 
 class CDlgShell : public Shell {

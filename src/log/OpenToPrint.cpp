@@ -33,8 +33,17 @@ void MakeOnScreenMap(MapView& view)
 void MakeClimbedHillsMap(MapView& view)
 {
     Shell& shell = view.shell();
-    if (!WriteClimbedHillsMap(shell, ReliefMapPath(view.DataFolder), *view.ClimbedDates, view.ReliefBitmapPath))
+    uint32_t saved = kImageOk;
+    if (!WriteClimbedHillsMap(shell, ReliefMapPath(view.DataFolder), *view.ClimbedDates, view.ReliefBitmapPath,
+                              &saved))
         return;
+    // A map that could not be written is not announced, and whatever lies at its path (an older
+    // map, or a file that a planted link points at) is not opened in its place.
+    if (saved != kImageOk) {
+        shell.MessageBox(FormatText("oImage.Save() failed to save %s with 0x%x", view.ReliefBitmapPath.c_str(), saved),
+                         "", MessageButtons::Ok, true);
+        return;
+    }
     shell.MessageBox(FormatText("Your map will now be displayed. A temporary file version can be found at: %s. "
                                 "If you want a permanent copy then copy this now to preserve it.",
                                 view.ReliefBitmapPath.c_str()),

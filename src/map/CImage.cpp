@@ -95,7 +95,8 @@ void CImage::Destroy()
 uint32_t CImage::Load(const std::string& path)
 {
     Destroy();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Not blocking: a pipe in place of the file must fail the load, not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return kImageFailed;
     struct stat st {};
@@ -237,7 +238,8 @@ uint32_t CImage::Save(const std::string& path) const
     }
 
     // A symbolic link planted in place of the file is not followed: the open fails instead.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0)
         return kImageFailed;
     bool ok = WriteAll(fd, header.data(), header.size());

@@ -69,7 +69,9 @@ void CMyBitMap::LoadFromFile(const std::string& path)
     size_ = 0;
     headerView_ = nullptr;
 
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // The file lies in the private temporary folder: a symbolic link planted in its place is not
+    // followed, and a pipe fails the load instead of waiting for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         Message(FormatText("::CreateFile failed to open %s with 0x%x", path.c_str(), errno), kLoadCaption);
         return;
@@ -152,7 +154,8 @@ void CMyBitMap::SaveToFile(const std::string& path)
     if (!image_)
         return;
     // A symbolic link planted in place of the file is not followed: the open fails instead.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) {
         Message(FormatText("::CreateFile failed to open %s with 0x%x", path.c_str(), errno), kSaveCaption);
         return;

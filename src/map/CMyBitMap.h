@@ -18,8 +18,9 @@ public:
     CMyBitMap& operator=(const CMyBitMap&) = delete;
     void SetShell(Shell* shell) { shell_ = shell; }
 
-    // Replaces the held image by the file's contents. A file whose headers do not describe an
-    // uncompressed picture lying inside the file is refused with a message; nothing is held then.
+    // Replaces the held image by the file's contents (never through a symbolic link). A file whose
+    // headers do not describe an uncompressed picture lying inside the file is refused with a
+    // message; nothing is held then.
     void LoadFromFile(const std::string& path);
     // Writes the held image to path, replacing any file there (never through a symbolic link).
     // Does nothing when no image is held.

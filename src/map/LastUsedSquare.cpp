@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +23,12 @@ bool ReadLastUsedSquare(const std::string& path, std::string& text)
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return false;
+    // Only a plain file is a last-used file: a pipe or a device in its place is not read.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
 
     text.clear();
     bool inWord = false;

@@ -14,6 +14,7 @@
 #include "map/CImage.h"
 #include "map/CImagePixels.h"
 #include "platform/Folders.h"
+#include "platform/SafeFiles.h"
 #include "platform/Text.h"
 
 namespace {
@@ -58,15 +59,17 @@ void MapView::ComposeTileMap(const std::string& letters, int eastDigit, int nort
         return;
     }
 
-    // Remember the square. A symbolic link planted in place of the file is not followed.
+    // Remember the square. A symbolic link, folder or pipe planted in place of the file is neither
+    // followed nor waited on, and a full disk leaves the square remembered before.
     const std::string lastUsed = FormatText("%s%03d%03d", letters.c_str(), eastDigit * 100, northDigit * 100);
-    const int fd = ::open(LastUsedPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) {
-        shell_.MessageBox("Failed to open " + LastUsedPath, "", MessageButtons::Ok, true);
-    } else {
-        const ssize_t written = ::write(fd, lastUsed.data(), lastUsed.size());
-        (void)written;  // a short write leaves a shorter text; start-up reads what is there
-        ::close(fd);
+    int error = 0;
+    switch (ReplaceFileContent(LastUsedPath, lastUsed, error)) {
+    case ReplaceResult::Ok: break;
+    case ReplaceResult::NotOpened: shell_.MessageBox("Failed to open " + LastUsedPath, "", MessageButtons::Ok, true); break;
+    case ReplaceResult::NotWritten:
+        shell_.MessageBox(FormatText("Failed to write %s with 0x%x", LastUsedPath.c_str(), error), "", MessageButtons::Ok,
+                          true);
+        break;
     }
 
     // Which 10 km square each tile position shows, row 0 at the bottom.

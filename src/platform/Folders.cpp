@@ -4,13 +4,16 @@
 #include <cerrno>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
+// The variable's value when it is an absolute path; a relative one is ignored, as the XDG base
+// directory rules say, so that every folder the program names is a full path.
 std::string EnvOr(const char* name, const std::string& fallback)
 {
     const char* value = std::getenv(name);
-    if (value != nullptr && value[0] != '\0')
+    if (value != nullptr && value[0] == '/')
         return value;
     return fallback;
 }
@@ -49,7 +52,9 @@ bool MakeFolders(const std::string& path, mode_t lastMode)
 std::string DataFolder()
 {
     const std::string dataHome = EnvOr("XDG_DATA_HOME", HomeFolder() + "/.local/share");
-    const std::string dataDirs = EnvOr("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+    const char* dirsValue = std::getenv("XDG_DATA_DIRS");
+    const std::string dataDirs =
+        dirsValue != nullptr && dirsValue[0] != '\0' ? dirsValue : "/usr/local/share:/usr/share";
     std::string candidates = dataHome + ":" + dataDirs;
     size_t start = 0;
     while (start <= candidates.size()) {
@@ -57,7 +62,7 @@ std::string DataFolder()
         if (end == std::string::npos)
             end = candidates.size();
         std::string dir = candidates.substr(start, end - start);
-        if (!dir.empty()) {
+        if (!dir.empty() && dir[0] == '/') {
             while (dir.size() > 1 && dir.back() == '/')
                 dir.pop_back();
             if (IsDirectory(dir + "/brackwold"))
@@ -73,7 +78,18 @@ bool TempFolder(std::string& folder)
     const char* temp = std::getenv("TEMP");
     if (temp != nullptr) {
         folder = temp;
-        return !folder.empty();
+        if (folder.empty())
+            return false;
+        // A relative folder is taken from the current folder, made full once here: the paths formed
+        // from it are handed to the desktop, which must see them as files, never as web addresses.
+        if (folder[0] != '/') {
+            char* current = ::getcwd(nullptr, 0);
+            if (current == nullptr)
+                return false;
+            folder = std::string(current) + "/" + folder;
+            std::free(current);
+        }
+        return true;
     }
     const std::string cache = EnvOr("XDG_CACHE_HOME", HomeFolder() + "/.cache");
     folder = cache + "/brackwold";
