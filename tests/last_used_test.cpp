@@ -18,6 +18,11 @@ struct LastUsedCase {
     int north;
 };
 
+void PrintTo(const LastUsedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class LastUsedFile : public ::testing::TestWithParam<LastUsedCase> {};
 
 TEST_P(LastUsedFile, FirstWordAndSquare)

@@ -22,6 +22,7 @@ struct CompareRow {
     double ours = -1;
     double peerTime = -1;
     double floor = -1;
+    double oursCpu = -1;  // processor time of our runs (median), steadier than wall time on a busy machine
     int runs = 0;
     std::string note;     // why it did not run, or a figure worth adding
     double Ratio() const { return ours > 0 && peerTime > 0 ? peerTime / ours : -1; }
@@ -35,6 +36,20 @@ inline double MillisecondsSince(CompareClock::time_point start)
 }
 
 double Median(std::vector<double> values);
+
+// Processor time used by this process so far, in milliseconds (user and system).
+double CpuMilliseconds();
+
+// Times one run of ours: wall time into wall, processor time into cpu.
+template <typename F>
+void TimeRun(std::vector<double>& wall, std::vector<double>& cpu, F&& run)
+{
+    const double cpuStart = CpuMilliseconds();
+    const auto start = CompareClock::now();
+    run();
+    wall.push_back(MillisecondsSince(start));
+    cpu.push_back(CpuMilliseconds() - cpuStart);
+}
 
 // Runs a program (argv[0] looked up in PATH), its output going to outPath (standard output and
 // standard error both), and returns its exit status, or -1 when it could not be started.

@@ -171,13 +171,11 @@ std::vector<CompareRow> CompareCompose(const CompareOptions& options)
 
     const size_t bmpBytes = ReadWholeFile(view.MapBitmapPath).size();
     const std::string floorBmp = options.work + "/compose/floor.bmp";
-    std::vector<double> oursTimes, peerTimes, floorTimes;
+    std::vector<double> oursTimes, oursCpu, peerTimes, floorTimes;
     for (int run = 0; run < options.runs; ++run) {
         auto timeOurs = [&] {
             shell.calls.clear();
-            const auto start = CompareClock::now();
-            view.ComposeTileMap("NN", kEastFirst, kNorthFirst);
-            oursTimes.push_back(MillisecondsSince(start));
+            TimeRun(oursTimes, oursCpu, [&] { view.ComposeTileMap("NN", kEastFirst, kNorthFirst); });
         };
         auto timePeer = [&] {
             if (!haveGdal)
@@ -210,6 +208,7 @@ std::vector<CompareRow> CompareCompose(const CompareOptions& options)
     row.ours = Median(oursTimes);
     row.peerTime = Median(peerTimes);
     row.floor = Median(floorTimes);
+    row.oursCpu = Median(oursCpu);
     row.runs = options.runs;
     row.note = std::string(builderTiles ? "the map-data builder's tiles" : "generated tiles") + "; " + check +
                "; floor: read the 15 tile files, write the BMP's bytes";

@@ -121,7 +121,7 @@ std::vector<CompareRow> CompareFind(const CompareOptions& options)
     const bool haveGrep = HaveProgram("grep");
 
     const size_t textCount = sizeof kTexts / sizeof kTexts[0];
-    std::vector<std::vector<double>> ours(textCount), sqlite(textCount), grep(textCount);
+    std::vector<std::vector<double>> ours(textCount), oursCpu(textCount), sqlite(textCount), grep(textCount);
     std::vector<int> lineCounts(textCount);
     for (size_t t = 0; t < textCount; ++t) {
         ResultsList a, b;
@@ -136,9 +136,7 @@ std::vector<CompareRow> CompareFind(const CompareOptions& options)
         for (size_t t = 0; t < textCount; ++t) {
             auto timeOurs = [&] {
                 ResultsList list;
-                const auto start = CompareClock::now();
-                SearchHillsAndPlaces(kTexts[t], list);
-                ours[t].push_back(MillisecondsSince(start));
+                TimeRun(ours[t], oursCpu[t], [&] { SearchHillsAndPlaces(kTexts[t], list); });
             };
             auto timeSqlite = [&] {
                 ResultsList list;
@@ -176,11 +174,12 @@ std::vector<CompareRow> CompareFind(const CompareOptions& options)
         floorTimes.push_back(MillisecondsSince(start) * static_cast<double>(textCount));
     }
 
-    double oursTotal = 0, sqliteTotal = 0, grepTotal = 0, slowest = 0;
+    double oursTotal = 0, cpuTotal = 0, sqliteTotal = 0, grepTotal = 0, slowest = 0;
     size_t slowestText = 0;
     for (size_t t = 0; t < textCount; ++t) {
         const double mine = Median(ours[t]);
         oursTotal += mine;
+        cpuTotal += Median(oursCpu[t]);
         sqliteTotal += Median(sqlite[t]);
         grepTotal += haveGrep ? Median(grep[t]) : 0;
         if (mine > slowest) {
@@ -194,6 +193,7 @@ std::vector<CompareRow> CompareFind(const CompareOptions& options)
     row.ours = oursTotal;
     row.peerTime = sqliteTotal;
     row.floor = Median(floorTimes);
+    row.oursCpu = cpuTotal;
     row.runs = options.runs;
     char note[200];
     std::snprintf(note, sizeof note, "slowest text for us: \"%s\" %.2f ms (%d lines); floor: one pass over every name per text",
@@ -201,6 +201,7 @@ std::vector<CompareRow> CompareFind(const CompareOptions& options)
     row.note = note;
     CompareRow grepRow = row;
     grepRow.peer = "grep -i -c (extracts)";
+    grepRow.oursCpu = -1;
     grepRow.peerTime = haveGrep ? grepTotal : -1;
     grepRow.note = haveGrep ? "" : "grep not found";
     return {row, grepRow};

@@ -119,14 +119,14 @@ std::vector<CompareRow> CompareHover(const CompareOptions& options)
         hillLines += static_cast<size_t>(std::count(ours.begin(), ours.end(), '\n')) - 1;
     }
 
-    std::vector<double> oursTimes, peerTimes, floorTimes;
+    std::vector<double> oursTimes, oursCpu, peerTimes, floorTimes;
     size_t sink = 0;
     for (int run = 0; run < options.runs; ++run) {
         auto timeOurs = [&] {
-            const auto start = CompareClock::now();
-            for (const Position& p : positions)
-                sink += DescribeHillsNear(p.letters, p.easting, p.northing, &dates).size();
-            oursTimes.push_back(MillisecondsSince(start));
+            TimeRun(oursTimes, oursCpu, [&] {
+                for (const Position& p : positions)
+                    sink += DescribeHillsNear(p.letters, p.easting, p.northing, &dates).size();
+            });
         };
         auto timePeer = [&] {
             const auto start = CompareClock::now();
@@ -165,6 +165,7 @@ std::vector<CompareRow> CompareHover(const CompareOptions& options)
     row.ours = Median(oursTimes);
     row.peerTime = Median(peerTimes);
     row.floor = Median(floorTimes);
+    row.oursCpu = Median(oursCpu);
     row.runs = options.runs;
     char note[200];
     std::snprintf(note, sizeof note, "%zu hill lines; ours %.2f us per position, worst %.2f us (%s %03d %03d)%s",

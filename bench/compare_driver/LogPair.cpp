@@ -72,12 +72,10 @@ std::vector<CompareRow> CompareLog(const CompareOptions& options)
             throw std::runtime_error("python3 csv reader gave no answer");
     }
 
-    std::vector<double> oursTimes, peerTimes, floorTimes;
+    std::vector<double> oursTimes, oursCpu, peerTimes, floorTimes;
     for (int run = 0; run < options.runs; ++run) {
         auto timeOurs = [&] {
-            const auto start = CompareClock::now();
-            LoadClimbingLog(view);
-            oursTimes.push_back(MillisecondsSince(start));
+            TimeRun(oursTimes, oursCpu, [&] { LoadClimbingLog(view); });
         };
         auto timePeer = [&] {
             double seconds = -1;
@@ -102,6 +100,7 @@ std::vector<CompareRow> CompareLog(const CompareOptions& options)
     row.ours = Median(oursTimes);
     row.peerTime = Median(peerTimes);
     row.floor = Median(floorTimes);
+    row.oursCpu = Median(oursCpu);
     row.runs = options.runs;
     row.note = std::to_string(records) + " records; " + std::to_string(pythonHills) +
                " distinct hills in Python's dict; floor: reading the file's bytes";

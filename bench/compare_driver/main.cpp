@@ -40,6 +40,8 @@ void PrintRow(const CompareRow& row)
     std::printf("%-28s %-22s %10s %10s %9s %10s %10s %5d\n", row.task.c_str(), row.peer.c_str(),
                 Figure(row.ours).c_str(), Figure(row.peerTime).c_str(), RatioText(row.Ratio()).c_str(),
                 Figure(row.floor).c_str(), fromFloor.c_str(), row.runs);
+    if (row.oursCpu >= 0)
+        std::printf("    ours in processor time: %s ms (median)\n", Figure(row.oursCpu).c_str());
     if (!row.note.empty())
         std::printf("    %s\n", row.note.c_str());
     std::fflush(stdout);

@@ -158,6 +158,37 @@ uint32_t DecodeThroughRgba(CImage& image, TIFF* tif, uint32_t width, uint32_t he
     return kImageOk;
 }
 
+// Red and blue change places in each pixel of a row (RGB samples to the bitmap's blue, green, red).
+void SwapRedAndBlue(uint8_t* p, uint32_t width, int step)
+{
+    for (uint32_t x = 0; x < width; ++x, p += step) {
+        const uint8_t red = p[0];
+        p[0] = p[2];
+        p[2] = red;
+    }
+}
+
+// The same at 24 bits, four pixels (three 32-bit words) at a time: every tile of the map passes
+// through here.
+void SwapRedAndBlue24(uint8_t* p, uint32_t width)
+{
+    uint32_t x = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    for (; x + 4 <= width; x += 4, p += 12) {
+        uint32_t w[3];
+        std::memcpy(w, p, sizeof w);
+        // In memory: r0 g0 b0 r1 | g1 b1 r2 g2 | b2 r3 g3 b3; wanted: b0 g0 r0 b1 | g1 r1 b2 g2 | r2 b3 g3 r3.
+        const uint32_t out[3] = {
+            ((w[0] >> 16) & 0xFFu) | (w[0] & 0xFF00u) | ((w[0] & 0xFFu) << 16) | (((w[1] >> 8) & 0xFFu) << 24),
+            (w[1] & 0xFFu) | (((w[0] >> 24) & 0xFFu) << 8) | ((w[2] & 0xFFu) << 16) | (w[1] & 0xFF000000u),
+            ((w[1] >> 16) & 0xFFu) | (((w[2] >> 24) & 0xFFu) << 8) | (w[2] & 0x00FF0000u) | (((w[2] >> 8) & 0xFFu) << 24),
+        };
+        std::memcpy(p, out, sizeof out);
+    }
+#endif
+    SwapRedAndBlue(p, width - x, 3);
+}
+
 uint32_t DecodeOpen(CImage& image, TIFF* tif)
 {
     uint32_t width = 0, height = 0;
@@ -216,15 +247,10 @@ uint32_t DecodeOpen(CImage& image, TIFF* tif)
         if (TIFFReadScanline(tif, row, y, 0) < 0)
             return kImageFailed;
         std::memset(row + lineBytes, 0, static_cast<std::size_t>(pitch) - lineBytes);  // row padding
-        if (depth >= 24) {
-            const int step = depth / 8;
-            uint8_t* p = row;
-            for (uint32_t x = 0; x < width; ++x, p += step) {
-                const uint8_t red = p[0];
-                p[0] = p[2];
-                p[2] = red;
-            }
-        }
+        if (depth == 24)
+            SwapRedAndBlue24(row, width);
+        else if (depth == 32)
+            SwapRedAndBlue(row, width, 4);
     }
     return kImageOk;
 }

@@ -75,6 +75,14 @@ private slots:
     }
     void cleanup()
     {
+        if (dlg_) {
+            // The offscreen pointer replays a locate's shake as moves with the button of the
+            // double-click that started it still held down; let go of it, so that the next test
+            // starts with no button held.
+            QCoreApplication::processEvents();
+            if (QGuiApplication::mouseButtons() != Qt::NoButton)
+                QTest::mouseRelease(dlg_.get(), Qt::LeftButton, {}, QPoint(1, 1));
+        }
         dlg_.reset();
         recorder_.reset();
         folders_.reset();
@@ -398,13 +406,51 @@ private slots:
         QVERIFY(Text(1033)->isVisible());
     }
 
+    void resultsListReplacesTheLinksAndADoubleClickLocates()
+    {
+        WriteLastUsed("NN100600");
+        QVERIFY(Start());
+        SearchBox()->setText("Black Hill");
+        QTest::keyClick(SearchBox(), Qt::Key_Return);
+        QVERIFY(Results()->isVisible());
+        QVERIFY(Results()->count() >= 2);
+        for (int id = 1033; id <= 1038; ++id)
+            QVERIFY(!Text(id)->isVisible());
+        // Sorted regardless of case, as the logic keeps it.
+        for (int i = 1; i < Results()->count(); ++i)
+            QVERIFY(Results()->item(i - 1)->text().compare(Results()->item(i)->text(), Qt::CaseInsensitive) <= 0);
+
+        // A double-click on a line puts its reference into the search box and hides the list.
+        const int row = 1;
+        const QString line = Results()->item(row)->text();
+        const QRegularExpressionMatch ref = QRegularExpression(R"(\(([A-Z]{2}\d{6})\))").match(line);
+        QVERIFY(ref.hasMatch());
+        const QRect itemRect = Results()->visualItemRect(Results()->item(row));
+        QTest::mouseClick(Results()->viewport(), Qt::LeftButton, {}, itemRect.center());
+        QTest::mouseDClick(Results()->viewport(), Qt::LeftButton, {}, itemRect.center());
+        QCOMPARE(SearchBox()->text(), ref.captured(1));
+        QVERIFY(!Results()->isVisible());
+        QVERIFY(Text(1033)->isVisible());
+        QCOMPARE(dlg_->focusWidget(), static_cast<QWidget*>(SearchBox()));
+
+        // Typing into the search box hides a shown list again.
+        SearchBox()->setText("Black Hill");
+        QTest::keyClick(SearchBox(), Qt::Key_Return);
+        QVERIFY(Results()->isVisible());
+        QTest::keyClick(SearchBox(), Qt::Key_End);
+        QTest::keyClick(SearchBox(), Qt::Key_S);
+        QCOMPARE(SearchBox()->text(), QString("Black Hills"));
+        QVERIFY(!Results()->isVisible());
+        QVERIFY(Text(1036)->isVisible());
+    }
+
     void hoverDescribesTheCellUnderThePointer()
     {
         WriteLastUsed("NN100700");
         QVERIFY(Start());
         QCOMPARE(Origin(*dlg_), std::string("NN 1 7"));
         QTest::mouseMove(dlg_.get(), MapPoint(0, 1));
-        QVERIFY(InfoBox()->toPlainText().startsWith("OS Grid: NN100700"));
+        QVERIFY2(InfoBox()->toPlainText().startsWith("OS Grid: NN100700"), qPrintable(InfoBox()->toPlainText()));
         QTest::mouseMove(dlg_.get(), MapPoint(403, 9));
         QVERIFY2(InfoBox()->toPlainText().startsWith("OS Grid: NN200702"), qPrintable(InfoBox()->toPlainText()));
         // Line ends are shown once each: no empty lines in between.
@@ -543,6 +589,41 @@ private slots:
         QTRY_COMPARE(aboutTitle, QString("About Brackwold"));
         QCOMPARE(versionLine, QString("Brackwold Version 1.0"));
         QVERIFY(dlg_->isVisible());
+    }
+
+    void openToPrintWithoutALogOpensTheOnScreenMap()
+    {
+        WriteLastUsed("NN100600");
+        QVERIFY(Start());
+        const size_t before = recorder_->messages.size();
+        QTest::mouseClick(Button(1004), Qt::LeftButton);
+        QCOMPARE(recorder_->opened, std::vector<std::string>{folders_->MapBitmap()});
+        QCOMPARE(recorder_->messages.size(), before);
+    }
+
+    void climbingLogReachesTheTitleTheHoverAndOpenToPrint()
+    {
+        TempDir::Write(folders_->profile + "/Downloads/mylogs.csv",
+                       "Hill,Name,Date\r\n278,Ben Nevis,2019-05-12#,\r\n1,Ben Chonzie,2020-01-02#,\r\n");
+        WriteLastUsed("NN000600");
+        QVERIFY(Start());
+        QVERIFY2(dlg_->windowTitle().endsWith(QString(" %1 2").arg(dlg_->view().MapHeight)),
+                 qPrintable(dlg_->windowTitle()));
+        QTest::mouseMove(dlg_.get(), MapPoint(664, 448));
+        QVERIFY2(InfoBox()->toPlainText().contains("Ben Nevis") &&
+                     InfoBox()->toPlainText().contains("Date Climbed 12/05/2019"),
+                 qPrintable(InfoBox()->toPlainText()));
+
+        // With a log, Open to Print asks which map; Cancel opens nothing, Yes the on-screen map.
+        const size_t before = recorder_->messages.size();
+        recorder_->answers = {MessageAnswer::Cancel};
+        QTest::mouseClick(Button(1004), Qt::LeftButton);
+        QCOMPARE(recorder_->messages.size(), before + 1);
+        QCOMPARE(recorder_->messages.back().caption, std::string("What do you want to open to print?"));
+        QVERIFY(recorder_->opened.empty());
+        recorder_->answers = {MessageAnswer::Yes};
+        QTest::mouseClick(Button(1004), Qt::LeftButton);
+        QCOMPARE(recorder_->opened, std::vector<std::string>{folders_->MapBitmap()});
     }
 
     void normalEndRemovesTheBitmapsAndKeepsTheLastUsedFile()

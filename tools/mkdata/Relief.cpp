@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPolygonF>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -30,6 +31,36 @@ QPointF ReliefPoint(double east, double north)
 {
     return QPointF(east / kReliefMetresPerPixel + kReliefLeft,
                    kReliefHeight + 1 - kReliefBottom - north / kReliefMetresPerPixel);
+}
+
+// Ireland, France, the Faroes and the Channel Islands: land with no hill of the table on it, so no
+// heights either, that is large or lies outside the grid. Drawn plain rather than as lowland.
+bool IsForeignLand(const ShorePiece& ring, const std::vector<HillInput>& hills)
+{
+    double area = 0;
+    double minX = 1e12, maxX = -1e12, minY = 1e12, maxY = -1e12;
+    for (size_t i = 0; i + 1 < ring.points.size(); ++i) {
+        const GeoPoint& a = ring.points[i];
+        const GeoPoint& b = ring.points[i + 1];
+        area += a.x * b.y - b.x * a.y;
+        minX = std::min(minX, a.x);
+        maxX = std::max(maxX, a.x);
+        minY = std::min(minY, a.y);
+        maxY = std::max(maxY, a.y);
+    }
+    const double cx = (minX + maxX) / 2, cy = (minY + maxY) / 2;
+    const bool outside = cx < 0 || cx > 700000 || cy < 0 || cy > 1300000;
+    if (std::fabs(area) / 2 < 1e10 && !outside) // 10,000 square km
+        return false;
+    QPolygonF poly;
+    for (const GeoPoint& g : ring.points)
+        poly.append(QPointF(g.x, g.y));
+    for (const HillInput& h : hills) {
+        if (h.east >= minX && h.east <= maxX && h.north >= minY && h.north <= maxY &&
+            poly.containsPoint(QPointF(h.east, h.north), Qt::OddEvenFill))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -108,11 +139,16 @@ bool BuildRelief(const std::vector<HillInput>& hills, const CoastData& coast, co
             return false;
         }
     }
+    // The surface is solved on a 1 km grid (a quarter of the work of 500 m, and as honest for
+    // summits and cols that lie kilometres apart), then sampled bilinearly to the picture's 500 m.
     const std::string region = Region();
-    const std::string step = "-I0.5";
-    if (!RunCommand({"gmt", "blockmedian", ptsPath, region, step, "-r", "--GMT_HISTORY=false"}, workFolder, medianPath, error) ||
-        !RunCommand({"gmt", "surface", medianPath, region, step, "-r", "-T0.25", "-C2", "-G" + gridPath,
+    const std::string coarsePath = workFolder + "/elevation-1km.nc";
+    if (!RunCommand({"gmt", "blockmedian", ptsPath, region, "-I1", "-r", "--GMT_HISTORY=false"}, workFolder, medianPath,
+                    error) ||
+        !RunCommand({"gmt", "surface", medianPath, region, "-I1", "-r", "-T0.25", "-C1", "-G" + coarsePath,
                      "--GMT_HISTORY=false"},
+                    workFolder, "", error) ||
+        !RunCommand({"gmt", "grdsample", coarsePath, region, "-I0.5", "-r", "-G" + gridPath, "--GMT_HISTORY=false"},
                     workFolder, "", error) ||
         !RunCommand({"gmt", "grd2xyz", gridPath, "-ZTLf", "--GMT_HISTORY=false"}, workFolder, rawPath, error))
         return false;
@@ -140,7 +176,6 @@ bool BuildRelief(const std::vector<HillInput>& hills, const CoastData& coast, co
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setPen(Qt::NoPen);
         for (int level = 1; level <= 4; ++level) {
-            p.setBrush(QColor(level % 2 == 1 ? 255 : 128, level % 2 == 1 ? 255 : 128, level % 2 == 1 ? 255 : 128));
             for (const ShorePiece& r : coast.rings) {
                 if (r.level != level)
                     continue;
@@ -148,6 +183,8 @@ bool BuildRelief(const std::vector<HillInput>& hills, const CoastData& coast, co
                 poly.reserve(static_cast<int>(r.points.size()));
                 for (const GeoPoint& g : r.points)
                     poly.append(ReliefPoint(g.x, g.y));
+                const int value = level % 2 == 0 ? 128 : (level == 1 && IsForeignLand(r, hills) ? 64 : 255);
+                p.setBrush(QColor(value, value, value));
                 p.drawPolygon(poly, Qt::OddEvenFill);
             }
         }
@@ -162,6 +199,8 @@ bool BuildRelief(const std::vector<HillInput>& hills, const CoastData& coast, co
             unsigned c;
             if (m[x] == 0) {
                 c = kReliefSea;
+            } else if (m[x] < 100) {
+                c = kReliefForeignLand;
             } else if (m[x] < 200) {
                 c = kReliefLake;
             } else {

@@ -27,6 +27,7 @@ inline int ReliefRow(double north)
 // The relief map's water, 0xRRGGBB.
 constexpr unsigned kReliefSea = 0xCFE4F5;
 constexpr unsigned kReliefLake = 0x96C3EB;
+constexpr unsigned kReliefForeignLand = 0xE2E0D6; // land beyond Great Britain
 
 // Elevation points in km (x, y) and metres (z) for the interpolation.
 struct ElevationPoint {

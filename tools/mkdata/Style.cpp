@@ -85,9 +85,9 @@ CPalette::CPalette()
     for (size_t i = 0; i < 256; ++i)
         colours_[i] = list[i];
 
-    lut_.assign(1 << 18, 0);
-    for (uint32_t cell = 0; cell < (1u << 18); ++cell) {
-        const uint32_t rgb = ((cell >> 12) << 18 | ((cell >> 6) & 0x3F) << 10 | (cell & 0x3F) << 2) + 0x020202;
+    lut_.assign(1 << 15, 0);
+    for (uint32_t cell = 0; cell < (1u << 15); ++cell) {
+        const uint32_t rgb = ((cell >> 10) << 19 | ((cell >> 5) & 0x1F) << 11 | (cell & 0x1F) << 3) + 0x040404;
         int best = 0, bestD = Distance(rgb, colours_[0]);
         for (int i = 1; i < 256; ++i) {
             const int d = Distance(rgb, colours_[i]);
@@ -101,7 +101,7 @@ CPalette::CPalette()
     // Every style colour maps onto itself, whatever shares its cell.
     for (int i = static_cast<int>(std::size(kStyleColours)) - 1; i >= 0; --i) {
         const uint32_t c = colours_[i];
-        lut_[((c >> 6) & 0x3F000) | ((c >> 4) & 0xFC0) | ((c >> 2) & 0x3F)] = static_cast<uint8_t>(i);
+        lut_[Cell(c)] = static_cast<uint8_t>(i);
     }
 }
 

@@ -34,11 +34,13 @@ public:
     const std::array<uint32_t, 256>& Colours() const { return colours_; }
     // Index of a colour: the exact entry for every colour of the style, the nearest entry for
     // the blends that smooth text edges.
-    uint8_t IndexOf(uint32_t rgb) const { return lut_[((rgb >> 6) & 0x3F000) | ((rgb >> 4) & 0xFC0) | ((rgb >> 2) & 0x3F)] ; }
+    uint8_t IndexOf(uint32_t rgb) const { return lut_[Cell(rgb)]; }
     // Exact index of a style colour; -1 when the colour is not in the palette.
     int ExactIndex(uint32_t rgb) const;
 
 private:
+    // 5 bits of each channel: 32,768 cells.
+    static uint32_t Cell(uint32_t rgb) { return ((rgb >> 9) & 0x7C00) | ((rgb >> 6) & 0x3E0) | ((rgb >> 3) & 0x1F); }
     std::array<uint32_t, 256> colours_{};
     std::vector<uint8_t> lut_;
 };

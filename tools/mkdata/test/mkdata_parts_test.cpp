@@ -261,6 +261,10 @@ TEST(InputStamp, RoundTripAndChangedInputsGiveAnotherHash)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type != QtDebugMsg && type != QtInfoMsg && !message.startsWith(QStringLiteral("QStandardPaths:")))
+            std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    });
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
