@@ -64,6 +64,13 @@ class MainWindowTest : public QObject {
     QPushButton* Button(int id) { return dlg_->findChild<QPushButton*>(QString::number(id)); }
     QLabel* Text(int id) { return dlg_->findChild<QLabel*>(QString::number(id)); }
     void WriteLastUsed(const std::string& text) { TempDir::Write(folders_->LastUsed(), text); }
+    // Moves the pointer onto p. The platform reports no movement to a point where the pointer
+    // already is, so it comes from a neighbouring pixel.
+    void Hover(const QPoint& p)
+    {
+        QTest::mouseMove(dlg_.get(), p + QPoint(p.x() > 0 ? -1 : 1, 0));
+        QTest::mouseMove(dlg_.get(), p);
+    }
     // A point of the map by its pixel column and its height above the map's bottom edge.
     QPoint MapPoint(int x, int h) { return QPoint(x, dlg_->view().MapHeight - h); }
 
@@ -449,16 +456,16 @@ private slots:
         WriteLastUsed("NN100700");
         QVERIFY(Start());
         QCOMPARE(Origin(*dlg_), std::string("NN 1 7"));
-        QTest::mouseMove(dlg_.get(), MapPoint(0, 1));
+        Hover(MapPoint(0, 1));
         QVERIFY2(InfoBox()->toPlainText().startsWith("OS Grid: NN100700"), qPrintable(InfoBox()->toPlainText()));
-        QTest::mouseMove(dlg_.get(), MapPoint(403, 9));
+        Hover(MapPoint(403, 9));
         QVERIFY2(InfoBox()->toPlainText().startsWith("OS Grid: NN200702"), qPrintable(InfoBox()->toPlainText()));
         // Line ends are shown once each: no empty lines in between.
         QVERIFY(!InfoBox()->toPlainText().contains("\n\n"));
         QVERIFY(!InfoBox()->toPlainText().contains("\r"));
 
         // Off the map (below it, beside the search box) the box is cleared.
-        QTest::mouseMove(dlg_.get(), QPoint(5, dlg_->view().MapHeight + 3));
+        Hover(QPoint(5, dlg_->view().MapHeight + 3));
         QCOMPARE(InfoBox()->toPlainText(), QString());
     }
 
@@ -467,7 +474,7 @@ private slots:
         WriteLastUsed("NN000600");
         QVERIFY(Start());
         QVERIFY(dlg_->view().MapHeight > 448 && dlg_->view().MapWidth > 664);
-        QTest::mouseMove(dlg_.get(), MapPoint(664, 448));
+        Hover(MapPoint(664, 448));
         const QString text = InfoBox()->toPlainText();
         QVERIFY2(text.startsWith("OS Grid: NN166712\n"), qPrintable(text));
         QVERIFY2(text.contains("Ben Nevis"), qPrintable(text));
@@ -609,10 +616,7 @@ private slots:
         QVERIFY(Start());
         QVERIFY2(dlg_->windowTitle().endsWith(QString(" %1 2").arg(dlg_->view().MapHeight)),
                  qPrintable(dlg_->windowTitle()));
-        // The pointer may still rest on this point from an earlier test, and a move to where it
-        // already is reports nothing: move it away first.
-        QTest::mouseMove(dlg_.get(), MapPoint(10, 10));
-        QTest::mouseMove(dlg_.get(), MapPoint(664, 448));
+        Hover(MapPoint(664, 448));
         QVERIFY2(InfoBox()->toPlainText().contains("Ben Nevis") &&
                      InfoBox()->toPlainText().contains("Date Climbed 12/05/2019"),
                  qPrintable(InfoBox()->toPlainText()));

@@ -457,8 +457,9 @@ int BuildDataFolder(const BuildOptions& options)
         std::fprintf(stderr, "brackwold-mkdata: %s\n", f.c_str());
 
     auto share = [](int on, int all) { return all > 0 ? 100.0 * on / all : 100.0; };
-    std::printf("brackwold-mkdata: %d tiles of %zu squares%s%s in %s (%.1f MB) in %.0f s; summits on land "
-                "%d/%d (%.2f%%), places on land %d/%d (%.2f%%); labels left out: %d hills, %d places.\n",
+    std::printf("brackwold-mkdata: %d tiles of %zu squares%s%s in %s (%.1f MB) in %.0f s; summits on the shorelines' land "
+                "%d/%d (%.2f%%; the others stand on islets), places on land %d/%d (%.2f%%); labels left out: %d hills, "
+                "%d places.\n",
                 static_cast<int>(todo.size()) * 100, todo.size(),
                 reliefNeeded ? ", the relief map" : "", docsNeeded ? ", the documents" : "", o.out.c_str(),
                 FolderMegabytes(o.out), progress.Seconds(), hillsOnLand, hillsChecked,

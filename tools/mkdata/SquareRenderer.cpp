@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cstring>
 
 #include "MapGeometry.h"
@@ -118,6 +119,26 @@ bool CSquareRenderer::Render(int left, int top, std::vector<uint8_t>& indices,
         for (size_t i = 0; i < probes.size(); ++i) {
             const int x = probes[i].first - left, y = probes[i].second - top;
             (*onLand)[i] = x >= 0 && y >= 0 && x < kSquarePixels && y < kSquarePixels && image.pixel(x, y) == land;
+        }
+    }
+
+    // Islets under the summits that the shorelines leave in the water: a round 5 x 5 pixels.
+    {
+        const QRgb land = 0xFF000000u | Style::kLand;
+        const int half[5] = {1, 2, 2, 2, 1};
+        for (const MapMarker* m : markers) {
+            const int cx = m->column - left, cy = m->row - top;
+            if (cx < 0 || cy < 0 || cx >= kSquarePixels || cy >= kSquarePixels || image.pixel(cx, cy) == land)
+                continue;
+            for (int dy = -2; dy <= 2; ++dy) {
+                const int y = cy + dy;
+                if (y < 0 || y >= kSquarePixels)
+                    continue;
+                QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+                const int h = half[dy + 2];
+                for (int x = std::max(0, cx - h); x <= std::min(kSquarePixels - 1, cx + h); ++x)
+                    row[x] = land;
+            }
         }
     }
 

@@ -13,13 +13,16 @@
 
 class CSquareRenderer {
 public:
+    // Every summit that the shorelines leave in the water (sea stacks, skerries, islets in lochs too
+    // small for GSHHG) is drawn standing on a small islet of land.
     CSquareRenderer(const CoastData& coast, const MapFeatures& features, const CPalette& palette);
 
     // Renders the square whose top-left global pixel is (left, top) into 4000 x 4000 indices,
     // rows from the top. Returns false when nothing but sea lies in it (the indices then hold
     // sea and grid lines only, made without drawing).
     // probes: global pixels (column, row) whose ground is tested; onLand gets, for each, whether
-    // land (not sea or lake) lies under it before grid, markers and labels are drawn.
+    // the shorelines put land (not sea or lake) under it, before islets, grid, markers and labels
+    // are drawn.
     bool Render(int left, int top, std::vector<uint8_t>& indices,
                 const std::vector<std::pair<int, int>>& probes = {}, std::vector<bool>* onLand = nullptr) const;
 

@@ -185,6 +185,30 @@ TEST_F(BuiltFolder, EveryMunroOfTheSquareHasItsMarkerColourAtItsSummitPixel)
     EXPECT_GT(munros, 50);
 }
 
+TEST_F(BuiltFolder, SeaStacksTooSmallForTheShorelinesStandOnAnIslet)
+{
+    // Scilly's stacks and islets lie in GSHHG's sea; each summit gets a 5 x 5 islet of land. The
+    // small marker covers the islet's top four rows; its bottom row, two below the summit, shows.
+    std::vector<HillInput> hills;
+    std::string error;
+    ASSERT_TRUE(LoadHills(std::string(BRACKWOLD_SOURCE_DIR) + "/data/hills.csv", hills, error)) << error;
+    int checked = 0;
+    for (const HillInput& h : hills) {
+        if (h.number != 17891 && h.number != 17916 && h.number != 17910) // Round Island, Gweal, Great Ganilly
+            continue;
+        ++checked;
+        const int east = static_cast<int>(h.east), north = static_cast<int>(h.north);
+        const int e = east / 10000, n = north / 10000;
+        const int x = (east % 10000) / 25, y = 399 - (north % 10000) / 25;
+        CImage image;
+        ASSERT_EQ(image.Load(Tile("SV", e * 100, n * 100)), kImageOk);
+        CImagePixels px(image);
+        EXPECT_EQ(px.ReadPixel(x, y + 2), ColorRef(Style::kLand)) << h.name;
+        EXPECT_EQ(px.ReadPixel(x, y), ColorRef(Style::kOtherHill)) << h.name;
+    }
+    EXPECT_EQ(checked, 3);
+}
+
 TEST_F(BuiltFolder, ClimbedHillMarksOfTheReliefMapLandOnLand)
 {
     CImage relief;
