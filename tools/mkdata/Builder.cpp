@@ -181,9 +181,15 @@ std::string InputsFolder(const BuildOptions& o)
 {
     if (!o.inputs.empty())
         return o.inputs;
-    for (const char* candidate : {BRACKWOLD_MKDATA_SOURCE_DIR, BRACKWOLD_MKDATA_INSTALLED_INPUTS}) {
-        if (fs::exists(fs::path(candidate) / "data" / "hills.csv"))
-            return candidate;
+    // The source tree it was built from, then the inputs installed beside the tool (wherever the
+    // installation was moved), then where the configured installation puts them.
+    std::error_code ec;
+    const fs::path beside = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "share" /
+                            "brackwold-mkdata";
+    for (const fs::path& candidate :
+         {fs::path(BRACKWOLD_MKDATA_SOURCE_DIR), beside, fs::path(BRACKWOLD_MKDATA_INSTALLED_INPUTS)}) {
+        if (fs::exists(candidate / "data" / "hills.csv", ec))
+            return candidate.string();
     }
     return BRACKWOLD_MKDATA_SOURCE_DIR;
 }
