@@ -12,6 +12,7 @@ struct CompareOptions {
     std::string work;     // a scratch folder for every input and output
     std::string tiles;    // a data folder whose 10kSquaresOutput holds real tiles; empty: generate
     std::string mkdata;   // the map-data builder program; empty when it does not exist yet
+    std::string mkdataCache;   // a data folder kept between comparisons, built once with NN
     int runs = 15;        // alternating runs per pair
 };
 
@@ -22,7 +23,7 @@ struct CompareRow {
     double ours = -1;
     double peerTime = -1;
     double floor = -1;
-    double oursCpu = -1;  // processor time of our runs (median), steadier than wall time on a busy machine
+    double oursCpu = -1;  // processor time of our runs (median; with the programs they run), steadier than wall time on a busy machine
     int runs = 0;
     std::string note;     // why it did not run, or a figure worth adding
     double Ratio() const { return ours > 0 && peerTime > 0 ? peerTime / ours : -1; }
@@ -53,7 +54,9 @@ void TimeRun(std::vector<double>& wall, std::vector<double>& cpu, F&& run)
 
 // Runs a program (argv[0] looked up in PATH), its output going to outPath (standard output and
 // standard error both), and returns its exit status, or -1 when it could not be started.
-int RunProgram(const std::vector<std::string>& argv, const std::string& outPath = "/dev/null");
+// cpuMs, when given, receives the processor time of the program and of every program it waited for.
+int RunProgram(const std::vector<std::string>& argv, const std::string& outPath = "/dev/null",
+               double* cpuMs = nullptr);
 
 // Whether a program of that name is found in PATH.
 bool HaveProgram(const std::string& name);

@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -43,8 +44,21 @@ std::vector<char*> ArgvOf(const std::vector<std::string>& argv)
 
 } // namespace
 
-int RunProgram(const std::vector<std::string>& argv, const std::string& outPath)
+namespace {
+
+double ChildrenCpuMilliseconds()
 {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    auto ms = [](const struct timeval& t) { return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_usec) / 1000; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+} // namespace
+
+int RunProgram(const std::vector<std::string>& argv, const std::string& outPath, double* cpuMs)
+{
+    const double cpuBefore = ChildrenCpuMilliseconds();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -59,6 +73,8 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& outPath)
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    if (cpuMs != nullptr)
+        *cpuMs = ChildrenCpuMilliseconds() - cpuBefore;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

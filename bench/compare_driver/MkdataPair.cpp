@@ -33,7 +33,7 @@ std::vector<std::string> TileFiles(const std::string& folder)
 std::vector<CompareRow> CompareMkdata(const CompareOptions& options)
 {
     CompareRow row;
-    row.task = "mkdata square NN";
+    row.task = "mkdata square NN, tiles";
     row.peer = "gmt coast to PNG";
     if (options.mkdata.empty() || ::access(options.mkdata.c_str(), X_OK) != 0) {
         row.note = "not run: the map-data builder is not built yet";
@@ -43,10 +43,17 @@ std::vector<CompareRow> CompareMkdata(const CompareOptions& options)
         row.note = "not run: gmt not found";
         return {row};
     }
-    const std::string out = options.work + "/mkdata/data";
+    // A data folder holding NN, its relief map and documents, kept between comparisons: each timed
+    // run takes NN's tiles away, and the builder makes exactly those again.
+    const std::string out = options.mkdataCache.empty() ? options.work + "/mkdata/data" : options.mkdataCache;
+    const std::string tiles = out + "/10kSquaresOutput";
     const std::string gmtFolder = options.work + "/mkdata/gmt";
+    const std::string ourLog = options.work + "/mkdata/mkdata.log";
     MakeFolders(out);
     MakeFolders(gmtFolder);
+    const std::vector<std::string> ours = {options.mkdata, "--only", "NN", "--out", out};
+    if (RunProgram(ours, ourLog) != 0)
+        throw std::runtime_error("brackwold-mkdata failed: " + ReadWholeFile(ourLog));
     ::setenv("GMT_SESSION_NAME", "brackwold-compare", 1);
 
     // NN is eastings 200 to 300 km, northings 700 to 800 km: relative to the projection's origin
@@ -57,23 +64,30 @@ std::vector<CompareRow> CompareMkdata(const CompareOptions& options)
         "gmt coast -R-200000/-100000/800000/900000+ue -JT-2/49/40i -Df -Gtan -Sskyblue -W0.25p -Ia/0.25p,blue "
         "--PROJ_ELLIPSOID=Airy --PROJ_SCALE_FACTOR=0.9996012717 && gmt end && test -s nn.png";
     const std::vector<std::string> gmt = {"bash", "-c", gmtScript};
-    const std::vector<std::string> ours = {options.mkdata, "--only", "NN", "--out", out, "--force"};
-    const std::string ourLog = options.work + "/mkdata/mkdata.log";
 
     const int runs = options.quick ? 1 : 3;
-    std::vector<double> oursTimes, peerTimes, floorTimes;
+    std::vector<double> oursTimes, oursCpu, peerTimes, peerCpu, floorTimes;
     for (int run = 0; run < runs; ++run) {
         auto timeOurs = [&] {
+            for (const std::string& path : TileFiles(tiles))
+                if (path.find("/NN_") != std::string::npos)
+                    ::unlink(path.c_str());
+            double cpu = 0;
             const auto start = CompareClock::now();
-            if (RunProgram(ours, ourLog) != 0)
+            if (RunProgram(ours, ourLog, &cpu) != 0)
                 throw std::runtime_error("brackwold-mkdata failed: " + ReadWholeFile(ourLog));
             oursTimes.push_back(MillisecondsSince(start));
+            oursCpu.push_back(cpu);
+            if (ReadWholeFile(ourLog).find("relief") != std::string::npos)
+                throw std::runtime_error("brackwold-mkdata made more than NN's tiles: " + ReadWholeFile(ourLog));
         };
         auto timePeer = [&] {
+            double cpu = 0;
             const auto start = CompareClock::now();
-            if (RunProgram(gmt) != 0)
+            if (RunProgram(gmt, "/dev/null", &cpu) != 0)
                 throw std::runtime_error("gmt coast failed");
             peerTimes.push_back(MillisecondsSince(start));
+            peerCpu.push_back(cpu);
         };
         if (run % 2 == 0) {
             timeOurs();
@@ -83,10 +97,10 @@ std::vector<CompareRow> CompareMkdata(const CompareOptions& options)
             timeOurs();
         }
         // The floor: writing as many bytes, in as many files, as the builder's tiles.
-        const std::vector<std::string> tiles = TileFiles(out + "/10kSquaresOutput");
         std::vector<std::string> bytes;
-        for (const std::string& path : tiles)
-            bytes.push_back(ReadWholeFile(path));
+        for (const std::string& path : TileFiles(tiles))
+            if (path.find("/NN_") != std::string::npos)
+                bytes.push_back(ReadWholeFile(path));
         MakeFolders(options.work + "/mkdata/floor");
         const auto start = CompareClock::now();
         for (size_t i = 0; i < bytes.size(); ++i)
@@ -97,8 +111,13 @@ std::vector<CompareRow> CompareMkdata(const CompareOptions& options)
     row.ours = Median(oursTimes);
     row.peerTime = Median(peerTimes);
     row.floor = Median(floorTimes);
+    row.oursCpu = Median(oursCpu);
     row.runs = runs;
-    row.note = std::to_string(TileFiles(out + "/10kSquaresOutput").size()) +
-               " tiles (the builder also writes the relief map and the documents); floor: writing the tiles' bytes";
+    char note[300];
+    std::snprintf(note, sizeof note,
+                  "100 tiles of 400 x 400 against one 4000 x 4000 picture; gmt in processor time (with the "
+                  "programs it runs): %.0f ms; floor: writing the tiles' bytes",
+                  Median(peerCpu));
+    row.note = note;
     return {row};
 }

@@ -72,6 +72,8 @@ int main(int argc, char** argv)
             options.tiles = value();
         else if (arg == "--mkdata")
             options.mkdata = value();
+        else if (arg == "--mkdata-cache")
+            options.mkdataCache = value();
         else if (arg == "--only")
             only = value();
         else if (arg == "--runs")
@@ -83,7 +85,7 @@ int main(int argc, char** argv)
     }
     if (options.source.empty() || options.work.empty()) {
         std::fprintf(stderr, "usage: brackwold_compare --source REPO --work DIR [--quick] [--tiles DATAFOLDER] "
-                             "[--mkdata PROGRAM] [--runs N] [--only PAIR]\n");
+                             "[--mkdata PROGRAM] [--mkdata-cache DIR] [--runs N] [--only PAIR]\n");
         return 2;
     }
     if (options.quick && options.runs == 15)
