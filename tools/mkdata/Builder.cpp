@@ -320,6 +320,17 @@ int BuildDataFolder(const BuildOptions& options)
             return 1;
         }
     }
+    // One clear message for a folder we may not write (a system-wide data folder, say), rather
+    // than one per square.
+    {
+        const std::string probe = o.out + "/10kSquaresOutput/.brackwold-mkdata-probe";
+        std::string err;
+        if (!WriteFileAtomically(probe, {0}, err)) {
+            std::fprintf(stderr, "brackwold-mkdata: cannot write into %s (%s)\n", o.out.c_str(), err.c_str());
+            return 1;
+        }
+        ::unlink(probe.c_str());
+    }
     // Until this build completes, the stamp must not claim anything it is about to rewrite.
     {
         InputStamp pending = stamp;
