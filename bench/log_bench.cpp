@@ -52,3 +52,33 @@ void BM_LoadClimbingLog(benchmark::State& state)
 BENCHMARK(BM_LoadClimbingLog)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+namespace {
+
+// A log whose one record is a single line of 100 MB with no "#": read and joined to the end in
+// linear time.
+void BM_LoadClimbingLogHugeLine(benchmark::State& state)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "brackwold-bench-XXXXXX").string();
+    const std::string profile = ::mkdtemp(pattern.data());
+    ::mkdir((profile + "/Downloads").c_str(), 0755);
+    {
+        std::ofstream out(profile + "/Downloads/mylogs.csv", std::ios::binary);
+        out << "Hill,Date\n278,";
+        const std::string block(1 << 20, 'x');
+        for (int i = 0; i < 100; ++i)
+            out << block;
+        out << ",2019-05-12";
+    }
+    ::setenv("USERPROFILE", profile.c_str(), 1);
+    NullShell shell;
+    MapView view(shell);
+    for (auto _ : state) {
+        if (LoadClimbingLog(view) != 1 || (*view.ClimbedDates)[278] != 20190512)
+            state.SkipWithError("the record was not read");
+    }
+    std::filesystem::remove_all(profile);
+}
+BENCHMARK(BM_LoadClimbingLogHugeLine)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

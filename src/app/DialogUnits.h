@@ -1,11 +1,4 @@
-// Dialog units: the sizes of the dialog templates scale with the dialog font.
+// Dialog units of the main window and the About box: the rule lives with the platform's Qt pieces,
+// where the look-up dialog uses it too.
 #pragma once
-#include <QFontMetrics>
-
-// The font's average character width as dialog layouts measure it: the width of the 52 letters
-// A-Z and a-z, divided by 52 and rounded.
-inline int DialogCharWidth(const QFontMetrics& metrics)
-{
-    const int letters = metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    return (letters / 26 + 1) / 2;
-}
+#include "platform/qt/DialogUnits.h"

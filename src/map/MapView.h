@@ -12,6 +12,8 @@
 #include "map/TileLayout.h"
 #include "platform/Shell.h"
 
+class CImage;
+
 // The background of the window and the colour of map tiles that show no square: red 228,
 // green 240, blue 254 as a COLORREF (red in the low byte).
 constexpr uint32_t BackgroundColour = 0x00FEF0E4;
@@ -71,7 +73,7 @@ public:
 
 private:
     // Paints one loaded tile with its bottom-left corner at picture column left and height bottom.
-    void PaintTile(class CImage& tile, int left, int bottom);
+    void PaintTile(CImage& tile, int left, int bottom);
     // Paints the 400 x 400 pixels of an empty cell in BackgroundColour.
     void PaintEmptyCell(int left, int bottom);
     // Moves the origin by one square (dEast, dNorth of -1, 0 or 1), composes and selects the search text.

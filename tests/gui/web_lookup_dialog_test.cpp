@@ -42,6 +42,13 @@ private slots:
         for (QWidget* w : d.findChildren<QWidget*>())
             QVERIFY2(d.rect().contains(w->geometry()), qPrintable(w->objectName()));
         QVERIFY(Radio(d, 1042)->geometry().bottom() <= d.findChild<QGroupBox*>()->geometry().bottom());
+        // Every text has the room it needs in the dialog's font, and the group frames the options.
+        for (QWidget* w : d.findChildren<QWidget*>()) {
+            if (qobject_cast<QRadioButton*>(w) || qobject_cast<QLabel*>(w))
+                QVERIFY2(w->width() >= w->sizeHint().width(), qPrintable(w->objectName()));
+        }
+        for (int id : {1040, 1041, 1042})
+            QVERIFY(d.findChild<QGroupBox*>()->geometry().right() >= Radio(d, id)->geometry().right());
     }
 
     void OkGivesTheClickedOption_data()

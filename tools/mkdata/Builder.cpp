@@ -181,9 +181,15 @@ std::string InputsFolder(const BuildOptions& o)
 {
     if (!o.inputs.empty())
         return o.inputs;
-    for (const char* candidate : {BRACKWOLD_MKDATA_SOURCE_DIR, BRACKWOLD_MKDATA_INSTALLED_INPUTS}) {
-        if (fs::exists(fs::path(candidate) / "data" / "hills.csv"))
-            return candidate;
+    // The source tree it was built from, then the inputs installed beside the tool (wherever the
+    // installation was moved), then where the configured installation puts them.
+    std::error_code ec;
+    const fs::path beside = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "share" /
+                            "brackwold-mkdata";
+    for (const fs::path& candidate :
+         {fs::path(BRACKWOLD_MKDATA_SOURCE_DIR), beside, fs::path(BRACKWOLD_MKDATA_INSTALLED_INPUTS)}) {
+        if (fs::exists(candidate / "data" / "hills.csv", ec))
+            return candidate.string();
     }
     return BRACKWOLD_MKDATA_SOURCE_DIR;
 }
@@ -313,6 +319,17 @@ int BuildDataFolder(const BuildOptions& options)
             std::fprintf(stderr, "brackwold-mkdata: cannot make %s%s: %s\n", o.out.c_str(), sub, ec.message().c_str());
             return 1;
         }
+    }
+    // One clear message for a folder we may not write (a system-wide data folder, say), rather
+    // than one per square.
+    {
+        const std::string probe = o.out + "/10kSquaresOutput/.brackwold-mkdata-probe";
+        std::string err;
+        if (!WriteFileAtomically(probe, {0}, err)) {
+            std::fprintf(stderr, "brackwold-mkdata: cannot write into %s (%s)\n", o.out.c_str(), err.c_str());
+            return 1;
+        }
+        ::unlink(probe.c_str());
     }
     // Until this build completes, the stamp must not claim anything it is about to rewrite.
     {

@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
+
+#include "platform/qt/DialogUnits.h"
 
 CONDoubleClick::CONDoubleClick(QWidget* parent) : QDialog(parent)
 {
@@ -18,7 +21,7 @@ CONDoubleClick::CONDoubleClick(QWidget* parent) : QDialog(parent)
     font.setPointSize(8);
     setFont(font);
     const QFontMetrics metrics(font);
-    charWidth_ = metrics.averageCharWidth();
+    charWidth_ = DialogCharWidth(metrics);
     lineHeight_ = metrics.height();
 
     setWindowTitle("What do you want to do?");
@@ -48,6 +51,24 @@ CONDoubleClick::CONDoubleClick(QWidget* parent) : QDialog(parent)
 
     auto* note = new QLabel("Clicking OK will open a page using your default web browser", this);
     Place(note, 7, 65, 194, 8);
+
+    // Our font is not the template's: a text never gets less room than it needs, and the dialog
+    // grows to hold it.
+    int right = width();
+    for (QWidget* control : {static_cast<QWidget*>(note), static_cast<QWidget*>(options_->button(0)),
+                             static_cast<QWidget*>(options_->button(1)), static_cast<QWidget*>(options_->button(2))}) {
+        const int needed = control->sizeHint().width();
+        if (control->width() < needed)
+            control->resize(needed, control->height());
+        right = std::max(right, control->x() + control->width() + DluX(7));
+    }
+    if (right > width())
+        setFixedSize(right, height());
+    // The group frames the options, however wide they became.
+    int optionsRight = group->x() + group->width();
+    for (QAbstractButton* b : options_->buttons())
+        optionsRight = std::max(optionsRight, b->x() + b->width() + DluX(7));
+    group->resize(optionsRight - group->x(), group->height());
 
     auto* ok = new QPushButton("OK", this);
     ok->setObjectName("1");

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "Inputs.h"
 #include "MapGeometry.h"
@@ -268,6 +269,20 @@ TEST_F(BuiltFolder, ASecondRunWithTheSameInputsDoesNothing)
     ASSERT_EQ(RunTool("--if-missing --out " + Quoted(dir_->path()) + " --only SV", &out), 0) << out;
     EXPECT_NE(out.find("is there"), std::string::npos) << out;
     EXPECT_EQ(fs::last_write_time(tile), before);
+}
+
+TEST(MkdataCommandLine, AFolderThatCannotBeWrittenGivesOneMessage)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser may write anywhere";
+    TempDir dir;
+    fs::create_directories(dir / "data/10kSquaresOutput");
+    fs::permissions(dir / "data/10kSquaresOutput", fs::perms::owner_read | fs::perms::owner_exec);
+    std::string out;
+    EXPECT_EQ(RunTool("--out " + Quoted(dir / "data") + " --only SV", &out), 1);
+    EXPECT_NE(out.find("cannot write into"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(dir / "data/ReliefMap/ReliefMap.tif"));
+    fs::permissions(dir / "data/10kSquaresOutput", fs::perms::owner_all);
 }
 
 TEST(MkdataCommandLine, WrongArgumentsAreRefusedWithTheUsage)
