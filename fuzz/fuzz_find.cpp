@@ -1,5 +1,5 @@
 // Fuzz target: the whole of Find on arbitrary search text, over the real hill table and gazetteer,
-// on a map two tiles wide with no tile files; then a double-click on a line of the results.
+// on a map three tiles wide with no tile files; then a double-click on a line of the results.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -11,13 +11,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 4096)
         return 0;
-    FuzzShell shell;
-    MapView view(shell);
-    view.SetFolders(ScratchFolder() + "/nodata/", ScratchFolder());
-    view.mapBitmap.SetShell(&shell);
-    view.MapWidth = 801;
-    view.MapHeight = 401;
-    view.ComposeTileMap("NN", 1, 6);
+    // One window for the whole run, as in the program: each search starts from where the last left
+    // the map. The map is two tiles wide and only a few pixels high, which keeps compositions cheap.
+    static FuzzShell shell;
+    static MapView view(shell);
+    static const bool composed = [] {
+        view.SetFolders(ScratchFolder() + "/nodata/", ScratchFolder());
+        view.mapBitmap.SetShell(&shell);
+        view.MapWidth = 801;
+        view.MapHeight = 3;
+        view.ComposeTileMap("NN", 1, 6);
+        return true;
+    }();
+    (void)composed;
 
     shell.searchBox.assign(reinterpret_cast<const char*>(data), size);
     Find(view);

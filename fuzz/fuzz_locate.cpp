@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;
-    static const int sizes[][2] = {{1, 1}, {399, 401}, {801, 405}, {1203, 802}};
+    static const int sizes[][2] = {{1, 1}, {399, 401}, {801, 3}, {1203, 802}};
     static const char* const origins[] = {"NN", "HP", "SV", "NA", "TV", "", "ZZ", "JM"};
     const int* mapSize = sizes[data[0] % 4];
     const char* origin = origins[(data[0] / 4) % 8];

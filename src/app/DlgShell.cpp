@@ -121,6 +121,10 @@ void CDlgShell::SetCursorPos(int x, int y)
 
 void CDlgShell::Sleep(int milliseconds)
 {
+    if (hooks_.sleep) {
+        hooks_.sleep(milliseconds);
+        return;
+    }
     QThread::msleep(static_cast<unsigned long>(milliseconds < 0 ? 0 : milliseconds));
 }
 

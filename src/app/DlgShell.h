@@ -16,6 +16,8 @@ struct ShellHooks {
         messageBox;
     std::function<int(const std::string& target)> open;
     std::function<int()> askLookup;
+    // The blocking wait of the locate's pointer shake (a test may shorten it).
+    std::function<void(int milliseconds)> sleep;
 };
 
 // Opens a local file (any path holding a "/", made full), a full address ("scheme://...") or a
