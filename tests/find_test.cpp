@@ -83,6 +83,8 @@ TEST_F(FindTest, AReferenceIsLocatedDirectlyAndTheListStaysHidden)
     EXPECT_EQ(shell.calls.back(), "wait:0");
     EXPECT_EQ(shell.waitDepth, 0);
     EXPECT_EQ(shell.searchBox, "  NN166712\t"); // the box is not rewritten
+    // The search box ends with the focus and its text selected, after the pointer came to rest.
+    EXPECT_EQ(shell.calls[shell.calls.size() - 2], "select:focus");
 }
 
 TEST_F(FindTest, TextsThatMatchNothing)

@@ -215,6 +215,9 @@ void Find(MapView& view)
 
     const std::string reference = view.searchText;
     if (view.LocateGridRef(reference)) {
+        // As after every locate, the search box keeps the focus with its text selected, ready for
+        // the next search.
+        shell.SelectSearchText(true);
         shell.SetWaitCursor(false);
         return;
     }
