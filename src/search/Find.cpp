@@ -2,8 +2,6 @@
 // matches gathered in the sorted results list.
 #include "search/Find.h"
 
-#include <cstring>
-
 #include "data/HillDescriptions.h"
 #include "data/HillTable.h"
 #include "data/PlaceTable.h"

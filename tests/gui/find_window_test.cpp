@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 #include <deque>
 #include <filesystem>
@@ -202,6 +203,14 @@ private slots:
         QCOMPARE(messages_.back().caption, std::string("Too Many Results"));
         QCOMPARE(Results()->count(), 200);
         QVERIFY(Results()->isVisible());
+
+        // The list scrolls sideways to the end of its longest line.
+        int longest = 0;
+        for (int i = 0; i < Results()->count(); ++i)
+            longest = std::max(longest, Results()->fontMetrics().horizontalAdvance(Results()->item(i)->text()));
+        QApplication::processEvents();
+        QVERIFY(longest > Results()->viewport()->width());
+        QVERIFY(Results()->horizontalScrollBar()->maximum() >= longest - Results()->viewport()->width());
     }
 
     void openToPrintAsksAndMakesTheChosenMap()
