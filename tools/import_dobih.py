@@ -8,12 +8,10 @@ Keeps the hills on the British National Grid (two-letter six-figure references, 
 Islands), one row per hill, ordered by square letters then hill number. Re-running it on the same
 zip gives a byte-identical file.
 """
-import csv
-import io
 import re
 import sys
-import zipfile
-from pathlib import Path
+
+from import_common import ImportError_, run
 
 # The classification columns, by flag position 0 to 52.
 CLASS_COLUMNS = [
@@ -33,9 +31,6 @@ BRACKETS = re.compile(r"\[[^\]]*\]|\([^)]*\)")
 SHEETS = re.compile(r"[1-9][0-9]{0,2}( [1-9][0-9]{0,2}){0,2}")
 
 
-class ImportError_(Exception):
-    pass
-
 
 def whole(text, what, number):
     """A decimal text truncated towards zero to a whole number."""
@@ -50,16 +45,6 @@ def clean_name(raw, number):
             or "[" in name or "]" in name:
         raise ImportError_(f"hill {number}: name {raw!r} gives {name!r}")
     return name
-
-
-def read_rows(zip_path):
-    with zipfile.ZipFile(zip_path) as archive:
-        members = [n for n in archive.namelist() if n.lower().endswith(".csv")]
-        if len(members) != 1:
-            raise ImportError_(f"{zip_path}: expected one CSV file, found {members}")
-        with archive.open(members[0]) as raw:
-            text = io.TextIOWrapper(raw, encoding="utf-8-sig", newline="")
-            return list(csv.DictReader(text))
 
 
 def make_records(rows):
@@ -101,32 +86,8 @@ def make_records(rows):
     return records
 
 
-def write_csv(records, out_path):
-    buffer = io.StringIO(newline="")
-    writer = csv.writer(buffer, lineterminator="\n", quoting=csv.QUOTE_MINIMAL)
-    writer.writerow(HEADER)
-    writer.writerows(records)
-    data = buffer.getvalue().encode("utf-8")
-    out_path = Path(out_path)
-    if out_path.exists() and out_path.read_bytes() == data:
-        return False
-    out_path.write_bytes(data)
-    return True
-
-
 def main(argv):
-    if len(argv) not in (2, 3):
-        print(__doc__, file=sys.stderr)
-        return 2
-    out = argv[2] if len(argv) == 3 else Path(__file__).resolve().parent.parent / "data" / "hills.csv"
-    try:
-        records = make_records(read_rows(argv[1]))
-    except (ImportError_, OSError, zipfile.BadZipFile, KeyError, ValueError) as error:
-        print(f"import_dobih: {error}", file=sys.stderr)
-        return 1
-    changed = write_csv(records, out)
-    print(f"{out}: {len(records)} hills{'' if changed else ' (unchanged)'}")
-    return 0
+    return run(argv, __doc__, "import_dobih", "hills.csv", HEADER, make_records, "hills")
 
 
 if __name__ == "__main__":

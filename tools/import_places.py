@@ -8,14 +8,12 @@ Keeps every place but suburban areas, with its name, county, six-figure referenc
 local type, ordered by name, comma and county with capitals taken as small letters and accented
 letters as their plain letter. Re-running it on the same zip gives a byte-identical file.
 """
-import csv
-import io
 import re
 import sys
 import unicodedata
-import zipfile
 from decimal import Decimal, InvalidOperation
-from pathlib import Path
+
+from import_common import ImportError_, run
 
 # The 100 km squares of the National Grid, row 0 northernmost, column 0 westernmost.
 SQUARES = [
@@ -37,9 +35,6 @@ SQUARES = [
 HEADER = ["name", "county", "gridref", "x", "y", "local_type"]
 COORDINATE = re.compile(r"[0-9]+(\.[0-9]+)?")
 
-
-class ImportError_(Exception):
-    pass
 
 
 def grid_ref(x_text, y_text, what):
@@ -85,16 +80,6 @@ def place_key(record):
             record[2].encode("ascii"))
 
 
-def read_rows(zip_path):
-    with zipfile.ZipFile(zip_path) as archive:
-        members = [n for n in archive.namelist() if n.lower().endswith(".csv")]
-        if len(members) != 1:
-            raise ImportError_(f"{zip_path}: expected one CSV file, found {members}")
-        with archive.open(members[0]) as raw:
-            text = io.TextIOWrapper(raw, encoding="utf-8-sig", newline="")
-            return list(csv.DictReader(text))
-
-
 def make_records(rows):
     records = []
     for row in rows:
@@ -109,32 +94,8 @@ def make_records(rows):
     return records
 
 
-def write_csv(records, out_path):
-    buffer = io.StringIO(newline="")
-    writer = csv.writer(buffer, lineterminator="\n", quoting=csv.QUOTE_MINIMAL)
-    writer.writerow(HEADER)
-    writer.writerows(records)
-    data = buffer.getvalue().encode("utf-8")
-    out_path = Path(out_path)
-    if out_path.exists() and out_path.read_bytes() == data:
-        return False
-    out_path.write_bytes(data)
-    return True
-
-
 def main(argv):
-    if len(argv) not in (2, 3):
-        print(__doc__, file=sys.stderr)
-        return 2
-    out = argv[2] if len(argv) == 3 else Path(__file__).resolve().parent.parent / "data" / "places.csv"
-    try:
-        records = make_records(read_rows(argv[1]))
-    except (ImportError_, OSError, zipfile.BadZipFile, KeyError, ValueError) as error:
-        print(f"import_places: {error}", file=sys.stderr)
-        return 1
-    changed = write_csv(records, out)
-    print(f"{out}: {len(records)} places{'' if changed else ' (unchanged)'}")
-    return 0
+    return run(argv, __doc__, "import_places", "places.csv", HEADER, make_records, "places")
 
 
 if __name__ == "__main__":
