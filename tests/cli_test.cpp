@@ -1,43 +1,18 @@
 // brackwold-cli run as a program: its outputs, exit statuses and messages for bad arguments.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "CliRun.h"
 #include "TempDir.h"
 
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ShellQuoted(const std::string& word)
-{
-    std::string quoted = "'";
-    for (const char c : word)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 CliRun RunCli(const std::vector<std::string>& args)
 {
-    TempDir dir;
-    std::string command = ShellQuoted(BRACKWOLD_CLI);
-    for (const auto& arg : args)
-        command += " " + ShellQuoted(arg);
-    command += " >" + ShellQuoted(dir / "out") + " 2>" + ShellQuoted(dir / "err");
-    CliRun run;
-    const int raw = std::system(command.c_str());
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    run.out = TempDir::Read(dir / "out");
-    run.err = TempDir::Read(dir / "err");
-    return run;
+    return RunCliProgram(args);
 }
 
 } // namespace

@@ -1,8 +1,6 @@
 // brackwold-cli compose and locate, run as a program.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -10,6 +8,7 @@
 
 #include "FakeShell.h"
 #include "MapFixtures.h"
+#include "CliRun.h"
 #include "TempDir.h"
 #include "map/MapView.h"
 #include "map/StartPicture.h"
@@ -18,32 +17,9 @@ using namespace fixtures;
 
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Quoted(const std::string& word)
-{
-    std::string quoted = "'";
-    for (const char c : word)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 CliRun RunCli(const std::vector<std::string>& args)
 {
-    TempDir dir;
-    std::string command = Quoted(BRACKWOLD_CLI);
-    for (const auto& arg : args)
-        command += " " + Quoted(arg);
-    command += " >" + Quoted(dir / "out") + " 2>" + Quoted(dir / "err");
-    CliRun run;
-    const int raw = std::system(command.c_str());
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    run.out = TempDir::Read(dir / "out");
-    run.err = TempDir::Read(dir / "err");
-    return run;
+    return RunCliProgram(args);
 }
 
 TEST(MapCli, LocatePrintsTheOriginAndWhereThePointerRests)
