@@ -11,10 +11,11 @@
 #include "map/CImage.h"
 #include "map/CImagePixels.h"
 #include "map/MapView.h"
+#include "platform/SilentShell.h"
 
 namespace {
 
-class QuietShell : public Shell {
+class QuietShell : public SilentShell {
 public:
     int messages = 0;
     MessageAnswer MessageBox(const std::string&, const std::string&, MessageButtons, bool) override
@@ -23,18 +24,6 @@ public:
         return MessageAnswer::Ok;
     }
     void EndProgram(int) override { std::abort(); }
-    void SetWaitCursor(bool) override {}
-    void SetCursorPos(int, int) override {}
-    void Sleep(int) override {}
-    void MapPictureScreenOrigin(int& left, int& top) override { left = top = 0; }
-    void ShowPicture(const std::string&, int, int) override {}
-    void TextsFromControls(std::string&, std::string&) override {}
-    void TextsToControls(const std::string&, const std::string&) override {}
-    void SelectSearchText(bool) override {}
-    void ShowResults(const std::vector<std::string>&) override {}
-    void SetResultsVisible(bool) override {}
-    void SetLinksVisible(bool) override {}
-    int OpenWithDefaultProgramRaw(const std::string&) override { return 42; }
     int AskLookupChoice() override { return 0; }
 };
 

@@ -7,12 +7,13 @@
 #include "Cli.h"
 #include "log/ClimbingLog.h"
 #include "log/OpenToPrint.h"
+#include "platform/SilentShell.h"
 #include "search/Find.h"
 
 namespace {
 
 // The desktop of a command line: messages go to standard error, every question is answered Yes.
-class CliShell : public Shell {
+class CliShell : public SilentShell {
 public:
     MessageAnswer MessageBox(const std::string& text, const std::string& caption, MessageButtons buttons,
                              bool) override
@@ -21,18 +22,6 @@ public:
         return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
     }
     void EndProgram(int status) override { std::exit(status); }
-    void SetWaitCursor(bool) override {}
-    void SetCursorPos(int, int) override {}
-    void Sleep(int) override {}
-    void MapPictureScreenOrigin(int& left, int& top) override { left = top = 0; }
-    void ShowPicture(const std::string&, int, int) override {}
-    void TextsFromControls(std::string&, std::string&) override {}
-    void TextsToControls(const std::string&, const std::string&) override {}
-    void SelectSearchText(bool) override {}
-    void ShowResults(const std::vector<std::string>&) override {}
-    void SetResultsVisible(bool) override {}
-    void SetLinksVisible(bool) override {}
-    int OpenWithDefaultProgramRaw(const std::string&) override { return 42; }
     int AskLookupChoice() override { return 0; }
 };
 

@@ -10,12 +10,13 @@
 #include "map/MapView.h"
 #include "map/StartPicture.h"
 #include "platform/Folders.h"
+#include "platform/SilentShell.h"
 
 namespace {
 
 // The window as the command line plays it: messages on standard error, the pointer only recorded,
 // no waiting.
-class CliShell : public Shell {
+class CliShell : public SilentShell {
 public:
     struct Ended {
         int status;
@@ -32,23 +33,12 @@ public:
         return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
     }
     void EndProgram(int status) override { throw Ended{status}; }
-    void SetWaitCursor(bool) override {}
     void SetCursorPos(int x, int y) override
     {
         cursorX = x;
         cursorY = y;
     }
-    void Sleep(int) override {}
-    void MapPictureScreenOrigin(int& left, int& top) override { left = top = 0; }
-    void ShowPicture(const std::string&, int, int) override {}
-    void TextsFromControls(std::string&, std::string&) override {}
-    void TextsToControls(const std::string&, const std::string&) override {}
-    void SelectSearchText(bool) override {}
-    void ShowResults(const std::vector<std::string>&) override {}
-    void SetResultsVisible(bool) override {}
-    void SetLinksVisible(bool) override {}
     int OpenWithDefaultProgramRaw(const std::string&) override { return 31; }
-    int AskLookupChoice() override { return -1; }
 };
 
 // A private temporary folder for the run (the last-used file and the map bitmap), so that the
