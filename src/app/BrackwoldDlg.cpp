@@ -2,6 +2,7 @@
 #include "app/BrackwoldDlg.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QFontMetrics>
@@ -20,11 +21,13 @@
 
 #include "app/AboutDlg.h"
 #include "app/FindEdit.h"
+#include "app/HillListsDlg.h"
 #include "app/Links.h"
 #include "app/AppPictures.h"
 #include "app/DialogUnits.h"
 #include "app/TermsText.h"
 #include "data/HillTable.h"
+#include "lists/HillLists.h"
 #include "log/ClimbingLog.h"
 #include "log/OpenToPrint.h"
 #include "map/LastUsedSquare.h"
@@ -66,6 +69,7 @@ CBrackwoldDlg::CBrackwoldDlg(QWidget* parent, ShellHooks hooks)
     : QDialog(parent), shell_(*this, std::move(hooks)), view_(shell_)
 {
     view_.mapBitmap.SetShell(&shell_);
+    view_.hillLayer.painter = &hillPainter_;
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     setWindowTitle("Brackwold - Gorvalen of Great Britain");
@@ -163,6 +167,19 @@ void CBrackwoldDlg::CreateControls()
 
     openToPrint_ = button(1004, "Open to Print", 50, 14);
 
+    // The hill list drop-down and the "Hill lists" button lie over the map's top-right corner, so
+    // that the controls below the map keep their places.
+    hillList_ = new QComboBox(this);
+    hillList_->setObjectName("hillList");
+    hillList_->addItem(kAllHillsName, kAllHills);
+    for (int list = 0; list < kClassCount; ++list)
+        hillList_->addItem(ToQt(HillListName(list)), list);
+    hillList_->setMaxVisibleItems(20);
+    hillList_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    hillList_->adjustSize();
+    hillListsButton_ = button(0, "Hill lists", 50, 14);
+    hillListsButton_->setObjectName("hillLists");
+
     results_ = new QListWidget(this);
     results_->setObjectName("1046");
     results_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -189,6 +206,11 @@ void CBrackwoldDlg::CreateControls()
     connect(userGuide_, &QPushButton::clicked, this, [this] { ShowUserGuide(); });
     connect(close_, &QPushButton::clicked, this, [this] { reject(); });
     connect(openToPrint_, &QPushButton::clicked, this, [this] { if (started_) OpenToPrint(view_); });
+    connect(hillList_, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+        if (started_)
+            ChooseHillList(hillList_->itemData(index).toInt());
+    });
+    connect(hillListsButton_, &QPushButton::clicked, this, [this] { if (started_) ShowHillLists(); });
     connect(searchBox_, &QLineEdit::textChanged, this, [this] { OnSearchTextChanged(view_); });
     connect(results_, &QListWidget::itemDoubleClicked, this, [this] {
         if (started_)
@@ -271,6 +293,13 @@ bool CBrackwoldDlg::OnInitDialog()
     // Step 18: the text into the search box.
     view_.searchText = text;
     shell_.TextsToControls(view_.searchText, view_.infoText);
+
+    // The hill list chosen last time, or every hill.
+    int list = kAllHills;
+    if (!FindHillList(settings_.Get("HillList", kAllHillsName), list))
+        list = kAllHills;
+    view_.hillLayer.selection = list;
+    hillList_->setCurrentIndex(hillList_->findData(list));
 
     // Step 19: the first map.
     std::string letters;
@@ -365,6 +394,10 @@ void CBrackwoldDlg::LayOutControls()
 
     Place(infoBox_, RightEdge(east_) + 5, y0, view_.MapWidth - RightEdge(east_) - 15, outerHeight_ - y0);
 
+    const int comboX = view_.MapWidth - hillListsButton_->width() - hillList_->width() - 12;
+    Place(hillList_, comboX, 6);
+    Place(hillListsButton_, RightEdge(hillList_) + 4, 6, -1, hillList_->height());
+
     // The picture stays at the top-left corner, below every other control.
     picture_->move(0, 0);
     picture_->lower();
@@ -415,6 +448,23 @@ void CBrackwoldDlg::OnLinkClicked(int control)
     UpdateLinkColour(control);
     const char* address = control == 1036 ? kLicenceAddress : control == 1038 ? kProjectHomePage : kHillDatabaseHost;
     OpenWithDefaultProgram(shell_, address);
+}
+
+void CBrackwoldDlg::ChooseHillList(int list)
+{
+    hillList_->setCurrentIndex(hillList_->findData(list));
+    view_.ChooseHillList(list);
+    settings_.Set("HillList", HillListName(list));
+    shell_.SelectSearchText(true);
+}
+
+void CBrackwoldDlg::ShowHillLists()
+{
+    const std::string profile = ProfileFolder();
+    CHillListsDlg lists(view_.ClimbedDates.get(), (profile.empty() ? std::string("~") : profile) + "/Downloads",
+                        view_.hillLayer.selection, this);
+    connect(&lists, &CHillListsDlg::ListChosen, this, [this](int list) { ChooseHillList(list); });
+    lists.exec();
 }
 
 void CBrackwoldDlg::RunFind()
@@ -496,6 +546,9 @@ void CBrackwoldDlg::ShowContextMenu(const QPoint& globalPos, QMenu* menu)
     QAction* about = menu->addAction("&About...");
     about->setObjectName("about");
     connect(about, &QAction::triggered, this, [this] { ShowAboutBox(); }, Qt::QueuedConnection);
+    QAction* lists = menu->addAction("&Hill lists...");
+    lists->setObjectName("hillLists");
+    connect(lists, &QAction::triggered, this, [this] { if (started_) ShowHillLists(); }, Qt::QueuedConnection);
     menu->popup(globalPos);
 }
 

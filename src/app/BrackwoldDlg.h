@@ -8,7 +8,10 @@
 
 #include "app/DlgShell.h"
 #include "map/MapView.h"
+#include "map/qt/QtHillPainter.h"
+#include "platform/Settings.h"
 
+class QComboBox;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
@@ -33,6 +36,10 @@ public:
     void ShowAboutBox();
     void OnLinkClicked(int control);
     void RunFind();
+    // Shows list (kAllHills or a list) on the map, in the drop-down, and remembers it.
+    void ChooseHillList(int list);
+    // Opens the "Hill lists" window.
+    void ShowHillLists();
 
     MapView& view() { return view_; }
     Shell& shell() { return shell_; }
@@ -97,4 +104,8 @@ private:
     QPushButton* openToPrint_ = nullptr; // 1004
     QListWidget* results_ = nullptr;     // 1046
     QLabel* texts_[6] = {};              // 1033 .. 1038
+    QComboBox* hillList_ = nullptr;      // the list whose hills the map shows, over the map's top-right corner
+    QPushButton* hillListsButton_ = nullptr;
+    Settings settings_;
+    CQtHillPainter hillPainter_;
 };

@@ -128,6 +128,8 @@ void MapView::ComposeTileMap(const std::string& letters, int eastDigit, int nort
         }
     }
 
+    hillLayer.Draw(mapBitmap, TileLayout, tilesAcross, tilesDown, MapWidth, MapHeight, ClimbedDates.get());
+
     mapBitmap.SaveToFile(MapBitmapPath);
     if (firstComposition != 0)
         firstComposition = 0;
@@ -246,6 +248,15 @@ void MapView::MoveMap(int dEast, int dNorth)
     }
     ComposeTileMap(letters, east, north);
     shell_.SelectSearchText(true);
+}
+
+void MapView::ChooseHillList(int list)
+{
+    hillLayer.selection = list;
+    if (TileLayout.empty())
+        return;
+    const TileCell origin = TileLayout[0];  // a copy: the composition replaces the layout
+    ComposeTileMap(origin.letters, origin.eastDigit, origin.northDigit);
 }
 
 void MapView::MoveMapNorth() { MoveMap(0, 1); }

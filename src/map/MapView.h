@@ -9,6 +9,7 @@
 
 #include "data/ResultsList.h"
 #include "map/CMyBitMap.h"
+#include "map/HillLayer.h"
 #include "map/TileLayout.h"
 #include "platform/Shell.h"
 
@@ -46,6 +47,7 @@ public:
     ResultsList results;                 // lines of the results list (1046)
     int DragStartX = -1;
     int DragStartY = -1;
+    HillLayer hillLayer;                 // the hills drawn over the tiles at the end of each composition
 
     // Sets the folders and the three file paths from TempFolder.
     void SetFolders(const std::string& dataFolder, const std::string& tempFolder);
@@ -60,6 +62,8 @@ public:
     void EndMapDrag(int x, int y);
     void UpdateHoverInfo(int x, int y);
     bool LocateGridRef(const std::string& text);
+    // Shows the hills of list (kAllHills, kNoHills or a list) and composes the map again where it is.
+    void ChooseHillList(int list);
 
     // The tile cell under client point (x, y) and the point's height above the map's bottom edge;
     // null when the point is off the map, no layout exists yet, or the row lies beyond the layout

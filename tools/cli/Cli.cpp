@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "lists/HillLists.h"
+#include "log/ClimbingLog.h"
+#include "platform/SilentShell.h"
+
 namespace {
 
 std::vector<CliCommand>& Registry()
@@ -57,4 +61,33 @@ bool ParseCliInteger(const std::string& text, long low, long high, long& value)
         return false;
     value = result;
     return true;
+}
+
+std::unique_ptr<std::vector<int32_t>> LoadCliClimbingLog(const std::string* file)
+{
+    if (file == nullptr) {
+        struct LogShell : SilentShell {
+            void EndProgram(int) override {}  // reading the log never ends the program
+        } shell;
+        MapView view(shell);
+        LoadClimbingLog(view);
+        return std::move(view.ClimbedDates);
+    }
+    auto dates = std::make_unique<std::vector<int32_t>>(static_cast<size_t>(LargestHillNumber()) + 1, 0);
+    if (std::FILE* probe = std::fopen(file->c_str(), "rb"))
+        std::fclose(probe);
+    else
+        std::fprintf(stderr, "brackwold-cli: cannot read the climbing log %s; no hill counts as climbed\n",
+                     file->c_str());
+    ReadClimbingLogFile(*file, *dates);
+    return dates;
+}
+
+bool ParseCliHillList(const char* commandName, const std::string& name, int& list)
+{
+    if (FindHillList(name, list))
+        return true;
+    std::fprintf(stderr, "brackwold-cli: %s: no hill list is called \"%s\". The lists are: all, %s\n", commandName,
+                 name.c_str(), HillListNames(", ").c_str());
+    return false;
 }

@@ -4,6 +4,8 @@
 //   static int RunFoo(const CliArgs& args) { ... return kCliOk; }
 //   static const CliRegistrar fooCommand{{"foo", "foo NUMBER", "Does foo with the hill NUMBER.", RunFoo}};
 #pragma once
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,3 +38,12 @@ int CliUsageError(const char* commandName, const std::string& message);
 // Reads a whole decimal integer between low and high (no sign, blanks or other characters);
 // false when text is not one.
 bool ParseCliInteger(const std::string& text, long low, long high, long& value);
+
+// The climbing log a command works with: FILE of "--log FILE" read by the climbing log's rules, or
+// without it the log the program itself reads from the user's Downloads folder. Null when no log
+// was found.
+std::unique_ptr<std::vector<int32_t>> LoadCliClimbingLog(const std::string* file);
+
+// The list named by name (a list's name, or "all"); prints the names on standard error and gives
+// false when none has that name.
+bool ParseCliHillList(const char* commandName, const std::string& name, int& list);

@@ -6,8 +6,13 @@
 #include <string>
 #include <system_error>
 
+#include <QGuiApplication>
+#include <memory>
+
 #include "Cli.h"
+#include "lists/HillLists.h"
 #include "map/MapView.h"
+#include "map/qt/QtHillPainter.h"
 #include "map/StartPicture.h"
 #include "platform/Folders.h"
 #include "platform/SilentShell.h"
@@ -73,6 +78,9 @@ struct MapOptions {
     long width = -1, height = -1;
     std::string data, out;
     bool haveOrigin = false;
+    int hills = kNoHills;
+    bool haveLog = false;
+    std::string log;
     std::string originLetters;
     long originEast = 0, originNorth = 0;
 };
@@ -104,6 +112,17 @@ int ParseOptions(const char* command, const CliArgs& args, size_t first, MapOpti
         } else if (word == "--out" && allowOut) {
             if (!value(options.out) || options.out.empty())
                 return CliUsageError(command, "--out needs a file name");
+        } else if (word == "--hills" && allowOut) {
+            if (!value(text))
+                return CliUsageError(command, "--hills needs none, all or a list's name");
+            if (text == "none")
+                options.hills = kNoHills;
+            else if (!ParseCliHillList(command, text, options.hills))
+                return kCliBadArguments;
+        } else if (word == "--log" && allowOut) {
+            if (!value(options.log))
+                return CliUsageError(command, "--log needs a file name");
+            options.haveLog = true;
         } else if (word == "--origin" && allowOrigin) {
             if (i + 3 >= args.size())
                 return CliUsageError(command, "--origin needs LETTERS EAST NORTH");
@@ -149,6 +168,21 @@ int RunCompose(const CliArgs& args)
     view.MapBitmapPath = options.out;
     view.MapWidth = static_cast<int>(options.width);
     view.MapHeight = static_cast<int>(options.height);
+    // The hill layer draws its texts with Qt, which needs an application object but no display.
+    std::unique_ptr<QGuiApplication> application;
+    std::unique_ptr<CQtHillPainter> painter;
+    if (options.hills != kNoHills) {
+        if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char name[] = "brackwold-cli";
+        static char* argv[] = {name, nullptr};
+        application = std::make_unique<QGuiApplication>(argc, argv);
+        painter = std::make_unique<CQtHillPainter>();
+        view.ClimbedDates = LoadCliClimbingLog(options.haveLog ? &options.log : nullptr);
+        view.hillLayer.selection = options.hills;
+        view.hillLayer.painter = painter.get();
+    }
     try {
         WriteStartPicture(view);  // the background, as at start-up
         view.ComposeTileMap(args[0], static_cast<int>(east), static_cast<int>(north));
@@ -197,12 +231,17 @@ int RunLocate(const CliArgs& args)
 }
 
 const CliRegistrar composeCommand{{
-    "compose", "compose LETTERS EAST_DIGIT NORTH_DIGIT --width W --height H --data DIR --out FILE.bmp",
+    "compose",
+    "compose LETTERS EAST_DIGIT NORTH_DIGIT --width W --height H --data DIR --out FILE.bmp "
+    "[--hills none|all|NAME [--log FILE]]",
     "Composes the map of W x H pixels whose bottom-left tile is the 10 km square LETTERS "
     "EAST_DIGIT NORTH_DIGIT from the tiles in DIR/10kSquaresOutput, exactly as the program does "
     "(the built-in start picture, when the program carries one, scaled as the background), and "
     "writes the map bitmap to FILE.bmp. Messages (missing tiles and the like) go to standard "
-    "error. The user's own last-used square is not touched.",
+    "error. The user's own last-used square is not touched. --hills all or --hills NAME draws the "
+    "hill layer over the tiles, as the program does: every hill or the hills of the list NAME, "
+    "filled when climbed in the climbing log (FILE, or the one the program reads), with labels "
+    "and a legend; the default, none, draws no hills.",
     RunCompose}};
 
 const CliRegistrar locateCommand{{

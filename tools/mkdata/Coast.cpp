@@ -9,7 +9,7 @@
 #include <sstream>
 #include <utility>
 
-#include "Osgb.h"
+#include "grid/Osgb.h"
 #include "RunCommand.h"
 
 std::vector<ShorePiece> ParseGmtSegments(const std::string& text)

@@ -1,6 +1,6 @@
 // The PROJ pipeline of the transformation "OSGB36 to WGS 84 (6)" run backwards, then the
 // British National Grid projection on the Airy ellipsoid.
-#include "Osgb.h"
+#include "grid/Osgb.h"
 
 #include <proj.h>
 
@@ -36,11 +36,22 @@ COsgbTransform::~COsgbTransform()
 
 bool COsgbTransform::Transform(std::vector<double>& x, std::vector<double>& y) const
 {
+    return Run(PJ_FWD, x, y);
+}
+
+bool COsgbTransform::Inverse(std::vector<double>& x, std::vector<double>& y) const
+{
+    return Run(PJ_INV, x, y);
+}
+
+bool COsgbTransform::Run(int direction, std::vector<double>& x, std::vector<double>& y) const
+{
     if (pj_ == nullptr || x.size() != y.size())
         return false;
     if (x.empty())
         return true;
-    const size_t n = proj_trans_generic(static_cast<PJ*>(pj_), PJ_FWD, x.data(), sizeof(double), x.size(), y.data(),
-                                        sizeof(double), y.size(), nullptr, 0, 0, nullptr, 0, 0);
+    const size_t n = proj_trans_generic(static_cast<PJ*>(pj_), static_cast<PJ_DIRECTION>(direction), x.data(),
+                                        sizeof(double), x.size(), y.data(), sizeof(double), y.size(), nullptr, 0, 0,
+                                        nullptr, 0, 0);
     return n == x.size();
 }
