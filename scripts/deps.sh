@@ -8,7 +8,7 @@ packages=(
   libproj-dev proj-data gmt gmt-gshhg-full
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
-  xdg-utils fonts-dejavu-core
+  xdg-utils fonts-dejavu-core libxml2-utils
 )
 if [[ -n "${BRACKWOLD_EXTRA_PACKAGES:-}" ]]; then
   read -r -a extra <<<"$BRACKWOLD_EXTRA_PACKAGES"

@@ -37,6 +37,7 @@ struct TestFolders : SystemTempFirst {
         qputenv("XDG_DATA_HOME", dataHome.c_str());
         qputenv("XDG_DATA_DIRS", (root / "no-such-dir").c_str());
         qputenv("XDG_CACHE_HOME", (root / "cache").c_str());
+        qputenv("XDG_CONFIG_HOME", (root / "config").c_str());
         qputenv("USERPROFILE", profile.c_str());
     }
     ~TestFolders() { qunsetenv("TEMP"); }
