@@ -1,0 +1,120 @@
+// Speed of the hill layer and the hill lists: a whole 1920 x 905 composition at NN with every hill
+// drawn live, switching the list shown (to the redrawn map), and the GPX export of every hill.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "BenchMapFolders.h"
+#include "data/HillTable.h"
+#include "lists/HillLists.h"
+#include "map/MapView.h"
+#ifdef BRACKWOLD_BENCH_GUI
+#include <QGuiApplication>
+
+#include "map/qt/QtHillPainter.h"
+#endif
+
+namespace {
+
+using namespace bench;
+
+// The painter the program draws labels with; markers only when the benchmarks are built without Qt.
+HillPainter* LabelPainter()
+{
+#ifdef BRACKWOLD_BENCH_GUI
+    static std::unique_ptr<QGuiApplication> application;
+    static std::unique_ptr<CQtHillPainter> painter;
+    if (!painter) {
+        if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char name[] = "brackwold_bench";
+        static char* argv[] = {name, nullptr};
+        if (QGuiApplication::instance() == nullptr)
+            application = std::make_unique<QGuiApplication>(argc, argv);
+        painter = std::make_unique<CQtHillPainter>();
+    }
+    return painter.get();
+#else
+    return nullptr;
+#endif
+}
+
+// A map of the 15 tiles NN 3..7 x 3..5 (Ben Lawers and the hills around Loch Tay), as the map-data
+// builder writes them, with a climbing log in which every third hill is climbed.
+struct HillMap {
+    MapFolders folders{kPaletteLzw};
+    QuietShell shell;
+    MapView view{shell};
+    HillMap()
+    {
+        BuildSquareIndex();
+        view.SetFolders(folders.root + "/data/", folders.root + "/temp");
+        view.MapWidth = 1920;
+        view.MapHeight = 905;
+        view.mapBitmap.CreateBlank(1920, 905, BackgroundColour);
+        view.ClimbedDates = std::make_unique<std::vector<int32_t>>(20000, 0);
+        for (size_t n = 0; n < view.ClimbedDates->size(); n += 3)
+            (*view.ClimbedDates)[n] = 20190512;
+        view.hillLayer.painter = LabelPainter();
+        view.hillLayer.selection = kAllHills;
+    }
+};
+
+void BM_ComposeTileMap_1920x905_NN_AllHillsLive(benchmark::State& state)
+{
+    HillMap map;
+    for (auto _ : state)
+        map.view.ComposeTileMap("NN", 3, 3);
+    state.counters["markers"] = static_cast<double>(map.view.hillLayer.Markers().size());
+    state.counters["labels"] = static_cast<double>(map.view.hillLayer.Labels().size());
+    if (map.shell.messages != 0)
+        state.SkipWithError("a tile failed to load");
+}
+BENCHMARK(BM_ComposeTileMap_1920x905_NN_AllHillsLive)->Unit(benchmark::kMillisecond);
+
+// The hill layer alone over a composed map: what every hill adds to a composition.
+void BM_HillLayer_1920x905_NN_AllHills(benchmark::State& state)
+{
+    HillMap map;
+    map.view.ComposeTileMap("NN", 3, 3);
+    for (auto _ : state)
+        map.view.hillLayer.Draw(map.view.mapBitmap, map.view.TileLayout, map.view.tilesAcross, map.view.tilesDown,
+                                1920, 905, map.view.ClimbedDates.get());
+}
+BENCHMARK(BM_HillLayer_1920x905_NN_AllHills)->Unit(benchmark::kMillisecond);
+
+// Switching between the Munros and every hill, each switch ending with the map redrawn and written.
+void BM_ChooseHillList_ToTheRedrawnMap(benchmark::State& state)
+{
+    HillMap map;
+    map.view.ComposeTileMap("NN", 3, 3);
+    bool munros = false;
+    for (auto _ : state) {
+        munros = !munros;
+        map.view.ChooseHillList(munros ? kMunro : kAllHills);
+    }
+    if (map.shell.messages != 0)
+        state.SkipWithError("a tile failed to load");
+}
+BENCHMARK(BM_ChooseHillList_ToTheRedrawnMap)->Unit(benchmark::kMillisecond);
+
+void BM_ExportGpx_AllHills(benchmark::State& state)
+{
+    std::vector<int32_t> dates(20000, 0);
+    for (size_t n = 0; n < dates.size(); n += 3)
+        dates[n] = 20190512;
+    std::string gpx, error;
+    size_t hills = 0;
+    for (auto _ : state) {
+        const auto chosen = HillsToExport(g_Hills, kAllHills, ClimbFilter::All, &dates);
+        hills = chosen.size();
+        if (!HillsGpx(chosen, &dates, "All hills", gpx, error))
+            state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(gpx.data());
+    }
+    state.counters["waypoints"] = static_cast<double>(hills);
+}
+BENCHMARK(BM_ExportGpx_AllHills)->Unit(benchmark::kMillisecond);
+
+} // namespace

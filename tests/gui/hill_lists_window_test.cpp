@@ -1,0 +1,237 @@
+// The hill list drop-down over the map and the "Hill lists" window, driven through their real
+// widgets under the offscreen platform: choosing a list, remembering it, the progress table, its
+// sorting, choosing a list by double-click, and export to a file that is never replaced unasked.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "WindowFixture.h"
+#include "app/BrackwoldDlg.h"
+#include "app/HillListsDlg.h"
+#include "lists/HillLists.h"
+
+namespace {
+
+// Runs f on the modal widget of type T as soon as one is showing (and is not `besides`).
+template <typename T>
+void WhenModal(QObject* context, std::function<void(T*)> f, QWidget* besides = nullptr, int tries = 250)
+{
+    QTimer::singleShot(20, context, [=] {
+        T* widget = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (widget != nullptr && widget != besides && widget->isVisible())
+            f(widget);
+        else if (tries > 0)
+            WhenModal<T>(context, f, besides, tries - 1);
+    });
+}
+
+int RowOf(QTableWidget* table, const QString& list)
+{
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (table->item(row, 0)->text() == list)
+            return row;
+    return -1;
+}
+
+} // namespace
+
+class HillListsWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestFolders> folders_;
+    std::unique_ptr<Recorder> recorder_;
+    std::unique_ptr<CBrackwoldDlg> dlg_;
+
+    bool Start()
+    {
+        TempDir::Write(folders_->LastUsed(), "NN100600");
+        dlg_ = std::make_unique<CBrackwoldDlg>(nullptr, recorder_->Hooks());
+        if (!dlg_->OnInitDialog())
+            return false;
+        return QTest::qWaitForWindowExposed(dlg_.get());
+    }
+    QComboBox* ListBox() { return dlg_->findChild<QComboBox*>("hillList"); }
+    void PickFromDropDown(const QString& name)
+    {
+        QComboBox* box = ListBox();
+        box->showPopup();
+        QAbstractItemView* items = box->view();
+        QTRY_VERIFY(items->isVisible());
+        const QModelIndex index = items->model()->index(box->findText(name), 0);
+        items->scrollTo(index);
+        QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualRect(index).center());
+    }
+
+private slots:
+    void init()
+    {
+        folders_ = std::make_unique<TestFolders>();
+        recorder_ = std::make_unique<Recorder>();
+    }
+    void cleanup()
+    {
+        dlg_.reset();
+        recorder_.reset();
+        folders_.reset();
+    }
+
+    void dropDownShowsOneListOverTheMapAndIsRemembered()
+    {
+        QVERIFY(Start());
+        QComboBox* box = ListBox();
+        QVERIFY(box != nullptr);
+        QCOMPARE(box->count(), 1 + kClassCount);
+        QCOMPARE(box->itemText(0), QString("All hills"));
+        QCOMPARE(box->itemText(1 + kWainwright), QString("Wainwright"));
+        QCOMPARE(box->currentText(), QString("All hills"));
+        QCOMPARE(dlg_->view().hillLayer.selection, kAllHills);
+
+        // It lies on the map, clear of every control below it.
+        const QRect map(0, 0, dlg_->view().MapWidth, dlg_->view().MapHeight);
+        QVERIFY(map.contains(box->geometry()));
+        for (QWidget* control : dlg_->findChildren<QWidget*>()) {
+            const int id = control->objectName().toInt();
+            if (id >= 1001 && id <= 1046 && id != 1014 && control->isVisible())
+                QVERIFY2(!control->geometry().intersects(box->geometry()), qPrintable(control->objectName()));
+        }
+
+        PickFromDropDown("Munro");
+        QCOMPARE(box->currentText(), QString("Munro"));
+        QCOMPARE(dlg_->view().hillLayer.selection, kMunro);
+        QVERIFY(!dlg_->view().hillLayer.Markers().empty());
+        for (const HillLayer::Marker& m : dlg_->view().hillLayer.Markers()) {
+            const HillRecord* hill = g_Hills;
+            while (hill->number != 0 && hill->number != m.number)
+                ++hill;
+            QVERIFY2(hill->classes[kMunro] == 1, hill->name);
+        }
+        // Remembered in a settings file of our own; the last-used file keeps its eight bytes.
+        QCOMPARE(TempDir::Read(folders_->root / "config/brackwold/settings.conf"), std::string("HillList=Munro\n"));
+        QCOMPARE(TempDir::Read(folders_->LastUsed()), std::string("NN100600"));
+
+        dlg_.reset();
+        QVERIFY(Start());
+        QCOMPARE(ListBox()->currentText(), QString("Munro"));
+        QCOMPARE(dlg_->view().hillLayer.selection, kMunro);
+    }
+
+    void hillListsWindowSortsSaysThereIsNoLogAndChoosesAList()
+    {
+        QVERIFY(Start());
+        QString note;
+        int rows = 0;
+        QStringList climbed, firstAfterSort;
+        WhenModal<CHillListsDlg>(this, [&](CHillListsDlg* lists) {
+            note = lists->findChild<QLabel*>("logNote")->text();
+            QTableWidget* table = lists->Table();
+            rows = table->rowCount();
+            for (int row = 0; row < rows; ++row)
+                climbed << table->item(row, 2)->text();
+            // Sorting by the number of hills, most first after a second click.
+            QHeaderView* header = table->horizontalHeader();
+            const QPoint hills(header->sectionViewportPosition(1) + 5, header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, hills);
+            firstAfterSort << table->item(0, 0)->text();
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, hills);
+            firstAfterSort << table->item(0, 0)->text() << table->item(1, 0)->text();
+            // Double-clicking Corbett shows the Corbetts on the map.
+            QTableWidgetItem* corbett = table->item(RowOf(table, "Corbett"), 1);
+            table->scrollToItem(corbett);
+            QApplication::processEvents();
+            const QPoint at = table->visualItemRect(corbett).center();
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
+            lists->accept();
+        });
+        // Opened from the right-button menu.
+        QTimer::singleShot(0, this, [&] {
+            QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu != nullptr);
+            QAction* action = menu->findChild<QAction*>("hillLists");
+            QVERIFY(action != nullptr);
+            action->trigger();
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(100, 100), dlg_->mapToGlobal(QPoint(100, 100)));
+        QApplication::sendEvent(dlg_.get(), &event);
+        QTRY_COMPARE(rows, 1 + kClassCount);
+        QVERIFY(note.startsWith("No climbing log was found"));
+        QVERIFY2(note.contains(QString::fromStdString(folders_->profile + "/Downloads")), qPrintable(note));
+        QCOMPARE(climbed, QStringList(QVector<QString>(1 + kClassCount, "0").toList()));
+        QCOMPARE(firstAfterSort, (QStringList{"Marilyn Twin", "All hills", "Tump"}));
+        QTRY_COMPARE(ListBox()->currentText(), QString("Corbett"));
+        QCOMPARE(dlg_->view().hillLayer.selection, kCorbett);
+    }
+
+    void exportWritesTheChosenListAndNeverReplacesUnasked()
+    {
+        TempDir::Write(folders_->profile + "/Downloads/mylogs.csv", "header\n278,\"2019-05-12#\"\n");
+        QVERIFY(Start());
+        const std::string target = folders_->root / "munros.csv";
+        const std::string expected = "Number,Name,Metres,Grid reference,Climbed\r\n278,Ben Nevis,1344,NN166712,2019-05-12\r\n";
+        std::string first, afterNo, afterYes;
+        QString note, suggested, question;
+        bool done = false;
+        WhenModal<CHillListsDlg>(this, [&](CHillListsDlg* lists) {
+            note = lists->findChild<QLabel*>("logNote")->text();
+            QTableWidget* table = lists->Table();
+            table->selectRow(RowOf(table, "Munro"));
+            lists->findChild<QComboBox*>("exportFilter")->setCurrentIndex(1);  // climbed
+            QPushButton* exportCsv = lists->findChild<QPushButton*>("exportCsv");
+            auto answerFile = [&, lists] {
+                WhenModal<QFileDialog>(this, [&](QFileDialog* files) {
+                    if (suggested.isEmpty())
+                        suggested = files->selectedFiles().value(0);
+                    files->selectFile(QString::fromStdString(target));
+                    QDialogButtonBox* buttons = files->findChild<QDialogButtonBox*>();
+                    QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+                }, lists);
+            };
+            answerFile();
+            QTest::mouseClick(exportCsv, Qt::LeftButton);
+            first = TempDir::Read(target);
+
+            TempDir::Write(target, "old");
+            answerFile();
+            WhenModal<QMessageBox>(this, [&](QMessageBox* box) {
+                question = box->text();
+                QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+            }, lists);
+            QTest::mouseClick(exportCsv, Qt::LeftButton);
+            afterNo = TempDir::Read(target);
+
+            answerFile();
+            WhenModal<QMessageBox>(this, [&](QMessageBox* box) {
+                QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+            }, lists);
+            QTest::mouseClick(exportCsv, Qt::LeftButton);
+            afterYes = TempDir::Read(target);
+            lists->accept();
+            done = true;
+        });
+        QTest::mouseClick(dlg_->findChild<QPushButton*>("hillLists"), Qt::LeftButton);
+        QTRY_VERIFY(done);
+        QVERIFY(note.startsWith("Climbs from"));
+        QCOMPARE(suggested, QString::fromStdString(folders_->profile + "/Downloads/Munro climbed.csv"));
+        QCOMPARE(first, expected);
+        QCOMPARE(question, QString::fromStdString(target + " already exists. Do you want to replace it?"));
+        QCOMPARE(afterNo, std::string("old"));
+        QCOMPARE(afterYes, expected);
+    }
+};
+
+QTEST_MAIN(HillListsWindowTest)
+#include "hill_lists_window_test.moc"
