@@ -210,7 +210,8 @@ std::string InputsHash(const std::string& folder, const std::string& work)
     h.Add(std::string(BRACKWOLD_MKDATA_VERSION));
     h.AddFile("/proc/self/exe");
     for (const char* f :
-         {"/data/hills.csv", "/data/places.csv", "/docs/about.html", "/docs/user-guide.html", "/docs/index.html"}) {
+         {"/data/hills.csv", "/data/places.csv", "/docs/about.html", "/docs/user-guide.html", "/docs/index.html",
+          "/docs/hill-lists.png"}) {
         if (!h.AddFile(folder + f))
             h.Add(std::string("missing"));
     }

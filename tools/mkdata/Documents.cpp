@@ -2,6 +2,8 @@
 #include "Documents.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -58,6 +60,8 @@ bool RenderDocument(const std::string& htmlPath, const std::string& pdfPath,
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPointSizeF(10);
         doc.setDefaultFont(font);
+        // Pictures named in the page are found beside it.
+        doc.setBaseUrl(QUrl::fromLocalFile(QFileInfo(QString::fromStdString(htmlPath)).absolutePath() + "/"));
         doc.setHtml(html);
         writer.setTitle(doc.metaInformation(QTextDocument::DocumentTitle));
         doc.print(&writer);
