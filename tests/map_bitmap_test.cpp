@@ -185,16 +185,6 @@ TEST(CMyBitMapTest, FilesWhoseHeadersLieAreRefusedWithoutTouchingMemoryOutsideTh
 // Bitmaps whose pixels PutPixel could not store are refused on load, each with its own reason.
 TEST(CMyBitMapTest, BitmapsThatPixelStoresCannotWriteAreRefusedWithTheirReason)
 {
-    // A well-formed picture with the old 12-byte information header: 4 x 2 at 24 bits.
-    std::string core(14 + 12 + 2 * 12, '\0');
-    core[0] = 'B', core[1] = 'M';
-    Put32(core, 2, uint32_t(core.size()));
-    Put32(core, 10, 26);
-    Put32(core, 14, 12);
-    Put16(core, 18, 4);
-    Put16(core, 20, 2);
-    Put16(core, 22, 1);
-    Put16(core, 24, 24);
     // Colour masks other than blue, green and red bytes.
     std::string masked = MakeBmp(4, 4, 32, {}, 0x33);
     masked.insert(54, std::string(12, '\0'));
@@ -214,7 +204,7 @@ TEST(CMyBitMapTest, BitmapsThatPixelStoresCannotWriteAreRefusedWithTheirReason)
         const char* reason;  // empty: accepted
     };
     const std::vector<RefusalCase> cases = {
-        {"old 12-byte header", core, "it has the old 12-byte information header, which pixel stores cannot read"},
+        {"old 12-byte header", CoreBmp(4, 2, 24), "it has the old 12-byte information header, which pixel stores cannot read"},
         {"2 bits", MakeBmp(8, 2, 2, {0, 0x555555, 0xAAAAAA, 0xFFFFFF}),
          "it has 2 bits per pixel; pixels can be stored only at 1, 4, 8, 24 or 32"},
         {"16 bits", MakeBmp(3, 2, 16), "it has 16 bits per pixel; pixels can be stored only at 1, 4, 8, 24 or 32"},

@@ -8,6 +8,7 @@
 #include <tiffio.h>
 
 #include "MapFixtures.h"
+#include "PixelChecks.h"
 #include "TempDir.h"
 #include "map/CImage.h"
 #include "map/CImagePixels.h"
@@ -113,18 +114,12 @@ std::pair<uint64_t, uint64_t> ChunkOffsets(const std::string& path)
     return result;
 }
 
+// Size and every pixel of a loaded picture.
 void ExpectPicture(CImage& image, int width, int height, const ColourAt& colour)
 {
     ASSERT_EQ(image.GetWidth(), width);
     ASSERT_EQ(image.GetHeight(), height);
-    CImagePixels pixels(image);
-    int wrong = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (pixels.ReadPixel(x, y) != colour(x, y) && ++wrong <= 3)
-                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << pixels.ReadPixel(x, y)
-                              << " instead of " << colour(x, y);
-    EXPECT_EQ(wrong, 0);
+    ExpectPixels(image, width, height, colour);
 }
 
 TEST(ImageReadersTest, AStripOrTileThatFailsToDecodeFailsThePictureOnEveryPath)
@@ -189,33 +184,6 @@ TEST(ImageReadersTest, UnassociatedAlphaKeepsTheStoredColoursWhateverTheStorage)
     }
 }
 
-// A hand-made little-endian TIFF: one strip of 8-bit grey, claiming width x height.
-std::string ClaimingTiff(uint32_t width, uint32_t height, uint16_t bits, uint16_t compression)
-{
-    std::string s(8 + 2 + 8 * 12 + 4 + 16, '\0');
-    s[0] = 'I', s[1] = 'I', s[2] = 42;
-    Put32(s, 4, 8);
-    Put16(s, 8, 8);
-    struct Entry {
-        uint16_t tag, type;
-        uint32_t value;
-    };
-    const Entry entries[] = {{256, 4, width}, {257, 4, height}, {258, 3, bits},  {259, 3, compression},
-                             {262, 3, 1},     {273, 4, 110},    {278, 4, height}, {279, 4, 16}};
-    size_t at = 10;
-    for (const Entry& e : entries) {
-        Put16(s, at, e.tag);
-        Put16(s, at + 2, e.type);
-        Put32(s, at + 4, 1);
-        if (e.type == 3)
-            Put16(s, at + 8, e.value);
-        else
-            Put32(s, at + 8, e.value);
-        at += 12;
-    }
-    return s;
-}
-
 TEST(ImageReadersTest, SizesBeyondAnyPictureOrBeyondWhatTheFileHoldsAreRefused)
 {
     TempDir dir;
@@ -234,11 +202,11 @@ TEST(ImageReadersTest, SizesBeyondAnyPictureOrBeyondWhatTheFileHoldsAreRefused)
         uint32_t code;
     };
     const std::vector<SizeCase> cases = {
-        {"TIFF of 16,000 x 16,000", ClaimingTiff(16000, 16000, 8, COMPRESSION_NONE), kImageOutOfMemory},
-        {"TIFF of 45,000 x 1,000", ClaimingTiff(45000, 1000, 8, COMPRESSION_NONE), kImageOutOfMemory},
-        {"16-bit deflate TIFF of 7,000 x 5,000 in 130 bytes", ClaimingTiff(7000, 5000, 16, COMPRESSION_ADOBE_DEFLATE),
+        {"TIFF of 16,000 x 16,000", ClaimingTiff(16000, 16000), kImageOutOfMemory},
+        {"TIFF of 45,000 x 1,000", ClaimingTiff(45000, 1000), kImageOutOfMemory},
+        {"16-bit deflate TIFF of 7,000 x 5,000 in 130 bytes", ClaimingTiff(7000, 5000, 16, COMPRESSION_ADOBE_DEFLATE, 16),
          kImageFailed},
-        {"uncompressed TIFF of 400 x 400 in 130 bytes", ClaimingTiff(400, 400, 8, COMPRESSION_NONE), kImageFailed},
+        {"uncompressed TIFF of 400 x 400 in 130 bytes", ClaimingTiff(400, 400), kImageFailed},
         {"1-bit BMP of 8,000 x 6,000", MakeBmp(8000, 6000, 1, {0, 0xFFFFFF}), kImageOutOfMemory},
         {"one grey level deflated", TempDir::Read(dir / "flat.tif"), kImageOk},
         {"uncompressed TIFF, samples to the last byte", TempDir::Read(dir / "plain.tif"), kImageOk},
@@ -251,28 +219,6 @@ TEST(ImageReadersTest, SizesBeyondAnyPictureOrBeyondWhatTheFileHoldsAreRefused)
                   c.code);
         EXPECT_EQ(image.IsNull(), c.code != kImageOk);
     }
-}
-
-// A BMP with the old 12-byte header: width and height as unsigned 16-bit numbers, colour table
-// entries of three bytes, rows bottom-up.
-std::string CoreBmp(int width, int height, int bits, const std::vector<uint32_t>& palette)
-{
-    const size_t offset = 26 + 3 * palette.size();
-    std::string s(offset + size_t(RowBytes(width, bits)) * size_t(height), '\0');
-    s[0] = 'B', s[1] = 'M';
-    Put32(s, 2, uint32_t(s.size()));
-    Put32(s, 10, uint32_t(offset));
-    Put32(s, 14, 12);
-    Put16(s, 18, uint32_t(width));
-    Put16(s, 20, uint32_t(height));
-    Put16(s, 22, 1);
-    Put16(s, 24, uint32_t(bits));
-    for (size_t i = 0; i < palette.size(); ++i) {
-        s[26 + 3 * i] = char(Blue(palette[i]));
-        s[26 + 3 * i + 1] = char(Green(palette[i]));
-        s[26 + 3 * i + 2] = char(Red(palette[i]));
-    }
-    return s;
 }
 
 TEST(ImageReadersTest, OldBmpHeaderHeightsAreUnsignedAndRowsBottomUp)

@@ -8,6 +8,7 @@
 
 #include "FakeShell.h"
 #include "MapFixtures.h"
+#include "PixelChecks.h"
 #include "TempDir.h"
 #include "map/CImage.h"
 #include "map/CImagePixels.h"
@@ -26,19 +27,6 @@ std::vector<uint32_t> DistinctPalette(int entries)
     for (int i = 0; i < entries; ++i)
         p.push_back(Rgb((i * 53 + 7) & 0xFF, (255 - i) & 0xFF, (i * 3) & 0xFF));
     return p;
-}
-
-// Reads every pixel and compares with what the fixture wrote.
-void ExpectPixels(CImage& image, int width, int height, const ColourAt& expected)
-{
-    CImagePixels pixels(image);
-    int wrong = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (pixels.ReadPixel(x, y) != expected(x, y) && ++wrong <= 3)
-                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << pixels.ReadPixel(x, y)
-                              << " instead of " << expected(x, y);
-    EXPECT_EQ(wrong, 0);
 }
 
 TEST(CImageTest, TiffFilesLoadAtTheirDepthWithEveryPixelRight)
@@ -139,33 +127,6 @@ TEST(CImageTest, FourthSampleOfA32BitTiffIsKept)
     EXPECT_EQ(image.GetBits()[3], 0x9C);
 }
 
-// A hand-made little-endian TIFF: 8-bit grey, claiming width x height.
-std::string GreyTiffHeader(uint32_t width, uint32_t height)
-{
-    std::string s(8 + 2 + 8 * 12 + 4 + 16, '\0');
-    s[0] = 'I', s[1] = 'I', s[2] = 42;
-    Put32(s, 4, 8);
-    Put16(s, 8, 8);
-    struct Entry {
-        uint16_t tag, type;
-        uint32_t value;
-    };
-    const Entry entries[] = {{256, 4, width}, {257, 4, height}, {258, 3, 8},   {259, 3, 1},
-                             {262, 3, 1},     {273, 4, 110},    {278, 4, height}, {279, 4, width * height}};
-    size_t at = 10;
-    for (const Entry& e : entries) {
-        Put16(s, at, e.tag);
-        Put16(s, at + 2, e.type);
-        Put32(s, at + 4, 1);
-        if (e.type == 3)
-            Put16(s, at + 8, e.value);
-        else
-            Put32(s, at + 8, e.value);
-        at += 12;
-    }
-    return s;
-}
-
 TEST(CImageTest, BrokenFilesFailWithTheirCodeAndPrintNothing)
 {
     TempDir dir;
@@ -190,8 +151,8 @@ TEST(CImageTest, BrokenFilesFailWithTheirCodeAndPrintNothing)
         {"text", "not a picture at all", kImageFailed},
         {"TIFF signature and garbage", garbage, kImageFailed},
         {"TIFF cut in half", good.substr(0, good.size() / 2), kImageFailed},
-        {"TIFF whose strips lie beyond the file", GreyTiffHeader(64, 64), kImageFailed},
-        {"TIFF claiming billions of pixels", GreyTiffHeader(50000, 50000), kImageOutOfMemory},
+        {"TIFF whose strips lie beyond the file", ClaimingTiff(64, 64), kImageFailed},
+        {"TIFF claiming billions of pixels", ClaimingTiff(50000, 50000), kImageOutOfMemory},
         {"BMP signature only", "BM", kImageFailed},
         {"BMP run-length compressed", rle, kImageFailed},
         {"BMP cut in half", shortBmp, kImageFailed},
