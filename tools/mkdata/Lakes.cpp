@@ -102,13 +102,14 @@ std::vector<GeoPoint> SmoothOutline(const MetreRing& corners)
 
 int AddLakes(const std::vector<LakeOutlines>& lakes, CoastData& coast)
 {
-    std::vector<Ring> shoreLakes, islands;
+    std::vector<Ring> shoreLakes, shoreIslands;
     for (const ShorePiece& r : coast.rings) {
         if (r.level == 2)
             shoreLakes.push_back({&r, BoxOf(r.points)});
         else if (r.level == 3)
-            islands.push_back({&r, BoxOf(r.points)});
+            shoreIslands.push_back({&r, BoxOf(r.points)});
     }
+    std::vector<Ring> islands = shoreIslands;
     // The lakes' own islands, for ponds on them.
     std::vector<ShorePiece> ownIslands;
     for (const LakeOutlines& l : lakes) {
@@ -130,7 +131,7 @@ int AddLakes(const std::vector<LakeOutlines>& lakes, CoastData& coast)
             continue;
         size_t inShoreLake = 0;
         for (const GeoPoint& s : samples)
-            inShoreLake += InAny(shoreLakes, s.x, s.y) ? 1 : 0;
+            inShoreLake += InAny(shoreLakes, s.x, s.y) && !InAny(shoreIslands, s.x, s.y) ? 1 : 0;
         if (2 * inShoreLake >= samples.size())
             continue;
         const bool pond = InAny(islands, samples.front().x, samples.front().y);

@@ -295,3 +295,22 @@ TEST(MkdataCommandLine, WrongArgumentsAreRefusedWithTheUsage)
 }
 
 } // namespace
+
+TEST_F(BuiltFolder, LakesFromTheHeightModelAreDrawnAsLakes)
+{
+    // Loch Tay, which the shorelines lack, around NN 671 370 (tile NN_600_300): lake coloured,
+    // like Loch Rannoch from the shorelines; the slopes of Ben Lawers above it stay land.
+    const struct {
+        const char* what;
+        int x, y;
+        uint32_t rgb;
+    } cases[] = {
+        {"Loch Tay", 280, 111, Style::kLake},
+        {"Ben Lawers' southern slope, NN 640 390", 155, 35, Style::kLand},
+    };
+    CImage image;
+    ASSERT_EQ(image.Load(Tile("NN", 600, 300)), kImageOk);
+    CImagePixels px(image);
+    for (const auto& c : cases)
+        EXPECT_GE(Share(px, c.x, c.y, 10, c.rgb), 0.5) << c.what;
+}
