@@ -50,30 +50,15 @@ bool InAny(const std::vector<Ring>& rings, double x, double y)
     return false;
 }
 
-// Centres of the lake's water cells, at most about 200 of them spread over the lake.
-std::vector<GeoPoint> WaterSamples(const std::vector<GeoPoint>& shore, const std::vector<std::vector<GeoPoint>>& islands,
-                                   int cells)
-{
-    const Box b = BoxOf(shore);
-    const double cell = 50;
-    int stride = 1;
-    while (cells / (stride * stride) > 200)
-        ++stride;
-    std::vector<GeoPoint> samples;
-    // Cell centres lie half a cell inside the corners the outline started from.
-    for (double y = b.south + cell / 2; y < b.north; y += cell * stride) {
-        for (double x = b.west + cell / 2; x < b.east; x += cell * stride) {
-            if (!InsideRing(shore, x, y))
-                continue;
-            bool onIsland = false;
-            for (const auto& i : islands)
-                onIsland = onIsland || InsideRing(i, x, y);
-            if (!onIsland)
-                samples.push_back({x, y});
-        }
-    }
-    return samples;
-}
+// How far from the model's lakes the shorelines' lakes give way to them.
+constexpr double kReach = 10000;
+
+// A lake from the height model, smoothed.
+struct ModelLake {
+    ShorePiece shore;
+    std::vector<ShorePiece> islands;
+    Box box;
+};
 
 } // namespace
 
@@ -102,45 +87,67 @@ std::vector<GeoPoint> SmoothOutline(const MetreRing& corners)
 
 int AddLakes(const std::vector<LakeOutlines>& lakes, CoastData& coast)
 {
-    std::vector<Ring> shoreLakes, shoreIslands;
-    for (const ShorePiece& r : coast.rings) {
-        if (r.level == 2)
-            shoreLakes.push_back({&r, BoxOf(r.points)});
-        else if (r.level == 3)
-            shoreIslands.push_back({&r, BoxOf(r.points)});
-    }
-    std::vector<Ring> islands = shoreIslands;
-    // The lakes' own islands, for ponds on them.
-    std::vector<ShorePiece> ownIslands;
+    std::vector<ModelLake> model;
+    model.reserve(lakes.size());
     for (const LakeOutlines& l : lakes) {
+        ModelLake m;
+        m.shore = {2, SmoothOutline(l.shore)};
+        if (m.shore.points.empty())
+            continue;
         for (const MetreRing& i : l.islands)
-            ownIslands.push_back({3, SmoothOutline(i)});
+            m.islands.push_back({3, SmoothOutline(i)});
+        m.box = BoxOf(m.shore.points);
+        model.push_back(std::move(m));
     }
-    for (const ShorePiece& i : ownIslands)
-        islands.push_back({&i, BoxOf(i.points)});
+    // The height model holds every sizeable lake of Great Britain where it is; the shorelines
+    // draw some lochs out of place or leave them out. So wherever the model's lakes reach (within
+    // 10 km of one), the shorelines' lakes give way to them, with the islands and ponds in them;
+    // beyond (Ireland, the Isle of Man) they stay.
+    std::vector<bool> drop(coast.rings.size(), false);
+    for (size_t k = 0; k < coast.rings.size(); ++k) {
+        const ShorePiece& lake = coast.rings[k];
+        if (lake.level != 2)
+            continue;
+        const Box box = BoxOf(lake.points);
+        bool reached = false;
+        for (size_t m = 0; m < model.size() && !reached; ++m) {
+            const Box& b = model[m].box;
+            reached = b.west < box.east + kReach && b.east > box.west - kReach && b.south < box.north + kReach &&
+                      b.north > box.south - kReach;
+        }
+        if (!reached)
+            continue;
+        drop[k] = true;
+        for (size_t j = 0; j < coast.rings.size(); ++j) {
+            const ShorePiece& r = coast.rings[j];
+            if (r.level > 2 && !r.points.empty() && box.Contains(r.points[0].x, r.points[0].y) &&
+                InsideRing(lake.points, r.points[0].x, r.points[0].y))
+                drop[j] = true;
+        }
+    }
+    std::vector<ShorePiece> kept;
+    kept.reserve(coast.rings.size() + 2 * model.size());
+    for (size_t k = 0; k < coast.rings.size(); ++k) {
+        if (!drop[k])
+            kept.push_back(std::move(coast.rings[k]));
+    }
+    coast.rings.swap(kept);
 
-    std::vector<ShorePiece> added;
-    int count = 0;
-    for (const LakeOutlines& l : lakes) {
-        ShorePiece shore{2, SmoothOutline(l.shore)};
-        std::vector<std::vector<GeoPoint>> own;
-        for (const MetreRing& i : l.islands)
-            own.push_back(SmoothOutline(i));
-        const std::vector<GeoPoint> samples = WaterSamples(shore.points, own, l.cells);
-        if (samples.empty())
-            continue;
-        size_t inShoreLake = 0;
-        for (const GeoPoint& s : samples)
-            inShoreLake += InAny(shoreLakes, s.x, s.y) && !InAny(shoreIslands, s.x, s.y) ? 1 : 0;
-        if (2 * inShoreLake >= samples.size())
-            continue;
-        const bool pond = InAny(islands, samples.front().x, samples.front().y);
-        shore.level = pond ? 4 : 2;
-        added.push_back(std::move(shore));
-        for (auto& i : own)
-            added.push_back({pond ? 5 : 3, std::move(i)});
-        ++count;
+    // A lake on an island of another is a pond, drawn over the island.
+    std::vector<Ring> islands;
+    for (const ModelLake& m : model) {
+        for (const ShorePiece& i : m.islands)
+            islands.push_back({&i, BoxOf(i.points)});
     }
+    std::vector<ShorePiece> added;
+    for (const ModelLake& m : model) {
+        const GeoPoint& p = m.shore.points.front();
+        const bool pond = InAny(islands, p.x, p.y);
+        added.push_back({pond ? 4 : 2, m.shore.points});
+        for (const ShorePiece& i : m.islands)
+            added.push_back({pond ? 5 : 3, i.points});
+    }
+    const int count = static_cast<int>(model.size());
     coast.rings.insert(coast.rings.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
     return count;
 }

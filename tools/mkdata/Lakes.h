@@ -12,9 +12,10 @@
 // pixel. The result is closed (first point == last point).
 std::vector<GeoPoint> SmoothOutline(const MetreRing& corners);
 
-// Adds each lake (level 2) and its islands (level 3) to the shorelines, except lakes the
-// shorelines already hold (most of the lake lies in one of their lakes). A lake on an island
-// of a lake becomes a pond (level 4) with its islands at level 5. Returns the lakes added.
+// Adds each lake (level 2) and its islands (level 3) to the shorelines. Wherever the lakes
+// reach (within 10 km of one), the shorelines' own lakes give way to them with their islands
+// and ponds, so that each water shows once and where the model puts it. A lake on an island of
+// another becomes a pond (level 4) with its islands at level 5. Returns the lakes added.
 int AddLakes(const std::vector<LakeOutlines>& lakes, CoastData& coast);
 
 // Reads the lake file and adds its lakes. False, with a message in error, when it is missing or

@@ -123,41 +123,50 @@ TEST(Lakes, OutlinesAreSmoothedWithoutTheCellsSteps)
     }
 }
 
-// A lake the shorelines already hold is not added twice; a new lake comes with its island as
-// land; a lake on an island of a shoreline lake is a pond on that island.
+// Where the model's lakes reach, the shorelines' lakes give way to them with their islands
+// (one drawn out of place beside the model's lake, one under it); far from them (Ireland) they
+// stay. A new lake comes with its island as land; a lake on that island is a pond on it.
 TEST(Lakes, MergedWithTheShorelinesOneLakeEach)
 {
     CoastData coast;
-    coast.rings.push_back(Square(1, 0, 0, 100000));
+    coast.rings.push_back(Square(1, 0, 0, 200000));
     coast.rings.push_back(Square(2, 10000, 10000, 5000)); // a shoreline lake
     coast.rings.push_back(Square(3, 12000, 12000, 1000)); // and its island
+    coast.rings.push_back(Square(2, 30000, 30000, 1000)); // a shoreline lake 300 m out of place
+    coast.rings.push_back(Square(3, 30400, 30400, 100));  // and its island
+    coast.rings.push_back(Square(2, 150000, 150000, 2000)); // a shoreline lake far from the others
+    coast.rings.push_back(Square(3, 150500, 150500, 500));  // and its island
     const std::vector<LakeOutlines> lakes = {
-        // Most of it inside the shoreline lake, a little beyond its northern shore.
+        // Inside the first shoreline lake, a little beyond its northern shore.
         MakeLake(Block(10500, 15100, 20, 20), 400),
-        // Away from the shorelines' lakes, 10 x 10 cells with an island of 2 x 2.
-        MakeLake(Block(50000, 50500, 10, 10), 96, {Corners(50200, 50300, "SSEENNWW")}),
-        // On the shoreline lake's island.
-        MakeLake(Block(12200, 12800, 6, 6), 36),
+        // The lake drawn out of place, where it is.
+        MakeLake(Block(30300, 31000, 20, 20), 400),
+        // Away from the shorelines' lakes, 10 x 10 cells with an island of 4 x 4 ...
+        MakeLake(Block(50000, 50500, 10, 10), 84, {Corners(50150, 50350, "SSSSEEEENNNNWWWW")}),
+        // ... and a pond of 2 x 2 cells on that island.
+        MakeLake(Block(50200, 50300, 2, 2), 4),
     };
-    EXPECT_EQ(AddLakes(lakes, coast), 2);
+    EXPECT_EQ(AddLakes(lakes, coast), 4);
     const struct {
         const char* what;
         double x, y;
         int level;
     } cases[] = {
-        {"the shoreline lake", 11000, 11000, 2},
-        {"the model lake beyond the shoreline lake's shore", 10600, 15050, 1},
+        {"where the first shoreline lake was", 11000, 11000, 1},
+        {"where its island was", 12500, 12500, 1},
+        {"the model's lake in it", 11000, 14500, 2},
+        {"the model's lake beyond its shore", 10600, 15050, 2},
+        {"where the shoreline lake was drawn out of place", 30100, 30500, 1},
+        {"its island, which lay in the model's lake", 30450, 30450, 2},
+        {"the model's lake where the other was not", 31200, 30500, 2},
+        {"the far shoreline lake", 150100, 150100, 2},
+        {"its island", 150700, 150700, 3},
         {"the new lake", 50100, 50400, 2},
-        {"its island", 50250, 50250, 3},
-        {"the pond on the island", 12350, 12650, 4},
-        {"the island beside the pond", 12100, 12100, 3},
+        {"its island", 50170, 50170, 3},
+        {"the pond on the island", 50250, 50250, 4},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LevelAt(coast, c.x, c.y), c.level) << c.what;
-    int rings = 0;
-    for (const ShorePiece& r : coast.rings)
-        rings += r.level >= 2;
-    EXPECT_EQ(rings, 2 + 3);
 }
 
 TEST(Lakes, MissingOrMalformedFileIsAnError)
