@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -195,7 +196,9 @@ private slots:
                 WhenModal<QFileDialog>(this, [&](QFileDialog* files) {
                     if (suggested.isEmpty())
                         suggested = files->selectedFiles().value(0);
-                    files->selectFile(QString::fromStdString(target));
+                    // Typed into the name box, as a user does: the whole path.
+                    auto* name = files->findChild<QLineEdit*>("fileNameEdit");
+                    name->setText(QString::fromStdString(target));
                     QDialogButtonBox* buttons = files->findChild<QDialogButtonBox*>();
                     QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
                 }, lists);
