@@ -55,7 +55,7 @@ if(TARGET brackwold)
 endif()
 
 # ---------------------------------------------------------------------------
-# The Debian copyright and changelog files, and lintian's overrides, for each package.
+# The Debian copyright and changelog files for each package.
 set(changelog_gz ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 add_custom_command(OUTPUT ${changelog_gz}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
@@ -71,8 +71,12 @@ foreach(component program data)
   endif()
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${changelog_gz}
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
-  install(FILES ${CMAKE_SOURCE_DIR}/packaging/${package}.lintian-overrides
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${package} COMPONENT ${component})
+  # A lintian warning that must stay is overridden in packaging/PACKAGE.lintian-overrides, the
+  # reason written beside it; today lintian warns of nothing.
+  if(EXISTS ${CMAKE_SOURCE_DIR}/packaging/${package}.lintian-overrides)
+    install(FILES ${CMAKE_SOURCE_DIR}/packaging/${package}.lintian-overrides
+      DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${package} COMPONENT ${component})
+  endif()
 endforeach()
 
 # ---------------------------------------------------------------------------
