@@ -73,6 +73,16 @@ bool WriteRows(TIFF* tif, const uint8_t* data, int height, size_t rowBytes)
     return true;
 }
 
+void SetLayout(TIFF* tif, int width, int height, int bits, int samples, int photometric)
+{
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+}
+
 } // namespace
 
 bool EncodePaletteTiff(const uint8_t* indices, int width, int height, const std::array<uint32_t, 256>& palette,
@@ -89,12 +99,7 @@ bool EncodePaletteTiff(const uint8_t* indices, int width, int height, const std:
         g[i] = static_cast<uint16_t>(((palette[i] >> 8) & 0xFF) * 257);
         b[i] = static_cast<uint16_t>((palette[i] & 0xFF) * 257);
     }
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    SetLayout(tif, width, height, 8, 1, PHOTOMETRIC_PALETTE);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(height <= 400 ? height : 64));
     TIFFSetField(tif, TIFFTAG_COLORMAP, r, g, b);
@@ -110,12 +115,7 @@ bool EncodeRgbTiff(const uint8_t* rgb, int width, int height, std::vector<uint8_
     TIFF* tif = OpenMemory(mem);
     if (tif == nullptr)
         return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    SetLayout(tif, width, height, 8, 3, PHOTOMETRIC_RGB);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
     TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(32));
@@ -132,13 +132,8 @@ bool EncodeInt16Tiff(const int16_t* samples, int width, int height, const Int16T
     TIFF* tif = OpenMemory(mem);
     if (tif == nullptr)
         return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    SetLayout(tif, width, height, 16, 1, PHOTOMETRIC_MINISBLACK);
     TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_INT);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     if (TIFFSetField(tif, TIFFTAG_COMPRESSION, form.compression) != 1) {
         TIFFClose(tif);
         return false;
