@@ -151,8 +151,8 @@ TEST_F(BuiltFolder, KnownLandAndSeaPlaces)
         {"Loch Etive", 0, 300, 285, 45, 12, Style::kSea, 0.5},
         // Rannoch Moor east of Loch Ba, around NN 33 50: land.
         {"Rannoch Moor", 300, 500, 100, 150, 40, Style::kLand, 0.5},
-        // Loch Rannoch, NN 60 57: a lake.
-        {"Loch Rannoch", 600, 500, 40, 100, 10, Style::kLake, 0.5},
+        // Loch Rannoch, NN 61 58, mid-loch west of Carie: a lake.
+        {"Loch Rannoch", 600, 500, 40, 62, 10, Style::kLake, 0.5},
         // Scilly, St Mary's (SV 91 11).
         {"St Mary's", 900, 100, 150, 250, 20, Style::kLand, 0.5},
     };
@@ -271,6 +271,31 @@ TEST_F(BuiltFolder, ASecondRunWithTheSameInputsDoesNothing)
     EXPECT_EQ(fs::last_write_time(tile), before);
 }
 
+TEST_F(BuiltFolder, TheHomePageTellsWhatBrackwoldIsAndWhereItsDataComesFrom)
+{
+    const std::string page = TempDir::Read(dir_->path() + "/Documentation/index.html");
+    ASSERT_FALSE(page.empty());
+    for (const char* part : {"<title>Brackwold " BRACKWOLD_TEST_VERSION "</title>", "version " BRACKWOLD_TEST_VERSION,
+                             "desktop program for hill walkers", "The Database of British and Irish Hills v18.4",
+                             "CC BY 4.0", "Open Government Licence v3.0", "GSHHG", "brackwold-mkdata --force",
+                             "href=\"Help%20Text.pdf\"", "href=\"About.pdf\""})
+        EXPECT_NE(page.find(part), std::string::npos) << part;
+    EXPECT_EQ(page.find('@'), std::string::npos) << "a placeholder left unreplaced";
+}
+
+TEST_F(BuiltFolder, AMissingHomePageIsWrittenAgainEvenIfTheRestIsThere)
+{
+    const std::string page = dir_->path() + "/Documentation/index.html";
+    const std::string before = TempDir::Read(page);
+    const auto tileBefore = fs::last_write_time(Tile("NN", 100, 700));
+    ASSERT_TRUE(fs::remove(page));
+    std::string out;
+    ASSERT_EQ(RunTool("--if-missing --out " + Quoted(dir_->path()) + " --only NN SV", &out), 0) << out;
+    EXPECT_EQ(out.find("is there"), std::string::npos) << out;
+    EXPECT_EQ(TempDir::Read(page), before);
+    EXPECT_EQ(fs::last_write_time(Tile("NN", 100, 700)), tileBefore);  // only the documents were made
+}
+
 TEST(MkdataCommandLine, AFolderThatCannotBeWrittenGivesOneMessage)
 {
     if (::geteuid() == 0)
@@ -295,3 +320,23 @@ TEST(MkdataCommandLine, WrongArgumentsAreRefusedWithTheUsage)
 }
 
 } // namespace
+
+TEST_F(BuiltFolder, LakesFromTheHeightModelAreDrawnAsLakes)
+{
+    // Loch Tay, which the shorelines draw narrow and out of place, around NN 671 370 (tile
+    // NN_600_300): lake coloured where the height model puts it; the slopes of Ben Lawers above
+    // it stay land.
+    const struct {
+        const char* what;
+        int x, y;
+        uint32_t rgb;
+    } cases[] = {
+        {"Loch Tay", 280, 111, Style::kLake},
+        {"Ben Lawers' southern slope, NN 640 390", 155, 35, Style::kLand},
+    };
+    CImage image;
+    ASSERT_EQ(image.Load(Tile("NN", 600, 300)), kImageOk);
+    CImagePixels px(image);
+    for (const auto& c : cases)
+        EXPECT_GE(Share(px, c.x, c.y, 10, c.rgb), 0.5) << c.what;
+}
