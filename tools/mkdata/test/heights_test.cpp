@@ -200,7 +200,7 @@ TEST(Heights, CommittedExtractGivesKnownHeights)
         {"Snowdon, SH6098654376", 260986, 354376, 1081},
         {"Scafell Pike, NY2154007217", 321540, 507217, 973},
         {"Snaefell, Isle of Man, SC3977188088", 239771, 488088, kNoHeight},
-        {"the Atlantic west of St Kilda", 1000, 900000, kNoHeight},
+        {"open sea west of the Isles of Scilly", 1000, 1000, kNoHeight},
     };
     for (const auto& p : places) {
         const int column = p.east / kHeightSpacing;
