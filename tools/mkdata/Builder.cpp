@@ -4,6 +4,7 @@
 #include "Builder.h"
 
 #include <QImage>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +18,7 @@
 
 #include "Coast.h"
 #include "Documents.h"
+#include "Heights.h"
 #include "InputStamp.h"
 #include "Inputs.h"
 #include "Labels.h"
@@ -216,6 +218,20 @@ std::string InputsHash(const std::string& folder, const std::string& work)
           "/docs/index.html", "/docs/hill-lists.png"}) {
         if (!h.AddFile(folder + f))
             h.Add(std::string("missing"));
+    }
+    // The height extract: its index and its square files, so that a remade extract rebuilds.
+    const std::string heights = HeightExtractFolder(folder);
+    std::error_code ec;
+    std::vector<std::string> heightFiles;
+    for (const auto& entry : fs::directory_iterator(heights, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name == kHeightIndexName || entry.path().extension() == ".tif")
+            heightFiles.push_back(name);
+    }
+    std::sort(heightFiles.begin(), heightFiles.end());
+    for (const std::string& f : heightFiles) {
+        h.Add(f);
+        h.AddFile(heights + "/" + f);
     }
     h.AddFile(work + "/shore.txt");
     h.AddFile(work + "/rivers.txt");
