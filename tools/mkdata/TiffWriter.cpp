@@ -115,9 +115,12 @@ bool EncodeRgbTiff(const uint8_t* rgb, int width, int height, std::vector<uint8_
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    // Zstandard over horizontal differences: of the lossless codecs libtiff has, it packs shaded
+    // ground smallest but for far slower settings, and it decodes fastest. A tile is one strip.
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ZSTD);
+    TIFFSetField(tif, TIFFTAG_ZSTD_LEVEL, 6);
     TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(32));
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(height <= 400 ? height : 64));
     const bool ok = WriteRows(tif, rgb, height, static_cast<size_t>(width) * 3);
     TIFFClose(tif);
     return ok;

@@ -1,5 +1,5 @@
-// Writes TIFF pictures with libtiff: 8-bit palette pictures (the tiles, the start picture) and
-// 24-bit RGB pictures (the relief map), LZW-compressed, into memory or a file.
+// Writes TIFF pictures with libtiff into memory or a file: 8-bit palette pictures (LZW) and 24-bit
+// RGB pictures (the tiles, the relief map; Zstandard with the horizontal predictor).
 #pragma once
 #include <array>
 #include <cstdint>

@@ -3,17 +3,20 @@
 // with the program's own CImage.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Heights.h"
 #include "Inputs.h"
 #include "MapGeometry.h"
 #include "Relief.h"
 #include "Style.h"
 #include "TempDir.h"
+#include "Terrain.h"
 #include "map/CImage.h"
 #include "map/CImagePixels.h"
 
@@ -76,7 +79,7 @@ TempDir* BuiltFolder::dir_ = nullptr;
 int BuiltFolder::status_ = -1;
 std::string BuiltFolder::output_;
 
-TEST_F(BuiltFolder, EveryTenKilometreSquareOfTheChosenSquaresHasA400PixelPaletteTile)
+TEST_F(BuiltFolder, EveryTenKilometreSquareOfTheChosenSquaresHasA400Pixel24BitTile)
 {
     int count = 0;
     for (const auto& entry : fs::directory_iterator(dir_->path() + "/10kSquaresOutput")) {
@@ -92,7 +95,7 @@ TEST_F(BuiltFolder, EveryTenKilometreSquareOfTheChosenSquaresHasA400PixelPalette
                 ASSERT_EQ(image.Load(Tile(letters, e, n)), kImageOk) << Tile(letters, e, n);
                 EXPECT_EQ(image.GetWidth(), 400);
                 EXPECT_EQ(image.GetHeight(), 400);
-                EXPECT_EQ(image.GetBPP(), 8);
+                EXPECT_EQ(image.GetBPP(), 24);
             }
         }
     }
@@ -139,6 +142,7 @@ TEST_F(BuiltFolder, GridLinesRunThroughLandTilesToo)
 
 TEST_F(BuiltFolder, KnownLandAndSeaPlaces)
 {
+    constexpr uint32_t kGround = 0x1000000; // stands for the painted ground: no style colour
     struct Case {
         const char* what;
         int e, n;      // tile digits x 100
@@ -149,18 +153,25 @@ TEST_F(BuiltFolder, KnownLandAndSeaPlaces)
     const Case cases[] = {
         // Loch Etive, a sea loch, around NN 075 385: salt water.
         {"Loch Etive", 0, 300, 285, 45, 12, Style::kSea, 0.5},
-        // Rannoch Moor east of Loch Ba, around NN 33 50: land.
-        {"Rannoch Moor", 300, 500, 100, 150, 40, Style::kLand, 0.5},
+        // Rannoch Moor east of Loch Ba, around NN 33 50: land, painted from the heights.
+        {"Rannoch Moor", 300, 500, 100, 150, 40, kGround, 0.8},
         // Loch Rannoch, NN 60 57: a lake.
         {"Loch Rannoch", 600, 500, 40, 100, 10, Style::kLake, 0.5},
         // Scilly, St Mary's (SV 91 11).
-        {"St Mary's", 900, 100, 150, 250, 20, Style::kLand, 0.5},
+        {"St Mary's", 900, 100, 150, 250, 20, kGround, 0.5},
     };
     for (const Case& c : cases) {
         CImage image;
         ASSERT_EQ(image.Load(Tile(c.what[0] == 'S' ? "SV" : "NN", c.e, c.n)), kImageOk) << c.what;
         CImagePixels px(image);
-        EXPECT_GE(Share(px, c.x, c.y, c.size, c.rgb), c.least) << c.what;
+        if (c.rgb != kGround) {
+            EXPECT_GE(Share(px, c.x, c.y, c.size, c.rgb), c.least) << c.what;
+            continue;
+        }
+        double other = 0;
+        for (uint32_t rgb : {Style::kLand, Style::kSea, Style::kLake, Style::kRiver, Style::kGrid})
+            other += Share(px, c.x, c.y, c.size, rgb);
+        EXPECT_LE(other, 1 - c.least) << c.what;
     }
 }
 
@@ -233,6 +244,11 @@ TEST_F(BuiltFolder, ClimbedHillMarksOfTheReliefMapLandOnLand)
         {"Atlantic NL300300", 300, 7300, false},           {"North Sea NZ900500", 4900, 5500, false},
         {"English Channel SZ500500", 4500, 500, false},
     };
+    // The ground comes from the model: Ben Nevis is tinted and shaded, the Isle of Man (which the
+    // model leaves out) is plain land.
+    auto at = [&](int E, int N) { return px.ReadPixel((E * 100) / 500 + 111, H - (N * 100) / 500 - 175); };
+    EXPECT_NE(at(2166, 7712), ColorRef(Style::kLand));
+    EXPECT_EQ(at(2397, 4881), ColorRef(Style::kLand)); // Snaefell SC397881
     for (const Case& c : cases) {
         const int x = (c.E * 100) / 500 + 111, y = H - (c.N * 100) / 500 - 175;
         for (int dx = -2; dx <= 1; ++dx) {
@@ -243,6 +259,45 @@ TEST_F(BuiltFolder, ClimbedHillMarksOfTheReliefMapLandOnLand)
             }
         }
     }
+}
+
+TEST_F(BuiltFolder, ShadingOfBenNevisIsLitFromTheNorthWest)
+{
+    // In the Ben Nevis tile (NN 10 70), ground that the model says faces north-west is lighter
+    // on the map than ground facing south-east.
+    CHeightModel model;
+    std::string error;
+    ASSERT_TRUE(model.Open(std::string(BRACKWOLD_SOURCE_DIR) + "/data/terrain50", error)) << error;
+    const int left = 210000 / kMetresPerPixel, top = (1300000 - 780000) / kMetresPerPixel;
+    int column = 0, row = 0, columns = 0, rows = 0;
+    ModelWindowFor(left - 1, top - 1, 402, 402, column, row, columns, rows);
+    HeightWindow window;
+    ASSERT_TRUE(model.Read(column, row, columns, rows, window, error)) << error;
+    const HeightGrid g = PixelHeights(window, left - 1, top - 1, 402, 402);
+    CImage image;
+    ASSERT_EQ(image.Load(Tile("NN", 100, 700)), kImageOk);
+    CImagePixels px(image);
+    double sum[2] = {0, 0};
+    int count[2] = {0, 0};
+    for (int y = 1; y < 399; ++y) {
+        for (int x = 1; x < 399; ++x) {
+            // Rises to the east and the north over two pixels.
+            const double east = g.At(x + 2, y + 1) - g.At(x, y + 1), north = g.At(x + 1, y) - g.At(x + 1, y + 2);
+            if (std::hypot(east, north) < 15)
+                continue;
+            // Facing north-west: rising to the south-east.
+            const double towardsNorthWest = (east - north) / std::sqrt(2.0) / std::hypot(east, north);
+            const int side = towardsNorthWest > 0.9 ? 0 : (towardsNorthWest < -0.9 ? 1 : -1);
+            if (side < 0)
+                continue;
+            const uint32_t c = px.ReadPixel(x, y);
+            sum[side] += (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF);
+            ++count[side];
+        }
+    }
+    ASSERT_GT(count[0], 500);
+    ASSERT_GT(count[1], 500);
+    EXPECT_GT(sum[0] / count[0], sum[1] / count[1] + 60);
 }
 
 TEST_F(BuiltFolder, DocumentsArePdfFiles)
