@@ -13,6 +13,14 @@
 #include "map/MapView.h"
 #include "platform/SilentShell.h"
 
+#if BRACKWOLD_BENCH_TERRAIN
+#include <cmath>
+#include <fstream>
+
+#include "Terrain.h"
+#include "TiffWriter.h"
+#endif
+
 namespace {
 
 class QuietShell : public SilentShell {
@@ -59,7 +67,47 @@ void WritePaletteTile(const std::string& path, int seed)
     TIFFClose(tif);
 }
 
-constexpr uint16_t kPaletteLzw = 0xFFFF;  // stands for the builder's palette tiles
+constexpr uint16_t kPaletteLzw = 0xFFFF;  // stands for the builder's former palette tiles
+constexpr uint16_t kTerrain = 0xFFFE;     // stands for the builder's tiles of hill country
+
+#if BRACKWOLD_BENCH_TERRAIN
+// A tile as the map-data builder writes it (24-bit RGB, Zstandard over horizontal differences) of
+// hill country: ground tinted, shaded and contoured from a model of rolling hills with a fine
+// texture, and the kilometre grid.
+void WriteTerrainTile(const std::string& path, int seed)
+{
+    const int e = seed / 10, n = seed % 10;
+    const int left = 8000 + e * 400, top = 28000 + (9 - n) * 400;
+    auto hills = [](int c, int r) {
+        return 450 + 300 * std::sin(c / 37.0) * std::cos(r / 53.0) + 150 * std::sin(c / 11.0 + r / 17.0) +
+               25 * std::sin(c / 3.1) * std::cos(r / 4.3);
+    };
+    int column = 0, row = 0, columns = 0, rows = 0;
+    ModelWindowFor(left - 1, top - 1, 402, 402, column, row, columns, rows);
+    HeightWindow window;
+    window.firstColumn = column;
+    window.firstRow = row;
+    window.columns = columns;
+    window.rows = rows;
+    for (int r = row; r < row + rows; ++r)
+        for (int c = column; c < column + columns; ++c)
+            window.metres.push_back(static_cast<int16_t>(std::lround(hills(c, r))));
+    const HeightGrid grid = PixelHeights(window, left - 1, top - 1, 402, 402);
+    QImage image(400, 400, QImage::Format_RGB32);
+    image.fill(QColor::fromRgb(0xFFEEF2DCu));
+    PaintGround(grid, 1, image, 0xEEF2DC, GroundStyle());
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 400; ++x)
+            if (x % 40 == 0 || (399 - y) % 40 == 0)
+                image.setPixel(x, y, 0xFF3F6FE8u);
+    std::vector<uint8_t> rgb, bytes;
+    RgbBytes(image, 0, 0, 400, 400, rgb);
+    if (!EncodeRgbTiff(rgb.data(), 400, 400, bytes))
+        std::abort();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+#endif
 
 void WriteTile(const std::string& path, uint16_t compression, int seed)
 {
@@ -67,6 +115,12 @@ void WriteTile(const std::string& path, uint16_t compression, int seed)
         WritePaletteTile(path, seed);
         return;
     }
+#if BRACKWOLD_BENCH_TERRAIN
+    if (compression == kTerrain) {
+        WriteTerrainTile(path, seed);
+        return;
+    }
+#endif
     TIFF* tif = TIFFOpen(path.c_str(), "w");
     if (tif == nullptr)
         std::abort();
@@ -152,6 +206,12 @@ void BM_ComposeTileMap_1920x905_15Tiles_Palette8Lzw(benchmark::State& state)
     ComposeWholeMap(state, kPaletteLzw);
 }
 BENCHMARK(BM_ComposeTileMap_1920x905_15Tiles_Palette8Lzw)->Unit(benchmark::kMillisecond);
+
+#if BRACKWOLD_BENCH_TERRAIN
+// The target: at most 40 ms for the map of 15 tiles of hill country as the builder writes them.
+void BM_ComposeTileMap_1920x905_15TerrainTiles(benchmark::State& state) { ComposeWholeMap(state, kTerrain); }
+BENCHMARK(BM_ComposeTileMap_1920x905_15TerrainTiles)->Unit(benchmark::kMillisecond);
+#endif
 
 // One TIFF tile decoded on its own.
 void BM_LoadTile_400x400_24Bit(benchmark::State& state)

@@ -523,12 +523,16 @@ int BuildResPictures(const BuildOptions& o)
     const CSquareRenderer renderer(in.coast, features, HeightsOf(in));
     const int cell = FindSquare("NN");
     QImage picture;
-    std::vector<uint8_t> rgb, bytes;
+    std::vector<uint8_t> bytes;
     renderer.Render(static_cast<int>(SquareFalseEastingMetres(cell) / kMetresPerPixel),
                     static_cast<int>((kGridTopMetres - SquareFalseNorthingMetres(cell) - 100000) / kMetresPerPixel),
                     picture, error);
-    RgbBytes(picture, 0, 0, kSquarePixels, kSquarePixels, rgb);
-    if (!error.empty() || !EncodeRgbTiff(rgb.data(), kSquarePixels, kSquarePixels, bytes) ||
+    // A palette picture keeps the compiled-in picture small: the style's colours and the most
+    // frequent colours of its ground.
+    std::vector<uint8_t> indices;
+    const CPalette palette(FrequentColours(picture, 160));
+    Quantise(picture, palette, indices);
+    if (!error.empty() || !EncodePaletteTiff(indices.data(), kSquarePixels, kSquarePixels, palette.Colours(), bytes) ||
         !WriteFileAtomically(o.resFolder + "/start.tif", bytes, error)) {
         std::fprintf(stderr, "brackwold-mkdata: %s\n", error.empty() ? "cannot encode start.tif" : error.c_str());
         return 1;

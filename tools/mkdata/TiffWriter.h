@@ -1,5 +1,6 @@
-// Writes TIFF pictures with libtiff into memory or a file: 8-bit palette pictures (LZW) and 24-bit
-// RGB pictures (the tiles, the relief map; Zstandard with the horizontal predictor).
+// Writes TIFF pictures with libtiff into memory or a file, Zstandard-compressed: 8-bit palette
+// pictures (the start picture) and 24-bit RGB pictures (the tiles, the relief map; with the
+// horizontal predictor).
 #pragma once
 #include <array>
 #include <cstdint>
