@@ -5,6 +5,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "grid/NationalGrid.h"
 #include "map/LastUsedSquare.h"
 #include "map/MapView.h"
 #include "platform/Text.h"
@@ -24,8 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (letters.size() > 2 || east < 0 || east > 9 || north < 0 || north > 9)
         std::abort();
 
-    // Composing that square on a one-pixel map rewrites the file, which then reads back as the
-    // square's own text.
+    // The map starts from a named square whatever the file holds; composing it on a one-pixel map
+    // rewrites the file, which then reads back as the square's own text.
+    SquareFromText(StartSquareText(text), letters, east, north);
+    if (!IsNamedSquare(letters))
+        std::abort();
     FuzzShell shell;
     MapView view(shell);
     view.SetFolders(ScratchFolder() + "/nodata/", ScratchFolder());

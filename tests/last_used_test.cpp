@@ -103,6 +103,17 @@ TEST(LastUsedFileLimits, MissingUnwritableOrLinkedFileCannotBeOpened)
     EXPECT_FALSE(std::ifstream(dir / "BrackwoldLastUsed.txt").good());
 }
 
+TEST(StartSquare, LettersThatNameNoSquareStartAtNN16)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"NN123456", "NN123456"}, {"SV000000", "SV000000"}, {"NN1", "NN1"},   {"HP512843x", "HP512843x"},
+        {"", "NN100600"},         {"000000", "NN100600"},   {"00", "NN100600"}, {"XX123456", "NN100600"},
+        {"N", "NN100600"},        {"nn100600", "NN100600"}, {"  100600", "NN100600"}, {"N N100600", "NN100600"},
+    };
+    for (const auto& [word, text] : cases)
+        EXPECT_EQ(StartSquareText(word), text) << '"' << word << '"';
+}
+
 TEST(AtoiValue, ReadsAsTheCLibraryDoes)
 {
     const std::pair<const char*, int> cases[] = {

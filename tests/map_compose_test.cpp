@@ -70,7 +70,7 @@ TEST_F(MapViewTest, EmptyLettersPaintEverythingInTheBackgroundAndReadNoTile)
     SetMapSize(900, 500);
     view.ComposeTileMap("", 0, 0);
     EXPECT_TRUE(shell.messages.empty());
-    EXPECT_EQ(TempDir::Read(dir / "temp/BrackwoldLastUsed.txt"), "000000");
+    EXPECT_FALSE(std::filesystem::exists(dir / "temp/BrackwoldLastUsed.txt"));
     const std::string bmp = TempDir::Read(view.MapBitmapPath);
     for (int y = 0; y < 500; y += 7)
         for (int x = 0; x < 900; x += 7)
@@ -85,13 +85,25 @@ TEST_F(MapViewTest, LastUsedFileHoldsExactlyTheSquare)
     EXPECT_EQ(TempDir::Read(dir / "temp/BrackwoldLastUsed.txt"), "NN100600");
 }
 
+TEST_F(MapViewTest, LettersThatNameNoSquareAreNeverRemembered)
+{
+    SetMapSize(400, 400);
+    TempDir::Write(dir / "temp/BrackwoldLastUsed.txt", "NH000000");
+    for (const char* letters : {"", "00", "XX", "  ", "N", "nn", "NNN"}) {
+        SCOPED_TRACE(letters);
+        view.ComposeTileMap(letters, 1, 6);
+        EXPECT_EQ(TempDir::Read(dir / "temp/BrackwoldLastUsed.txt"), "NH000000");
+        EXPECT_EQ(shell.calls.back(), "wait:0");  // the map was composed all the same
+    }
+}
+
 TEST_F(MapViewTest, LastUsedFileIsNeverWrittenThroughAPlantedLink)
 {
     SetMapSize(400, 400);
     TempDir::Write(dir / "victim", "precious");
     ASSERT_EQ(::symlink((dir / "victim").c_str(), (dir / "temp/BrackwoldLastUsed.txt").c_str()), 0);
-    view.ComposeTileMap("", 0, 0);
-    ASSERT_EQ(shell.messages.size(), 1u);
+    view.ComposeTileMap("NN", 1, 6);
+    ASSERT_GE(shell.messages.size(), 1u);  // first the last-used file's message, then the missing tile's
     EXPECT_EQ(shell.messages[0].text, "Failed to open " + (dir / "temp/BrackwoldLastUsed.txt"));
     EXPECT_EQ(shell.messages[0].caption, "");  // the default caption
     EXPECT_TRUE(shell.messages[0].owned);

@@ -230,8 +230,16 @@ TEST_F(MapNavigationTest, LocatingAPointOffScreenComposesAroundIt)
         {"no west neighbour", 1000, "NN", 3, 6, "NA050512", "NA 0 5", 200, 48},
         {"one tile wide", 400, "NN", 3, 6, "NN166712", "NN 1 7", 264, 48},
         {"in the cut-off part of an edge tile", 1000, "NN", 0, 6, "NN260650", "NN 1 6", 640, 200},
-        {"northing a whole 10 km", 1000, "NN", 5, 5, "NN166700", "NN 0 7", 664, 0},
+        // The cell's lower-left pixel would lie just below the map: the pointer rests on the
+        // cell's lowest row on the map.
+        {"northing a whole 10 km", 1000, "NN", 5, 5, "NN166700", "NN 0 7", 664, 1},
+        {"a whole 10 km in a square without a west neighbour", 1000, "NN", 3, 6, "NA050500", "NA 0 5", 200, 1},
         {"before any composition", 1000, nullptr, 0, 0, "NN166712", "NN 0 7", 664, 48},
+        // Too narrow for the point in the second column: it stays in its own square's column.
+        {"narrow map, east part of the square", 600, "NN", 3, 6, "NN166712", "NN 1 7", 264, 48},
+        {"narrow map, west part of the square", 600, "NN", 3, 6, "NN120712", "NN 0 7", 480, 48},
+        {"narrow map, into the west neighbour", 600, "NN", 3, 6, "NN010706", "NM 9 7", 440, 24},
+        {"narrow map, too narrow for the west neighbour", 600, "NN", 3, 6, "NN075706", "NN 0 7", 300, 24},
     };
     for (const LocateCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,16 +255,47 @@ TEST_F(MapNavigationTest, LocatingAPointOffScreenComposesAroundIt)
         ASSERT_GE(shell.calls.size(), shake.size() + 2);
         EXPECT_EQ(std::vector<std::string>(shell.calls.end() - long(shake.size()), shell.calls.end()), shake);
         EXPECT_EQ(shell.calls[shell.calls.size() - shake.size() - 2], "picture:" + view.MapBitmapPath);
-        // The pointer rests where the hover reads the reference back (or just below the map).
+        // The pointer rests on the map, where the hover reads the reference back.
         std::string letters;
         int e = 0, n = 0;
-        if (c.h > 0) {
-            ASSERT_TRUE(view.GridPositionAt(c.x, 900 - c.h, letters, e, n));
-            EXPECT_EQ(SixFigureRef(letters, e, n), std::string(c.text, 8));
-        } else {
-            EXPECT_FALSE(view.GridPositionAt(c.x, 900 - c.h, letters, e, n));
-        }
+        ASSERT_TRUE(view.GridPositionAt(c.x, 900 - c.h, letters, e, n));
+        EXPECT_EQ(SixFigureRef(letters, e, n), std::string(c.text, 8));
     }
+}
+
+TEST_F(MapNavigationTest, APointOnScreenInTheBottomCellRestsOnTheMap)
+{
+    SetMapSize(1000, 900);
+    view.ComposeTileMap("NN", 1, 6);
+    shell.calls.clear();
+    EXPECT_TRUE(view.LocateGridRef("NN100600"));  // the map's own bottom-left cell
+    EXPECT_EQ(shell.calls, Shake(0, 900 - 1));
+    EXPECT_TRUE(view.LocateGridRef("NN225600"));  // bottom row, column 1
+    EXPECT_EQ(std::vector<std::string>(shell.calls.end() - 1, shell.calls.end()),
+              std::vector<std::string>{"cursor:" + std::to_string(400 + 100) + "," + std::to_string(900 - 1)});
+    EXPECT_EQ(Origin(), "NN 1 6");
+}
+
+TEST_F(MapNavigationTest, MovesKeepWhatTheUserTypedMeanwhile)
+{
+    SetMapSize(1000, 800);
+    view.ComposeTileMap("NN", 4, 4);
+    view.searchText = "NN400400";
+    const std::vector<std::pair<const char*, std::function<void()>>> moves = {
+        {"north", [&] { view.MoveMapNorth(); }},
+        {"east", [&] { view.MoveMapEast(); }},
+        {"west", [&] { view.MoveMapWest(); }},
+        {"south", [&] { view.MoveMapSouth(); }},
+        {"drag", [&] { view.BeginMapDrag(100, 100); view.EndMapDrag(100, 150); }},
+    };
+    for (const auto& [name, move] : moves) {
+        SCOPED_TRACE(name);
+        shell.searchBox = std::string("Ben Nevis ") + name;
+        move();
+        EXPECT_EQ(shell.searchBox, std::string("Ben Nevis ") + name);
+        EXPECT_EQ(view.searchText, shell.searchBox);
+    }
+    EXPECT_EQ(Origin(), "NN 4 5");
 }
 
 TEST_F(MapNavigationTest, TextsThatAreNoReferenceChangeNothing)

@@ -254,6 +254,9 @@ bool CBrackwoldDlg::OnInitDialog()
     const int hE = searchBox_->height();
     view_.MapWidth = outer.width();
     view_.MapHeight = outer.height() - 5 * hE - hE / 2 - 25;
+    // The layout is made once for this size: the window keeps it, restored or not, and offers no
+    // edge to drag.
+    setFixedSize(size());
 
     WriteStartPicture(view_); // step 14
     LayOutControls();         // step 15
@@ -265,6 +268,7 @@ bool CBrackwoldDlg::OnInitDialog()
             return false;
         text = kDefaultSquareText;
     }
+    text = StartSquareText(text);
 
     SetLinkFont(); // step 17
 
@@ -392,14 +396,19 @@ void CBrackwoldDlg::SetLinksVisible(bool show)
         texts_[id - kFirstText]->setVisible(show);
 }
 
+std::string CBrackwoldDlg::DocumentPath(const char* name) const
+{
+    return FormatText("%s/Documentation/%s", view_.DataFolder.c_str(), name);
+}
+
 void CBrackwoldDlg::ShowAboutDocument()
 {
-    OpenWithDefaultProgram(shell_, FormatText("%s/Documentation/About.pdf", view_.DataFolder.c_str()));
+    OpenWithDefaultProgram(shell_, DocumentPath(kAboutDocument));
 }
 
 void CBrackwoldDlg::ShowUserGuide()
 {
-    OpenWithDefaultProgram(shell_, FormatText("%s/Documentation/Help Text.pdf", view_.DataFolder.c_str()));
+    OpenWithDefaultProgram(shell_, DocumentPath(kUserGuideDocument));
 }
 
 void CBrackwoldDlg::ShowAboutBox()
@@ -413,7 +422,9 @@ void CBrackwoldDlg::OnLinkClicked(int control)
     const int flag = control == 1036 ? 0 : control == 1038 ? 1 : 2;
     LinkVisited[flag] = true;
     UpdateLinkColour(control);
-    const char* address = control == 1036 ? kLicenceAddress : control == 1038 ? kProjectHomePage : kHillDatabaseHost;
+    const std::string address = control == 1036   ? std::string(kLicenceAddress)
+                                : control == 1038 ? DocumentPath(kHomePageDocument)
+                                                  : std::string(kHillDatabaseHost);
     OpenWithDefaultProgram(shell_, address);
 }
 

@@ -28,6 +28,8 @@ public:
     void OnDestroy();
 
     void SetLinksVisible(bool show);
+    // A document of the data folder's Documentation folder.
+    std::string DocumentPath(const char* name) const;
     void ShowAboutDocument();
     void ShowUserGuide();
     void ShowAboutBox();

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -19,6 +18,7 @@
 
 #include "app/BrackwoldDlg.h"
 #include "app/FindEdit.h"
+#include "platform/RunOpener.h"
 #include "web/qt/ONDoubleClick.h"
 
 namespace {
@@ -58,7 +58,19 @@ int OpenWithDesktop(const std::string& target)
     }
     if (!url.isValid())
         return 31;
-    return QDesktopServices::openUrl(url) ? 42 : 31;
+    // The desktop's opener says at once when it has no program for the page; one still running
+    // after the short wait has handed it to a program.
+    const std::string argument =
+        url.isLocalFile() ? url.toLocalFile().toStdString() : url.toString(QUrl::FullyEncoded).toStdString();
+    switch (RunOpener(kDesktopOpener, argument, kOpenerWaitMilliseconds)) {
+    case OpenerOutcome::Succeeded:
+    case OpenerOutcome::StillRunning:
+        return 42;
+    case OpenerOutcome::Failed:
+    case OpenerOutcome::NotFound:
+        break;
+    }
+    return 31;
 }
 
 MessageAnswer CDlgShell::MessageBox(const std::string& text, const std::string& caption, MessageButtons buttons,

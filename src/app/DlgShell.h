@@ -9,7 +9,7 @@
 class CBrackwoldDlg;
 
 // Stand-ins for the parts of the desktop that a test must not wait on. Empty members use the real
-// desktop: a modal QMessageBox, QDesktopServices and the look-up dialog.
+// desktop: a modal QMessageBox, the desktop's opener and the look-up dialog.
 struct ShellHooks {
     std::function<MessageAnswer(const std::string& text, const std::string& caption, MessageButtons buttons,
                                 bool owned)>
@@ -20,9 +20,13 @@ struct ShellHooks {
     std::function<void(int milliseconds)> sleep;
 };
 
+// The desktop's program that opens a file or an address with the user's chosen program.
+inline const char* const kDesktopOpener = "xdg-open";
+
 // Opens a local file (any path holding a "/", made full), a full address ("scheme://...") or a
 // bare host name (taken as an https address) with the desktop's default program: 42 on success, 2
-// for a local file that does not exist, 31 for any other failure.
+// for a local file that does not exist, 31 for any other failure, including an opener that reports
+// within about a second that it could not open the target.
 int OpenWithDesktop(const std::string& target);
 
 class CDlgShell : public Shell {

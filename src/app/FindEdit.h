@@ -1,4 +1,4 @@
-// The search box: a single-line edit in which a click selects the whole text, ready to be typed over.
+// The search box: a single-line edit in which a left click selects the whole text, ready to be typed over.
 #pragma once
 #include <QLineEdit>
 

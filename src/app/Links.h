@@ -11,8 +11,10 @@ inline const char* const kLicenceText = "View License";                         
 inline const char* const kLicenceAddress = "https://www.nationalarchives.gov.uk/doc/open-government-licence/version/3/";
 inline const char* const kCreditText = "Brackwold: free software for hill walkers";                     // 1037
 
-// The project's own home page (link 1038). The project has no web site of its own yet, so this is
-// the read-me that `cmake --install` puts into the documentation folder; replace both texts with
-// the site's host name once there is one.
+// The program's own home page (link 1038): a page in the data folder's Documentation folder, written
+// there by the map-data builder beside the two documents, so that it exists wherever the program
+// runs from.
 inline const char* const kProjectHomePageText = "Brackwold";
-inline const char* const kProjectHomePage = BRACKWOLD_DOC_DIR "/README.md";
+inline const char* const kHomePageDocument = "index.html";
+inline const char* const kAboutDocument = "About.pdf";
+inline const char* const kUserGuideDocument = "Help Text.pdf";

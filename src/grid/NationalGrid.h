@@ -16,6 +16,9 @@ extern const char g_SquareLetters[kSquareCells][3];
 int FindSquare(const char* letters);
 inline int FindSquare(const std::string& letters) { return FindSquare(letters.c_str()); }
 
+// Whether the text is the two letters of a square of the table; the blank entries name no square.
+inline bool IsNamedSquare(const std::string& letters) { return letters != "  " && FindSquare(letters) >= 0; }
+
 // Four neighbours of the square: each output is the adjacent square's letters, or empty where
 // the neighbour is a blank entry, lies outside the table, or the square is not found.
 void SquareNeighbours(const char* square, char north[3], char south[3], char west[3], char east[3]);

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "grid/NationalGrid.h"
+
 namespace {
 
 bool IsBlank(char c)
@@ -61,6 +63,11 @@ bool ReadLastUsedSquare(const std::string& path, std::string& text)
     }
     ::close(fd);
     return true;
+}
+
+std::string StartSquareText(const std::string& word)
+{
+    return IsNamedSquare(word.substr(0, 2)) ? word : std::string(kDefaultSquareText);
 }
 
 int AtoiValue(const std::string& piece)

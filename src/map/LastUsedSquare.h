@@ -17,6 +17,12 @@ inline const char* const kDefaultSquareText = "NN100600";
 // file holds no word.
 bool ReadLastUsedSquare(const std::string& path, std::string& text);
 
+// The text the map starts from, given the file's first word: the word itself when its first two
+// characters name a square of the table, otherwise the default square's text, as when there is no
+// file. An empty word, or letters such as "00" or "XX", would give a map of blank tiles and a message
+// for every missing tile file.
+std::string StartSquareText(const std::string& word);
+
 // The integer value of a piece of text as the C function atoi reads it: leading blanks skipped,
 // an optional sign, then digits up to the first non-digit; no digits give 0.
 int AtoiValue(const std::string& piece);

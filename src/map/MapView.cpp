@@ -60,16 +60,21 @@ void MapView::ComposeTileMap(const std::string& letters, int eastDigit, int nort
     }
 
     // Remember the square. A symbolic link, folder or pipe planted in place of the file is neither
-    // followed nor waited on, and a full disk leaves the square remembered before.
-    const std::string lastUsed = FormatText("%s%03d%03d", letters.c_str(), eastDigit * 100, northDigit * 100);
-    int error = 0;
-    switch (ReplaceFileContent(LastUsedPath, lastUsed, error)) {
-    case ReplaceResult::Ok: break;
-    case ReplaceResult::NotOpened: shell_.MessageBox("Failed to open " + LastUsedPath, "", MessageButtons::Ok, true); break;
-    case ReplaceResult::NotWritten:
-        shell_.MessageBox(FormatText("Failed to write %s with 0x%x", LastUsedPath.c_str(), error), "", MessageButtons::Ok,
-                          true);
-        break;
+    // followed nor waited on, and a full disk leaves the square remembered before. Letters that name
+    // no square are never remembered: the next start would show a map of blank tiles.
+    if (IsNamedSquare(letters)) {
+        const std::string lastUsed = FormatText("%s%03d%03d", letters.c_str(), eastDigit * 100, northDigit * 100);
+        int error = 0;
+        switch (ReplaceFileContent(LastUsedPath, lastUsed, error)) {
+        case ReplaceResult::Ok: break;
+        case ReplaceResult::NotOpened:
+            shell_.MessageBox("Failed to open " + LastUsedPath, "", MessageButtons::Ok, true);
+            break;
+        case ReplaceResult::NotWritten:
+            shell_.MessageBox(FormatText("Failed to write %s with 0x%x", LastUsedPath.c_str(), error), "",
+                              MessageButtons::Ok, true);
+            break;
+        }
     }
 
     // Which 10 km square each tile position shows, row 0 at the bottom.
@@ -218,6 +223,8 @@ void MapView::MoveMap(int dEast, int dNorth)
 {
     if (TileLayout.empty())
         return;
+    // Take what the user has typed meanwhile: the composition hands the texts back to the boxes.
+    shell_.TextsFromControls(searchText, infoText);
     const TileCell origin = TileLayout[0];  // a copy: the composition replaces the layout
     std::string letters = origin.letters;
     int east = origin.eastDigit;
@@ -339,8 +346,7 @@ bool MapView::LocateGridRef(const std::string& text)
     if (text.size() < 8)
         return false;
     const std::string letters = text.substr(0, 2);
-    // The table's blank entries stand for no square and are no letters to locate.
-    if (FindSquare(letters) < 0 || letters == "  ")
+    if (!IsNamedSquare(letters))
         return false;
     for (size_t i = 2; i < 8; ++i) {
         if (text[i] < '0' || text[i] > '9')
@@ -368,11 +374,11 @@ bool MapView::LocateGridRef(const std::string& text)
     }
 
     if (!onScreen) {
-        // The new origin is the point's square, one square west when the map is two tiles wide or
-        // more, so that the point lands in the second column.
+        // The new origin is the point's square, one square west when the map is wide enough for
+        // the point to land in the second column; a narrower map keeps the point in the first.
         std::string originLetters = letters;
         int offset = 0;
-        if (TilesFor(MapWidth) >= 2) {
+        if (kTileSize + (easting % 100) * 4 < MapWidth) {
             if (easting / 100 > 0) {
                 easting -= 100;
                 offset = kTileSize;
@@ -389,6 +395,12 @@ bool MapView::LocateGridRef(const std::string& text)
         x = offset + (easting % 100) * 4;
         h = (northing % 100) * 4;
     }
+
+    // The lower-left pixel of the point's 100 m cell lies just below the map when the cell is the
+    // bottom one of the bottom row (a northing ending in 00 there): rest on the cell's lowest row
+    // on the map instead, so that the hover describes the point.
+    if (h < 1)
+        h = 1;
 
     // Shake the pointer onto the point for a second, then leave it there.
     int left = 0, top = 0;

@@ -120,8 +120,7 @@ bool IsSixFigureReference(const std::string& text)
 {
     if (text.size() < 8)
         return false;
-    const std::string letters = text.substr(0, 2);
-    if (letters == "  " || FindSquare(letters) < 0)
+    if (!IsNamedSquare(text.substr(0, 2)))
         return false;
     for (size_t i = 2; i < 8; ++i) {
         if (!IsDigit(text[i]))

@@ -1,6 +1,7 @@
 // The main window driven through its real widgets under the offscreen platform: start-up, the
 // last-used square, the layout, keys, links, documents, the map under the mouse and the end.
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 #include <memory>
 
@@ -18,6 +20,7 @@
 #include "app/BrackwoldDlg.h"
 #include "app/Links.h"
 #include "app/TermsText.h"
+#include "grid/NationalGrid.h"
 
 namespace {
 
@@ -141,7 +144,13 @@ private slots:
         QTest::newRow("blanks then NN123456") << QByteArray("  NN123456\r\n") << "NN123456" << "NN 1 4"
                                               << QByteArray("NN100400");
         QTest::newRow("NN1") << QByteArray("NN1") << "NN1" << "NN 0 0" << QByteArray("NN000000");
-        QTest::newRow("empty") << QByteArray("") << "" << " 0 0" << QByteArray("000000");
+        // Letters that name no square start at NN16, as when there is no file, and are never
+        // written back.
+        QTest::newRow("empty") << QByteArray("") << "NN100600" << "NN 1 6" << QByteArray("NN100600");
+        QTest::newRow("blanks only") << QByteArray(" \r\n") << "NN100600" << "NN 1 6" << QByteArray("NN100600");
+        QTest::newRow("000000") << QByteArray("000000") << "NN100600" << "NN 1 6" << QByteArray("NN100600");
+        QTest::newRow("XX123456") << QByteArray("XX123456") << "NN100600" << "NN 1 6" << QByteArray("NN100600");
+        QTest::newRow("small letters") << QByteArray("nn300400") << "NN100600" << "NN 1 6" << QByteArray("NN100600");
     }
     void lastUsedSquare()
     {
@@ -156,6 +165,37 @@ private slots:
         QCOMPARE(SearchBox()->selectedText(), searchText);
         QCOMPARE(QString::fromStdString(Origin(*dlg_)), origin);
         QCOMPARE(QByteArray::fromStdString(TempDir::Read(folders_->LastUsed())), rewritten);
+        // Only tiles of named squares are asked for.
+        for (const Recorder::Message& m : recorder_->messages) {
+            const size_t at = m.text.find("10kSquaresOutput/");
+            QVERIFY2(at != std::string::npos && IsNamedSquare(m.text.substr(at + 17, 2)), m.text.c_str());
+        }
+    }
+
+    void windowKeepsTheSizeItsLayoutWasMadeFor()
+    {
+        WriteLastUsed("NN100600");
+        QVERIFY(Start());
+        const QSize size = dlg_->size();
+        QList<QRect> controls;
+        for (int id : {1014, 1020, 1027, 1028, 1029, 1030, 1031, 1032, 1002, 1033, 1038})
+            controls.push_back(Geo(*dlg_, id));
+        QCOMPARE(dlg_->minimumSize(), size);
+        QCOMPARE(dlg_->maximumSize(), size);
+        // What the window manager is told: no size but this one, so it offers no edge to drag.
+        QCOMPARE(dlg_->windowHandle()->minimumSize(), size);
+        QCOMPARE(dlg_->windowHandle()->maximumSize(), size);
+
+        // Restored from maximised, and asked for another size: the same size, nothing moves.
+        dlg_->showNormal();
+        QCoreApplication::processEvents();
+        dlg_->resize(size.width() / 2, size.height() / 2);
+        dlg_->setGeometry(10, 10, 640, 480);
+        QCoreApplication::processEvents();
+        QCOMPARE(dlg_->size(), size);
+        int i = 0;
+        for (int id : {1014, 1020, 1027, 1028, 1029, 1030, 1031, 1032, 1002, 1033, 1038})
+            QCOMPARE(Geo(*dlg_, id), controls[i++]);
     }
 
     void emptyTempEndsWithItsMessage()
@@ -306,7 +346,7 @@ private slots:
         QTest::mouseClick(Text(1035), Qt::LeftButton, {}, QPoint(3, 3));
         QCOMPARE(recorder_->opened.back(), std::string("www.hills-database.co.uk"));
         QTest::mouseClick(Text(1038), Qt::LeftButton, {}, QPoint(3, 3));
-        QCOMPARE(recorder_->opened.back(), std::string(kProjectHomePage));
+        QCOMPARE(recorder_->opened.back(), folders_->data + "//Documentation/index.html");
         for (int id : {1035, 1036, 1038})
             QCOMPARE(colour(id), purple);
         QTest::mouseClick(Text(1036), Qt::LeftButton, {}, QPoint(3, 3));
@@ -411,6 +451,76 @@ private slots:
         QCOMPARE(SearchBox()->text(), QString("NN166712"));
         QVERIFY(!Results()->isVisible());
         QVERIFY(Text(1033)->isVisible());
+    }
+
+    void onlyALeftPressSelectsTheSearchText()
+    {
+        WriteLastUsed("NN100600");
+        QVERIFY(Start());
+        SearchBox()->setText("Ben Nevis");
+        for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+            SearchBox()->setCursorPosition(3);
+            QVERIFY(!SearchBox()->hasSelectedText());
+            QTest::mousePress(SearchBox(), button, {}, QPoint(4, 4));
+            QTest::mouseRelease(SearchBox(), button, {}, QPoint(4, 4));
+            // A right press opens the box's menu; close it before the next press.
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            QVERIFY2(!SearchBox()->hasSelectedText(), qPrintable(SearchBox()->selectedText()));
+            QCOMPARE(SearchBox()->text(), QString("Ben Nevis"));
+        }
+        QTest::mousePress(SearchBox(), Qt::LeftButton, {}, QPoint(4, 4));
+        QCOMPARE(SearchBox()->selectedText(), QString("Ben Nevis"));
+    }
+
+    void locatedPointsRestOnTheMapAndAreDescribed_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("described");
+        // Both end with the pointer on a cell whose northing ends in 00, in the map's bottom row.
+        QTest::newRow("the start square's own corner") << "NN100600" << "OS Grid: NN100600";
+        QTest::newRow("hill 11940 by name") << "Hill of Lussetter" << "Hill of Lussetter";
+    }
+    void locatedPointsRestOnTheMapAndAreDescribed()
+    {
+        QFETCH(QString, search);
+        QFETCH(QString, described);
+        WriteLastUsed("NN100600");
+        QVERIFY(Start());
+        SearchBox()->setText(search);
+        QTest::keyClick(SearchBox(), Qt::Key_Return);
+        const QPoint pointer = dlg_->mapFromGlobal(QCursor::pos());
+        QVERIFY2(pointer.y() < dlg_->view().MapHeight && pointer.y() >= 0, qPrintable(QString::number(pointer.y())));
+        QTRY_VERIFY2(InfoBox()->toPlainText().contains(described), qPrintable(InfoBox()->toPlainText()));
+    }
+
+    void movesKeepTheTypedText()
+    {
+        WriteLastUsed("NN300600");
+        QVERIFY(Start());
+        // Typed, then Tab to the south arrow and Space.
+        QTest::mouseClick(SearchBox(), Qt::LeftButton, {}, QPoint(4, 4));
+        QTest::keyClicks(SearchBox(), "Ben Nevis");
+        for (int i = 0; i < 20 && dlg_->focusWidget() != Button(1032); ++i)
+            QTest::keyClick(dlg_->focusWidget(), Qt::Key_Tab);
+        QCOMPARE(dlg_->focusWidget(), static_cast<QWidget*>(Button(1032)));
+        QTest::keyClick(Button(1032), Qt::Key_Space);
+        QCOMPARE(Origin(*dlg_), std::string("NN 3 5"));
+        QCOMPARE(SearchBox()->text(), QString("Ben Nevis"));
+        QCOMPARE(SearchBox()->selectedText(), QString("Ben Nevis"));
+        QCOMPARE(dlg_->focusWidget(), static_cast<QWidget*>(SearchBox()));
+
+        // A click on an arrow and a drag of the map keep it too.
+        QTest::keyClicks(SearchBox(), "Black Hill");
+        QTest::mouseClick(Button(1029), Qt::LeftButton);
+        QCOMPARE(Origin(*dlg_), std::string("NN 3 6"));
+        QCOMPARE(SearchBox()->text(), QString("Black Hill"));
+        QTest::keyClicks(SearchBox(), "NN166712");
+        QTest::mousePress(dlg_.get(), Qt::LeftButton, {}, QPoint(100, 100));
+        QTest::mouseMove(dlg_.get(), QPoint(140, 100));
+        QTest::mouseRelease(dlg_.get(), Qt::LeftButton, {}, QPoint(140, 100));
+        QCOMPARE(Origin(*dlg_), std::string("NN 2 6"));
+        QCOMPARE(SearchBox()->text(), QString("NN166712"));
     }
 
     void resultsListReplacesTheLinksAndADoubleClickLocates()

@@ -1,40 +1,74 @@
 // Opening with the desktop's default program: a path, full or relative, is opened as a local file
-// and never sent out as a web address; only a bare host name becomes one. The desktop's handlers
-// are replaced by the test's, so nothing is really started.
-#include <QDesktopServices>
+// and never sent out as a web address; only a bare host name becomes one. An opener that reports
+// at once that it cannot open the target is a failure the window reports; one still running after
+// the short wait counts as started. The desktop's opener is replaced by a script of the test's,
+// found first on PATH, so nothing is really started.
+#include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
-#include <QUrl>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 #include <filesystem>
+#include <memory>
+#include <sys/stat.h>
 
 #include "TempDir.h"
-#include "app/DlgShell.h"
+#include "WindowFixture.h"
+#include "app/BrackwoldDlg.h"
+#include "platform/Text.h"
 
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void Open(const QUrl& url) { urls.push_back(url); }
-};
+namespace {
+
+// The recorded arguments, one a line.
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+} // namespace
 
 class OpenWithDesktopTest : public QObject {
     Q_OBJECT
-    UrlCatcher catcher;
+    SystemTempFirst systemTemp_;
+    std::unique_ptr<TempDir> openerDir_;
+    QByteArray oldPath_;
+
+    std::string OpenerLog() const { return *openerDir_ / "opened"; }
+    std::vector<std::string> Opened() const { return Lines(TempDir::Read(OpenerLog())); }
+    // How the fake opener ends: its exit status, after sleeping this many seconds.
+    static void OpenerEnds(int status, int seconds = 0)
+    {
+        qputenv("FAKE_OPENER_STATUS", QByteArray::number(status));
+        qputenv("FAKE_OPENER_SLEEP", QByteArray::number(seconds));
+    }
 
 private slots:
     void initTestCase()
     {
-        for (const char* scheme : {"file", "http", "https"})
-            QDesktopServices::setUrlHandler(scheme, &catcher, "Open");
+        openerDir_ = std::make_unique<TempDir>();
+        const std::string opener = *openerDir_ / "xdg-open";
+        TempDir::Write(opener, "#!/bin/sh\n"
+                               "printf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/opened\"\n"
+                               "sleep \"${FAKE_OPENER_SLEEP:-0}\"\n"
+                               "exit \"${FAKE_OPENER_STATUS:-0}\"\n");
+        ::chmod(opener.c_str(), 0755);
+        oldPath_ = qgetenv("PATH");
+        qputenv("PATH", QByteArray::fromStdString(openerDir_->path()) + ":" + oldPath_);
     }
-    void cleanupTestCase()
+    void cleanupTestCase() { qputenv("PATH", oldPath_); }
+    void init()
     {
-        for (const char* scheme : {"file", "http", "https"})
-            QDesktopServices::unsetUrlHandler(scheme);
+        std::filesystem::remove(OpenerLog());
+        OpenerEnds(0);
     }
-    void init() { catcher.urls.clear(); }
 
     void relativePathIsALocalFileNeverAnAddress()
     {
@@ -48,8 +82,7 @@ private slots:
         QDir::setCurrent(old);
         QCOMPARE(found, 42);
         QCOMPARE(missing, 2);
-        QCOMPARE(catcher.urls.size(), 1);
-        QCOMPARE(catcher.urls[0], QUrl::fromLocalFile(QString::fromStdString(dir / "temp/Brackwoldmap.bmp")));
+        QCOMPARE(Opened(), std::vector<std::string>{dir / "temp/Brackwoldmap.bmp"});
     }
 
     void fullPathsAddressesAndHostNames()
@@ -61,10 +94,99 @@ private slots:
         QCOMPARE(OpenWithDesktop("https://www.streetmap.co.uk/grid/216600_771200_120"), 42);
         QCOMPARE(OpenWithDesktop("www.hills-database.co.uk"), 42);
         QCOMPARE(OpenWithDesktop(""), 31);
-        QCOMPARE(catcher.urls.size(), 3);
-        QCOMPARE(catcher.urls[0], QUrl::fromLocalFile(QString::fromStdString(dir / "About.pdf")));
-        QCOMPARE(catcher.urls[1], QUrl("https://www.streetmap.co.uk/grid/216600_771200_120"));
-        QCOMPARE(catcher.urls[2], QUrl("https://www.hills-database.co.uk"));
+        QCOMPARE(Opened(), (std::vector<std::string>{dir / "About.pdf", "https://www.streetmap.co.uk/grid/216600_771200_120",
+                                                     "https://www.hills-database.co.uk"}));
+    }
+
+    void theOpenersVerdict_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<int>("result");
+        QTest::newRow("opened") << 0 << 0 << 42;
+        QTest::newRow("no method available") << 3 << 0 << 31;
+        QTest::newRow("action failed") << 4 << 0 << 31;
+        QTest::newRow("still running after the wait") << 4 << 5 << 42;
+    }
+    void theOpenersVerdict()
+    {
+        QFETCH(int, status);
+        QFETCH(int, seconds);
+        QFETCH(int, result);
+        OpenerEnds(status, seconds);
+        QCOMPARE(OpenWithDesktop("https://www.nationalarchives.gov.uk/doc/open-government-licence/version/3/"), result);
+        QCOMPARE(Opened().size(), size_t(1));
+    }
+
+    void noOpenerAtAll()
+    {
+        const QByteArray path = qgetenv("PATH");
+        TempDir empty;
+        qputenv("PATH", QByteArray::fromStdString(empty.path()));
+        const int result = OpenWithDesktop("www.hills-database.co.uk");
+        qputenv("PATH", path);
+        QCOMPARE(result, 31);
+    }
+
+    // Every way out of the window reports an opener that cannot open its target.
+    void theWindowReportsTheFailure()
+    {
+        TestFolders folders;
+        std::filesystem::create_directories(folders.data + "/Documentation");
+        for (const char* name : {"About.pdf", "Help Text.pdf", "index.html"})
+            TempDir::Write(folders.data + "/Documentation/" + name, "document");
+        TempDir::Write(folders.LastUsed(), "NN100600");
+        Recorder recorder;
+        ShellHooks hooks = recorder.Hooks();
+        hooks.open = nullptr;  // the real opening, through the test's opener
+        CBrackwoldDlg dlg(nullptr, hooks);
+        QVERIFY(dlg.OnInitDialog());
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        recorder.messages.clear();
+        OpenerEnds(3);
+
+        auto button = [&](int id) { return dlg.findChild<QPushButton*>(QString::number(id)); };
+        auto link = [&](int id) { return dlg.findChild<QLabel*>(QString::number(id)); };
+        const std::string documents = dlg.view().DataFolder + "/Documentation/";
+        struct Way {
+            const char* name;
+            std::function<void()> act;
+            std::string target;
+        };
+        const std::vector<Way> ways = {
+            {"F1", [&] { QTest::keyClick(dlg.findChild<QLineEdit*>("1020"), Qt::Key_F1); }, documents + "About.pdf"},
+            {"About", [&] { QTest::mouseClick(button(1001), Qt::LeftButton); }, documents + "About.pdf"},
+            {"User Guide", [&] { QTest::mouseClick(button(1003), Qt::LeftButton); }, documents + "Help Text.pdf"},
+            {"home page", [&] { QTest::mouseClick(link(1038), Qt::LeftButton, {}, QPoint(3, 3)); },
+             documents + "index.html"},
+            {"hill database", [&] { QTest::mouseClick(link(1035), Qt::LeftButton, {}, QPoint(3, 3)); },
+             "www.hills-database.co.uk"},
+            {"Open to Print", [&] { QTest::mouseClick(button(1004), Qt::LeftButton); }, folders.MapBitmap()},
+            {"street-map look-up",
+             [&] { QTest::mouseDClick(&dlg, Qt::LeftButton, {}, QPoint(264, dlg.view().MapHeight - 48)); },
+             "https://"},
+        };
+        for (const Way& way : ways) {
+            const size_t before = recorder.messages.size();
+            way.act();
+            QVERIFY2(recorder.messages.size() == before + 1, way.name);
+            const std::string& text = recorder.messages.back().text;
+            if (way.target == "https://") {  // the page's address is the look-up's own business
+                QVERIFY2(text.rfind("ShellExecute() failed to open https://", 0) == 0, text.c_str());
+                QVERIFY2(text.size() > 8 && text.compare(text.size() - 8, 8, " with 31") == 0, text.c_str());
+            } else {
+                QCOMPARE(text, "ShellExecute() failed to open " + way.target + " with 31");
+            }
+            QVERIFY(dlg.isVisible());
+        }
+        QCOMPARE(Opened().size(), ways.size());
+
+        // An opener that works says nothing.
+        OpenerEnds(0);
+        const size_t before = recorder.messages.size();
+        QTest::mouseClick(button(1001), Qt::LeftButton);
+        QCOMPARE(recorder.messages.size(), before);
+        dlg.reject();
     }
 };
 

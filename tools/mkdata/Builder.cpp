@@ -221,7 +221,8 @@ std::string InputsHash(const std::string& folder, const std::string& work)
     CHash h;
     h.Add(std::string(BRACKWOLD_MKDATA_VERSION));
     h.AddFile("/proc/self/exe");
-    for (const char* f : {"/data/hills.csv", "/data/places.csv", "/docs/about.html", "/docs/user-guide.html"}) {
+    for (const char* f :
+         {"/data/hills.csv", "/data/places.csv", "/docs/about.html", "/docs/user-guide.html", "/docs/index.html"}) {
         if (!h.AddFile(folder + f))
             h.Add(std::string("missing"));
     }
@@ -282,8 +283,11 @@ int BuildDataFolder(const BuildOptions& options)
     }
     if (o.ifMissing && !o.force) {
         InputStamp existing;
+        // The documents are looked for as well: a folder built before the home page existed lacks it.
         bool complete = ReadInputStamp(o.out + "/.brackwold-mkdata-stamp", existing) && existing.relief &&
                         existing.documents;
+        for (const char* document : {"About.pdf", "Help Text.pdf", "index.html"})
+            complete = complete && fs::exists(o.out + "/Documentation/" + document);
         for (const Square& s : NamedSquares()) {
             if (!complete)
                 break;
@@ -323,8 +327,10 @@ int BuildDataFolder(const BuildOptions& options)
     const std::string reliefPath = o.out + "/ReliefMap/ReliefMap.tif";
     const std::string aboutPath = o.out + "/Documentation/About.pdf";
     const std::string helpPath = o.out + "/Documentation/Help Text.pdf";
+    const std::string homePath = o.out + "/Documentation/index.html";
     const bool reliefNeeded = o.force || !stamp.relief || !fs::exists(reliefPath);
-    const bool docsNeeded = o.force || !stamp.documents || !fs::exists(aboutPath) || !fs::exists(helpPath);
+    const bool docsNeeded =
+        o.force || !stamp.documents || !fs::exists(aboutPath) || !fs::exists(helpPath) || !fs::exists(homePath);
     std::vector<Square> todo;
     for (const Square& s : squares) {
         if (o.force || stamp.squares.count(s.letters) == 0 || !SquareComplete(o.out, s.letters))
@@ -367,7 +373,8 @@ int BuildDataFolder(const BuildOptions& options)
     if (docsNeeded) {
         const std::map<std::string, std::string> vars = {{"VERSION", BRACKWOLD_MKDATA_VERSION}};
         if (!RenderDocument(inputs + "/docs/about.html", aboutPath, vars, error) ||
-            !RenderDocument(inputs + "/docs/user-guide.html", helpPath, vars, error)) {
+            !RenderDocument(inputs + "/docs/user-guide.html", helpPath, vars, error) ||
+            !WritePage(inputs + "/docs/index.html", homePath, vars, error)) {
             std::fprintf(stderr, "brackwold-mkdata: %s\n", error.c_str());
             return 1;
         }

@@ -1,4 +1,4 @@
-// QTextDocument lays the HTML out on A4 pages; QPdfWriter writes them.
+// QTextDocument lays the HTML out on A4 pages; QPdfWriter writes them. A page is written as it is.
 #include "Documents.h"
 
 #include <QFile>
@@ -7,18 +7,45 @@
 #include <QPdfWriter>
 #include <QTextDocument>
 #include <cstdio>
+#include <vector>
 
-bool RenderDocument(const std::string& htmlPath, const std::string& pdfPath,
-                    const std::map<std::string, std::string>& vars, std::string& error)
+#include "TiffWriter.h"
+
+namespace {
+
+// The HTML source with each "@NAME@" of vars replaced by its value.
+bool ReadSource(const std::string& htmlPath, const std::map<std::string, std::string>& vars, QString& html,
+                std::string& error)
 {
     QFile in(QString::fromStdString(htmlPath));
     if (!in.open(QIODevice::ReadOnly)) {
         error = "cannot read " + htmlPath;
         return false;
     }
-    QString html = QString::fromUtf8(in.readAll());
+    html = QString::fromUtf8(in.readAll());
     for (const auto& [name, value] : vars)
         html.replace(QString::fromStdString("@" + name + "@"), QString::fromStdString(value));
+    return true;
+}
+
+} // namespace
+
+bool WritePage(const std::string& htmlPath, const std::string& outPath, const std::map<std::string, std::string>& vars,
+               std::string& error)
+{
+    QString html;
+    if (!ReadSource(htmlPath, vars, html, error))
+        return false;
+    const QByteArray bytes = html.toUtf8();
+    return WriteFileAtomically(outPath, std::vector<uint8_t>(bytes.begin(), bytes.end()), error);
+}
+
+bool RenderDocument(const std::string& htmlPath, const std::string& pdfPath,
+                    const std::map<std::string, std::string>& vars, std::string& error)
+{
+    QString html;
+    if (!ReadSource(htmlPath, vars, html, error))
+        return false;
 
     const std::string temp = pdfPath + ".part";
     {

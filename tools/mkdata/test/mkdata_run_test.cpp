@@ -326,6 +326,31 @@ TEST_F(BuiltFolder, ASecondRunWithTheSameInputsDoesNothing)
     EXPECT_EQ(fs::last_write_time(tile), before);
 }
 
+TEST_F(BuiltFolder, TheHomePageTellsWhatBrackwoldIsAndWhereItsDataComesFrom)
+{
+    const std::string page = TempDir::Read(dir_->path() + "/Documentation/index.html");
+    ASSERT_FALSE(page.empty());
+    for (const char* part : {"<title>Brackwold " BRACKWOLD_TEST_VERSION "</title>", "version " BRACKWOLD_TEST_VERSION,
+                             "desktop program for hill walkers", "The Database of British and Irish Hills v18.4",
+                             "CC BY 4.0", "Open Government Licence v3.0", "GSHHG", "brackwold-mkdata --force",
+                             "href=\"Help%20Text.pdf\"", "href=\"About.pdf\""})
+        EXPECT_NE(page.find(part), std::string::npos) << part;
+    EXPECT_EQ(page.find('@'), std::string::npos) << "a placeholder left unreplaced";
+}
+
+TEST_F(BuiltFolder, AMissingHomePageIsWrittenAgainEvenIfTheRestIsThere)
+{
+    const std::string page = dir_->path() + "/Documentation/index.html";
+    const std::string before = TempDir::Read(page);
+    const auto tileBefore = fs::last_write_time(Tile("NN", 100, 700));
+    ASSERT_TRUE(fs::remove(page));
+    std::string out;
+    ASSERT_EQ(RunTool("--if-missing --out " + Quoted(dir_->path()) + " --only NN SV", &out), 0) << out;
+    EXPECT_EQ(out.find("is there"), std::string::npos) << out;
+    EXPECT_EQ(TempDir::Read(page), before);
+    EXPECT_EQ(fs::last_write_time(Tile("NN", 100, 700)), tileBefore);  // only the documents were made
+}
+
 TEST(MkdataCommandLine, AFolderThatCannotBeWrittenGivesOneMessage)
 {
     if (::geteuid() == 0)
