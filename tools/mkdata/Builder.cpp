@@ -21,6 +21,7 @@
 #include "InputStamp.h"
 #include "Inputs.h"
 #include "Labels.h"
+#include "Lakes.h"
 #include "MapGeometry.h"
 #include "Pictures.h"
 #include "Progress.h"
@@ -213,7 +214,8 @@ bool LoadInputs(const std::string& folder, const std::string& work, Inputs& in, 
     }
     return LoadHills(folder + "/data/hills.csv", in.hills, error) &&
            LoadPlaces(folder + "/data/places.csv", in.places, error) &&
-           in.heights.Open(folder + "/data/terrain50", error) && LoadCoast(work, in.coast, error);
+           in.heights.Open(folder + "/data/terrain50", error) && LoadCoast(work, in.coast, error) &&
+           LoadLakes(folder + "/data/lakes/lakes.txt", in.coast, error);
 }
 
 std::string InputsHash(const std::string& folder, const std::string& work)
@@ -222,7 +224,8 @@ std::string InputsHash(const std::string& folder, const std::string& work)
     h.Add(std::string(BRACKWOLD_MKDATA_VERSION));
     h.AddFile("/proc/self/exe");
     for (const char* f :
-         {"/data/hills.csv", "/data/places.csv", "/docs/about.html", "/docs/user-guide.html", "/docs/index.html"}) {
+         {"/data/hills.csv", "/data/places.csv", "/data/lakes/lakes.txt", "/docs/about.html", "/docs/user-guide.html",
+          "/docs/index.html"}) {
         if (!h.AddFile(folder + f))
             h.Add(std::string("missing"));
     }

@@ -155,8 +155,8 @@ TEST_F(BuiltFolder, KnownLandAndSeaPlaces)
         {"Loch Etive", 0, 300, 285, 45, 12, Style::kSea, 0.5},
         // Rannoch Moor east of Loch Ba, around NN 33 50: land, painted from the heights.
         {"Rannoch Moor", 300, 500, 100, 150, 40, kGround, 0.8},
-        // Loch Rannoch, NN 60 57: a lake.
-        {"Loch Rannoch", 600, 500, 40, 100, 10, Style::kLake, 0.5},
+        // Loch Rannoch, NN 61 58, mid-loch west of Carie: a lake.
+        {"Loch Rannoch", 600, 500, 40, 62, 10, Style::kLake, 0.5},
         // Scilly, St Mary's (SV 91 11).
         {"St Mary's", 900, 100, 150, 250, 20, kGround, 0.5},
     };
@@ -375,3 +375,23 @@ TEST(MkdataCommandLine, WrongArgumentsAreRefusedWithTheUsage)
 }
 
 } // namespace
+
+TEST_F(BuiltFolder, LakesFromTheHeightModelAreDrawnAsLakes)
+{
+    // Loch Tay, which the shorelines draw narrow and out of place, around NN 671 370 (tile
+    // NN_600_300): lake coloured where the height model puts it; the slopes of Ben Lawers above
+    // it stay land.
+    const struct {
+        const char* what;
+        int x, y;
+        uint32_t rgb;
+    } cases[] = {
+        {"Loch Tay", 280, 111, Style::kLake},
+        {"Ben Lawers' southern slope, NN 640 390", 155, 35, Style::kLand},
+    };
+    CImage image;
+    ASSERT_EQ(image.Load(Tile("NN", 600, 300)), kImageOk);
+    CImagePixels px(image);
+    for (const auto& c : cases)
+        EXPECT_GE(Share(px, c.x, c.y, 10, c.rgb), 0.5) << c.what;
+}
