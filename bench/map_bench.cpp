@@ -92,7 +92,7 @@ void WriteTerrainTile(const std::string& path, int seed)
     for (int r = row; r < row + rows; ++r)
         for (int c = column; c < column + columns; ++c)
             window.metres.push_back(static_cast<int16_t>(std::lround(hills(c, r))));
-    const HeightGrid grid = PixelHeights(window, left - 1, top - 1, 402, 402);
+    const GroundHeights grid = PixelHeights(window, left - 1, top - 1, 402, 402);
     QImage image(400, 400, QImage::Format_RGB32);
     image.fill(QColor::fromRgb(0xFFEEF2DCu));
     PaintGround(grid, 1, image, 0xEEF2DC, GroundStyle());

@@ -86,7 +86,7 @@ bool BuildRelief(const CHeightModel& heights, const std::vector<HillInput>& hill
     const int firstRowOfPicture = (static_cast<int>(kHeightTopNorthing) -
                                    (kReliefHeight - kReliefBottom + 1) * kReliefMetresPerPixel) /
                                   kHeightSpacing;
-    HeightGrid grid;
+    GroundHeights grid;
     grid.width = kReliefWidth + 2;
     grid.height = kReliefHeight + 2;
     grid.metresPerPixel = kReliefMetresPerPixel;
@@ -101,7 +101,7 @@ bool BuildRelief(const CHeightModel& heights, const std::vector<HillInput>& hill
         HeightWindow window;
         if (!heights.Read(0, y0 * kFactor, kHeightColumns, rows * kFactor, window, error))
             return false;
-        const HeightGrid band = BlockHeights(window, 0, y0 * kFactor, modelWidth, rows, kFactor);
+        const GroundHeights band = BlockHeights(window, 0, y0 * kFactor, modelWidth, rows, kFactor);
         for (int y = 0; y < rows; ++y) {
             std::copy(band.metres.begin() + static_cast<std::ptrdiff_t>(y) * modelWidth,
                       band.metres.begin() + static_cast<std::ptrdiff_t>(y + 1) * modelWidth,

@@ -123,7 +123,7 @@ bool CSquareRenderer::Render(int left, int top, QImage& image, std::string& erro
     }
 
     // The ground, with one pixel more on every side for the slopes at the edges.
-    HeightGrid ground;
+    GroundHeights ground;
     if (heights_ && !rings.empty()) {
         int column = 0, row = 0, columns = 0, rows = 0;
         ModelWindowFor(left - 1, top - 1, kSquarePixels + 2, kSquarePixels + 2, column, row, columns, rows);

@@ -114,7 +114,7 @@ struct Slope {
     double east, north;
 };
 
-Slope SlopeAt(const HeightGrid& g, int x, int y)
+Slope SlopeAt(const GroundHeights& g, int x, int y)
 {
     Slope s;
     s.h = g.At(x, y);
@@ -172,9 +172,9 @@ void ModelWindowFor(int left, int top, int width, int height, int& firstColumn, 
     rows = SampleBefore(top + height - 1) + 2 - 1400 - firstRow;
 }
 
-HeightGrid PixelHeights(const HeightWindow& window, int left, int top, int width, int height)
+GroundHeights PixelHeights(const HeightWindow& window, int left, int top, int width, int height)
 {
-    HeightGrid g;
+    GroundHeights g;
     g.left = left;
     g.top = top;
     g.width = width;
@@ -215,9 +215,9 @@ HeightGrid PixelHeights(const HeightWindow& window, int left, int top, int width
     return g;
 }
 
-HeightGrid BlockHeights(const HeightWindow& window, int firstColumn, int firstRow, int width, int height, int factor)
+GroundHeights BlockHeights(const HeightWindow& window, int firstColumn, int firstRow, int width, int height, int factor)
 {
-    HeightGrid g;
+    GroundHeights g;
     g.width = width;
     g.height = height;
     g.metresPerPixel = static_cast<double>(kHeightSpacing) * factor;
@@ -273,7 +273,7 @@ double HillShade(double riseEast, double riseNorth)
     return std::max(0.0, cosine) / up;
 }
 
-void PaintGround(const HeightGrid& grid, int margin, QImage& image, uint32_t land, const GroundStyle& style)
+void PaintGround(const GroundHeights& grid, int margin, QImage& image, uint32_t land, const GroundStyle& style)
 {
     const double mpp = grid.metresPerPixel;
     const int width = std::min(image.width(), grid.width - 2 * margin);
@@ -313,7 +313,7 @@ void PaintGround(const HeightGrid& grid, int margin, QImage& image, uint32_t lan
     }
 }
 
-std::vector<ContourFigure> PlaceContourFigures(const HeightGrid& grid, int margin, const QImage& image,
+std::vector<ContourFigure> PlaceContourFigures(const GroundHeights& grid, int margin, const QImage& image,
                                                const std::vector<uint32_t>& notGround,
                                                const std::vector<QRectF>& obstacles)
 {

@@ -16,7 +16,7 @@ constexpr int kContourInterval = 20;       // metres between contours
 constexpr int kIndexContourInterval = 100; // every fifth contour is heavier and carries figures
 
 // Heights at the centres of a block of pixels, rows from the north; NaN where the model has none.
-struct HeightGrid {
+struct GroundHeights {
     int left = 0, top = 0; // global pixel of element (0, 0)
     int width = 0, height = 0;
     double metresPerPixel = 25;
@@ -44,11 +44,11 @@ void ModelWindowFor(int left, int top, int width, int height, int& firstColumn, 
 // neighbours' heights for a few samples; beyond that the heights stay unknown (NaN). Heights far
 // below sea level (sounding artefacts in the model's sea) are raised to just below it, so that no
 // coast gets a cliff that is not there.
-HeightGrid PixelHeights(const HeightWindow& window, int left, int top, int width, int height);
+GroundHeights PixelHeights(const HeightWindow& window, int left, int top, int width, int height);
 
 // Mean heights over blocks of factor x factor samples: pixels of factor * 50 m. Pixel (0, 0)
 // covers the samples from (firstColumn, firstRow); a pixel with no known sample is NaN.
-HeightGrid BlockHeights(const HeightWindow& window, int firstColumn, int firstRow, int width, int height, int factor);
+GroundHeights BlockHeights(const HeightWindow& window, int firstColumn, int firstRow, int width, int height, int factor);
 
 // The tint of a height, 0xRRGGBB: low green through brown to pale grey on the tops.
 uint32_t GroundTint(double metres);
@@ -67,7 +67,7 @@ struct GroundStyle {
 // Paints the ground onto every pixel of the image that holds the colour land (0xRRGGBB) and whose
 // height is known: the tint, shaded, with contours when the style has them. The image's pixel
 // (x, y) is the grid's element (x + margin, y + margin). Pixels with no height keep land.
-void PaintGround(const HeightGrid& grid, int margin, QImage& image, uint32_t land, const GroundStyle& style);
+void PaintGround(const GroundHeights& grid, int margin, QImage& image, uint32_t land, const GroundStyle& style);
 
 // A height figure on an index contour: drawn centred on (x, y) with the top of its digits
 // facing uphill.
@@ -82,7 +82,7 @@ struct ContourFigure {
 // steady contour but not so steep that the contours crowd, away from the obstacles (image
 // pixels) and wholly on painted ground: on known heights, off the colours notGround (water,
 // unpainted land).
-std::vector<ContourFigure> PlaceContourFigures(const HeightGrid& grid, int margin, const QImage& image,
+std::vector<ContourFigure> PlaceContourFigures(const GroundHeights& grid, int margin, const QImage& image,
                                                const std::vector<uint32_t>& notGround,
                                                const std::vector<QRectF>& obstacles);
 

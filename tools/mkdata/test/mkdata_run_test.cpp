@@ -26,6 +26,8 @@ namespace {
 
 uint32_t ColorRef(uint32_t rgb) { return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16); }
 
+constexpr uint32_t kGround = 0x1000000; // stands for the painted ground: no style colour
+
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
 int RunTool(const std::string& args, std::string* output = nullptr)
@@ -68,6 +70,15 @@ protected:
                 hits += px.ReadPixel(x, y) == ColorRef(rgb);
         }
         return static_cast<double>(hits) / (size * size);
+    }
+    // Share of the pixels of a block that hold painted ground: none of the plain colours of land,
+    // water or the grid.
+    static double GroundShare(CImagePixels& px, int x0, int y0, int size)
+    {
+        double other = 0;
+        for (uint32_t rgb : {Style::kLand, Style::kSea, Style::kLake, Style::kRiver, Style::kGrid})
+            other += Share(px, x0, y0, size, rgb);
+        return 1 - other;
     }
 
     static TempDir* dir_;
@@ -142,7 +153,6 @@ TEST_F(BuiltFolder, GridLinesRunThroughLandTilesToo)
 
 TEST_F(BuiltFolder, KnownLandAndSeaPlaces)
 {
-    constexpr uint32_t kGround = 0x1000000; // stands for the painted ground: no style colour
     struct Case {
         const char* what;
         int e, n;      // tile digits x 100
@@ -168,10 +178,7 @@ TEST_F(BuiltFolder, KnownLandAndSeaPlaces)
             EXPECT_GE(Share(px, c.x, c.y, c.size, c.rgb), c.least) << c.what;
             continue;
         }
-        double other = 0;
-        for (uint32_t rgb : {Style::kLand, Style::kSea, Style::kLake, Style::kRiver, Style::kGrid})
-            other += Share(px, c.x, c.y, c.size, rgb);
-        EXPECT_LE(other, 1 - c.least) << c.what;
+        EXPECT_GE(GroundShare(px, c.x, c.y, c.size), c.least) << c.what;
     }
 }
 
@@ -273,7 +280,7 @@ TEST_F(BuiltFolder, ShadingOfBenNevisIsLitFromTheNorthWest)
     ModelWindowFor(left - 1, top - 1, 402, 402, column, row, columns, rows);
     HeightWindow window;
     ASSERT_TRUE(model.Read(column, row, columns, rows, window, error)) << error;
-    const HeightGrid g = PixelHeights(window, left - 1, top - 1, 402, 402);
+    const GroundHeights g = PixelHeights(window, left - 1, top - 1, 402, 402);
     CImage image;
     ASSERT_EQ(image.Load(Tile("NN", 100, 700)), kImageOk);
     CImagePixels px(image);
@@ -387,11 +394,11 @@ TEST_F(BuiltFolder, LakesFromTheHeightModelAreDrawnAsLakes)
         uint32_t rgb;
     } cases[] = {
         {"Loch Tay", 280, 111, Style::kLake},
-        {"Ben Lawers' southern slope, NN 640 390", 155, 35, Style::kLand},
+        {"Ben Lawers' southern slope, NN 640 390", 155, 35, kGround},
     };
     CImage image;
     ASSERT_EQ(image.Load(Tile("NN", 600, 300)), kImageOk);
     CImagePixels px(image);
     for (const auto& c : cases)
-        EXPECT_GE(Share(px, c.x, c.y, 10, c.rgb), 0.5) << c.what;
+        EXPECT_GE(c.rgb == kGround ? GroundShare(px, c.x, c.y, 10) : Share(px, c.x, c.y, 10, c.rgb), 0.5) << c.what;
 }

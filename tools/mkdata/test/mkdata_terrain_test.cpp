@@ -31,14 +31,14 @@ HeightWindow Model(int firstColumn, int firstRow, int columns, int rows, const s
 
 // Heights of the 25 m pixels [left, left + width) x [top, top + height) with one pixel of margin,
 // resampled from the model function, as the renderer makes them.
-HeightGrid Pixels(int left, int top, int width, int height, const std::function<double(int, int)>& f)
+GroundHeights Pixels(int left, int top, int width, int height, const std::function<double(int, int)>& f)
 {
     int c = 0, r = 0, cs = 0, rs = 0;
     ModelWindowFor(left - 1, top - 1, width + 2, height + 2, c, r, cs, rs);
     return PixelHeights(Model(c, r, cs, rs, f), left - 1, top - 1, width + 2, height + 2);
 }
 
-QImage PaintedLand(const HeightGrid& grid, int width, int height)
+QImage PaintedLand(const GroundHeights& grid, int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(QColor::fromRgb(0xFF000000u | Style::kLand));
@@ -70,7 +70,7 @@ TEST(Terrain, ResamplingIsBilinearAtEveryPixelCentre)
     for (const Case& k : cases) {
         const int bc = k.left / 2, br = k.top / 2 - 1400;
         auto plane = [&](int c, int r) { return 2.0 * (c - bc) + 3.0 * (r - br) + 100; };
-        const HeightGrid g = Pixels(k.left, k.top, 12, 10, plane);
+        const GroundHeights g = Pixels(k.left, k.top, 12, 10, plane);
         for (int y = 0; y < 12; ++y) {
             for (int x = 0; x < 14; ++x) {
                 const int p = g.left + x, q = g.top + y;
@@ -94,7 +94,7 @@ TEST(Terrain, GapsBesideTheShoreAreFilledDeepSeaIsRaisedAndUnknownLandStaysPlain
         return c < 40 ? 50 : kNoHeight;
     };
     HeightWindow w = Model(0, 0, 80, 20, f);
-    const HeightGrid g = PixelHeights(w, 0, 2800, 160, 40);
+    const GroundHeights g = PixelHeights(w, 0, 2800, 160, 40);
     EXPECT_NEAR(g.At(80, 30), 50, 1e-3);  // sample 40: in the filled gap
     EXPECT_NEAR(g.At(82, 30), 50, 1e-3);  // sample 41
     EXPECT_TRUE(std::isnan(g.At(120, 30))); // sample 60: far beyond any height
@@ -134,7 +134,7 @@ TEST(Terrain, LightFromTheNorthWestDarkensSlopesFacingSouthEast)
         return std::max(0.0, 600 - 40 * d);
     };
     // Pixel (x, y) of the block lies at sample (2000 + x / 2, 13000 + y / 2) roughly.
-    const HeightGrid g = Pixels(4000, 28800, 80, 80, pyramid);
+    const GroundHeights g = Pixels(4000, 28800, 80, 80, pyramid);
     const QImage image = PaintedLand(g, 80, 80);
     const int northWest = Brightness(image, 30, 30), southEast = Brightness(image, 50, 50);
     const int flat = Brightness(image, 2, 78);
@@ -148,7 +148,7 @@ TEST(Terrain, ContoursPassThroughTheCellsOfTheirHeights)
     // 25, the boundary between pixel columns 50 and 51; 120 m (an ordinary one) between 60
     // and 61. Pixel column p holds 4 (p / 2 - 0.25) metres.
     auto ramp = [](int c, int) { return 4.0 * c; };
-    const HeightGrid g = Pixels(0, 30000, 100, 6, ramp);
+    const GroundHeights g = Pixels(0, 30000, 100, 6, ramp);
     const QImage image = PaintedLand(g, 100, 6);
     std::vector<int> row;
     for (int x = 0; x < 100; ++x)
@@ -176,7 +176,7 @@ TEST(Terrain, ContourFiguresSitOnTheirContoursFacingUphillClearOfObstacles)
     const int left = 8000, top = 28000;
     const double cc = SampleColumnOf(left + 200), cr = SampleRowOf(top + 200);
     auto cone = [&](int c, int r) { return std::max(0.0, 900 - 12 * std::hypot(c - cc, r - cr)); };
-    const HeightGrid g = Pixels(left, top, 400, 400, cone);
+    const GroundHeights g = Pixels(left, top, 400, 400, cone);
     QImage image = PaintedLand(g, 400, 400);
     const QRectF obstacle(200, 60, 200, 80); // a label's box north-east of the top
     const std::vector<uint32_t> notGround = {Style::kLand, Style::kSea, Style::kLake, Style::kRiver};
