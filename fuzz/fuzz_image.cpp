@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (void)pixels.ReadPixel(x, y);
         }
 
-    // A small picture is saved as a BMP, which the map bitmap must accept as it is.
+    // A small picture is saved as a BMP, which the map bitmap must accept as it is at every depth
+    // its pixel stores write, and refuse with one message at 16 bits, where they write nothing.
     if (area <= 1 << 20) {
         const std::string out = ScratchFolder() + "/saved.bmp";
         ::unlink(out.c_str());
@@ -53,8 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FuzzShell shell;
         CMyBitMap bitmap(&shell);
         bitmap.LoadFromFile(out);
-        if (!bitmap.HasImage() || shell.messages != 0 || bitmap.width != w)
+        if (bpp == 16) {
+            if (bitmap.HasImage() || shell.messages != 1)
+                std::abort();
+        } else if (!bitmap.HasImage() || shell.messages != 0 || bitmap.width != w) {
             std::abort();
+        }
     }
     return 0;
 }

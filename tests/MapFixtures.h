@@ -139,6 +139,58 @@ inline uint32_t Get32(const std::string& s, size_t at)
 
 inline int RowBytes(int width, int bits) { return ((width * bits + 7) / 8 + 3) / 4 * 4; }
 
+// A hand-made little-endian grey TIFF claiming width x height: one strip of stripBytes bytes
+// (width x height unless given) at byte 110, while the file ends at byte 130.
+inline std::string ClaimingTiff(uint32_t width, uint32_t height, uint16_t bits = 8,
+                                uint16_t compression = COMPRESSION_NONE, uint32_t stripBytes = 0)
+{
+    std::string s(8 + 2 + 8 * 12 + 4 + 16, '\0');
+    s[0] = 'I', s[1] = 'I', s[2] = 42;
+    Put32(s, 4, 8);
+    Put16(s, 8, 8);
+    struct Entry {
+        uint16_t tag, type;
+        uint32_t value;
+    };
+    const Entry entries[] = {{256, 4, width},  {257, 4, height}, {258, 3, bits},   {259, 3, compression},
+                             {262, 3, 1},      {273, 4, 110},    {278, 4, height},
+                             {279, 4, stripBytes != 0 ? stripBytes : width * height}};
+    size_t at = 10;
+    for (const Entry& e : entries) {
+        Put16(s, at, e.tag);
+        Put16(s, at + 2, e.type);
+        Put32(s, at + 4, 1);
+        if (e.type == 3)
+            Put16(s, at + 8, e.value);
+        else
+            Put32(s, at + 8, e.value);
+        at += 12;
+    }
+    return s;
+}
+
+// A BMP with the old 12-byte information header: width and height as unsigned 16-bit numbers,
+// colour table entries of three bytes (blue, green, red), rows bottom-up and zero.
+inline std::string CoreBmp(int width, int height, int bits, const std::vector<uint32_t>& palette = {})
+{
+    const size_t offset = 26 + 3 * palette.size();
+    std::string s(offset + size_t(RowBytes(width, bits)) * size_t(height), '\0');
+    s[0] = 'B', s[1] = 'M';
+    Put32(s, 2, uint32_t(s.size()));
+    Put32(s, 10, uint32_t(offset));
+    Put32(s, 14, 12);
+    Put16(s, 18, uint32_t(width));
+    Put16(s, 20, uint32_t(height));
+    Put16(s, 22, 1);
+    Put16(s, 24, uint32_t(bits));
+    for (size_t i = 0; i < palette.size(); ++i) {
+        s[26 + 3 * i] = char(Blue(palette[i]));
+        s[26 + 3 * i + 1] = char(Green(palette[i]));
+        s[26 + 3 * i + 2] = char(Red(palette[i]));
+    }
+    return s;
+}
+
 // An uncompressed BMP (14 + 40 header bytes, colour table of `palette`, then rows bottom-up, or
 // top-down when height is negative). Every pixel byte is filled with `fill`; the reserved header
 // fields carry recognisable values so that a byte-for-byte comparison sees them.

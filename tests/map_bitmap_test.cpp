@@ -50,9 +50,6 @@ TEST(CMyBitMapTest, PutPixelStoresExactlyTheBytesOfEachDepth)
         {"8 bits low byte", 3, 3, 8, {{1, 1, 0x1234}}, {{1, 1, 0x34}}},
         // Positions outside the picture change nothing.
         {"outside", 3, 2, 24, {{3, 0, 0xFF}, {-1, 0, 0xFF}, {0, 2, 0xFF}, {0, -1, 0xFF}}, {}},
-        // A depth without a rule, and a picture stored top-down (negative height), take no pixels.
-        {"16 bits", 3, 2, 16, {{0, 0, 0xFFFFFF}}, {}},
-        {"top-down", 3, -2, 24, {{0, 0, 0xFFFFFF}}, {}},
     };
     for (const PixelCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,6 +179,87 @@ TEST(CMyBitMapTest, FilesWhoseHeadersLieAreRefusedWithoutTouchingMemoryOutsideTh
                 bitmap.PutPixel(x, y, 0xFFFFFF);
         bitmap.SaveToFile(dir / "out.bmp");
         EXPECT_FALSE(std::filesystem::exists(dir / "out.bmp"));
+    }
+}
+
+// Bitmaps whose pixels PutPixel could not store are refused on load, each with its own reason.
+TEST(CMyBitMapTest, BitmapsThatPixelStoresCannotWriteAreRefusedWithTheirReason)
+{
+    // Colour masks other than blue, green and red bytes.
+    std::string masked = MakeBmp(4, 4, 32, {}, 0x33);
+    masked.insert(54, std::string(12, '\0'));
+    Put32(masked, 2, uint32_t(masked.size()));
+    Put32(masked, 10, 66);
+    Put32(masked, 30, 3);
+    Put32(masked, 54, 0xFF);
+    Put32(masked, 58, 0xFF00);
+    Put32(masked, 62, 0xFF0000);
+    std::string standardMasks = masked;
+    Put32(standardMasks, 54, 0xFF0000);
+    Put32(standardMasks, 62, 0xFF);
+
+    struct RefusalCase {
+        const char* name;
+        std::string bytes;
+        const char* reason;  // empty: accepted
+    };
+    const std::vector<RefusalCase> cases = {
+        {"old 12-byte header", CoreBmp(4, 2, 24), "it has the old 12-byte information header, which pixel stores cannot read"},
+        {"2 bits", MakeBmp(8, 2, 2, {0, 0x555555, 0xAAAAAA, 0xFFFFFF}),
+         "it has 2 bits per pixel; pixels can be stored only at 1, 4, 8, 24 or 32"},
+        {"16 bits", MakeBmp(3, 2, 16), "it has 16 bits per pixel; pixels can be stored only at 1, 4, 8, 24 or 32"},
+        {"64 bits", MakeBmp(3, 2, 64), "it has 64 bits per pixel; pixels can be stored only at 1, 4, 8, 24 or 32"},
+        {"30,000 bits", [] {
+             std::string s = MakeBmp(3, 2, 24);
+             Put16(s, 28, 30000);
+             return s;
+         }(),
+         "it has 30000 bits per pixel; pixels can be stored only at 1, 4, 8, 24 or 32"},
+        {"top-down", MakeBmp(3, -2, 24),
+         "its rows are stored from the top down, and pixels can be stored only in bottom-up rows"},
+        {"other colour masks", masked, "its colour masks are not blue, green and red bytes"},
+        {"information header of 20 bytes", [] {
+             std::string s = MakeBmp(3, 2, 24);
+             Put32(s, 14, 20);
+             return s;
+         }(),
+         "its information header size of 20 bytes is not that of any bitmap"},
+        {"run-length compressed", [] {
+             std::string s = MakeBmp(4, 4, 8, std::vector<uint32_t>(256, 0));
+             Put32(s, 30, 1);
+             return s;
+         }(),
+         "its pixel data is compressed"},
+        {"more rows than the file holds", [] {
+             std::string s = MakeBmp(4, 4, 24);
+             Put32(s, 22, 3000);
+             return s;
+         }(),
+         "its pixel rows lie outside the file"},
+        {"blue, green and red masks", standardMasks, ""},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir / "a.bmp";
+        TempDir::Write(path, c.bytes);
+        FakeShell shell;
+        CMyBitMap bitmap(&shell);
+        bitmap.LoadFromFile(path);
+        if (std::string(c.reason).empty()) {
+            EXPECT_TRUE(shell.messages.empty());
+            ASSERT_TRUE(bitmap.HasImage());
+            bitmap.PutPixel(0, 0, 0x00010203);  // the top-left pixel: the last stored row
+            bitmap.SaveToFile(dir / "out.bmp");
+            const std::string out = TempDir::Read(dir / "out.bmp");
+            EXPECT_EQ(uint8_t(out[66 + 3 * 16]), 0x01);      // blue
+            EXPECT_EQ(uint8_t(out[66 + 3 * 16 + 2]), 0x03);  // red
+            continue;
+        }
+        ASSERT_EQ(shell.messages.size(), 1u);
+        EXPECT_EQ(shell.messages[0].text, path + " is not a bitmap that can be used: " + c.reason);
+        EXPECT_EQ(shell.messages[0].caption, "CMyBitMap::LoadFromFile");
+        EXPECT_FALSE(bitmap.HasImage());
     }
 }
 

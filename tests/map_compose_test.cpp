@@ -58,8 +58,9 @@ TEST_F(MapViewTest, SeaCellsStayEmptyAndArePaintedInTheBackgroundColour)
     EXPECT_EQ(MapPixel(bmp, 2000, 1199), BackgroundColour);  // row 0, column 5
     EXPECT_EQ(MapPixel(bmp, 2399, 400), BackgroundColour);
     EXPECT_EQ(MapPixel(bmp, 0, 1), BackgroundColour);        // row 2, top line (height 1199)
-    // Height 1200, the picture's top line, lies one row beyond the grid: nothing paints it.
-    EXPECT_EQ(MapPixel(bmp, 0, 0), 0x00112233u);
+    // Height 1200, the picture's top line, lies one row beyond the grid: it repeats the line beneath.
+    EXPECT_EQ(MapPixel(bmp, 0, 0), BackgroundColour);
+    EXPECT_EQ(MapPixel(bmp, 2399, 0), BackgroundColour);
     EXPECT_EQ(MapPixel(bmp, 1999, 1199), 0x00112233u);      // row 0, column 4: missing tile
     // One message per missing tile (ten land cells), none for the sea.
     EXPECT_EQ(shell.messages.size(), 10u);
@@ -147,6 +148,67 @@ TEST_F(MapViewTest, WithoutALoadedMapBitmapTheCompositionStartsFromTheBackground
     EXPECT_TRUE(other.messages.empty());
     EXPECT_EQ(written.width, 500);
     EXPECT_EQ(written.height, 300);
+}
+
+// A map whose height is a whole number of tiles shows height MapHeight on its top line, just above
+// the grid's top row: that line repeats the one beneath it instead of keeping the old picture.
+TEST_F(MapViewTest, TopLineOfAMapWholeTilesHighNeverKeepsTheOldPicture)
+{
+    auto colour = [](int x, int y) { return Rgb(x % 256, (y * 3) % 256, 150); };
+    ASSERT_TRUE(WriteRgbTiff(TilePath("NN", 1, 6), 400, 400, colour));
+    ASSERT_TRUE(WriteRgbTiff(TilePath("NN", 2, 6), 400, 400, colour));
+    ASSERT_TRUE(WriteRgbTiff(TilePath("NN", 1, 7), 400, 400, colour));
+    ASSERT_TRUE(WriteRgbTiff(TilePath("NN", 2, 7), 400, 400, colour));
+    struct HeightCase {
+        int width, height;
+        int topTileLine;  // the tile line that the top picture line shows, from the tile's top
+    };
+    for (HeightCase c : {HeightCase{800, 400, 0}, HeightCase{400, 800, 0}, HeightCase{700, 790, 9}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        SetMapSize(c.width, c.height, 0x00112233);
+        shell.messages.clear();
+        view.ComposeTileMap("NN", 1, 6);
+        EXPECT_TRUE(shell.messages.empty());
+        const std::string bmp = TempDir::Read(view.MapBitmapPath);
+        for (int x = 0; x < c.width; ++x) {
+            ASSERT_EQ(MapPixel(bmp, x, 0), colour(x % 400, c.topTileLine)) << x;
+            ASSERT_EQ(MapPixel(bmp, x, 1), colour(x % 400, c.topTileLine + (c.topTileLine == 0 ? 0 : 1))) << x;
+        }
+    }
+}
+
+// 5-5-5 tiles are painted with their channels widened to 8 bits, as the start picture's scaling
+// shows them: 0x7FFF is white, not the near-black (31, 31, 31).
+TEST_F(MapViewTest, SixteenBitTilesArePaintedAtFullBrightness)
+{
+    const std::vector<std::pair<unsigned, uint32_t>> words = {
+        {0x7FFF, 0x00FFFFFF}, {0x4210, 0x00848484}, {0x001F, 0x00FF0000}, {0x03E0, 0x0000FF00},
+        {0x7C00, 0x000000FF}, {0x0000, 0x00000000}, {0x0421, 0x00080808},
+    };
+    std::string tile = MakeBmp(400, 400, 16);
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 400; ++x)
+            SetBmpPixel(tile, x, y, words[size_t(x) % words.size()].first);
+    TempDir::Write(TilePath("NN", 1, 6), tile);
+    // Onto a 32-bit map bitmap, and onto a 24-bit one as start-up writes it.
+    for (int bits : {32, 24}) {
+        SCOPED_TRACE(bits);
+        SetMapSize(400, 300);
+        if (bits == 24) {
+            TempDir::Write(dir / "start.bmp", MakeBmp(400, 300, 24, {}, 0x11));
+            view.mapBitmap.LoadFromFile(dir / "start.bmp");
+        }
+        view.ComposeTileMap("NN", 1, 6);
+        const std::string bmp = TempDir::Read(view.MapBitmapPath);
+        ASSERT_EQ(uint8_t(bmp[28]), bits);
+        for (int x = 0; x < 14; ++x) {
+            const int bytes = bits / 8;
+            const size_t at = StoredRow(bmp, 150) + size_t(bytes * x);
+            const uint32_t shown = uint8_t(bmp[at + 2]) | (uint32_t(uint8_t(bmp[at + 1])) << 8) |
+                                   (uint32_t(uint8_t(bmp[at])) << 16);
+            EXPECT_EQ(shown, words[size_t(x) % words.size()].second) << x;
+        }
+    }
 }
 
 // A composition of tiles of every kind, compared pixel by pixel with what the placement rules say.

@@ -8,6 +8,7 @@
 
 #include "FakeShell.h"
 #include "MapFixtures.h"
+#include "PixelChecks.h"
 #include "TempDir.h"
 #include "map/CImage.h"
 #include "map/CImagePixels.h"
@@ -26,19 +27,6 @@ std::vector<uint32_t> DistinctPalette(int entries)
     for (int i = 0; i < entries; ++i)
         p.push_back(Rgb((i * 53 + 7) & 0xFF, (255 - i) & 0xFF, (i * 3) & 0xFF));
     return p;
-}
-
-// Reads every pixel and compares with what the fixture wrote.
-void ExpectPixels(CImage& image, int width, int height, const ColourAt& expected)
-{
-    CImagePixels pixels(image);
-    int wrong = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (pixels.ReadPixel(x, y) != expected(x, y) && ++wrong <= 3)
-                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << pixels.ReadPixel(x, y)
-                              << " instead of " << expected(x, y);
-    EXPECT_EQ(wrong, 0);
 }
 
 TEST(CImageTest, TiffFilesLoadAtTheirDepthWithEveryPixelRight)
@@ -139,33 +127,6 @@ TEST(CImageTest, FourthSampleOfA32BitTiffIsKept)
     EXPECT_EQ(image.GetBits()[3], 0x9C);
 }
 
-// A hand-made little-endian TIFF: 8-bit grey, claiming width x height.
-std::string GreyTiffHeader(uint32_t width, uint32_t height)
-{
-    std::string s(8 + 2 + 8 * 12 + 4 + 16, '\0');
-    s[0] = 'I', s[1] = 'I', s[2] = 42;
-    Put32(s, 4, 8);
-    Put16(s, 8, 8);
-    struct Entry {
-        uint16_t tag, type;
-        uint32_t value;
-    };
-    const Entry entries[] = {{256, 4, width}, {257, 4, height}, {258, 3, 8},   {259, 3, 1},
-                             {262, 3, 1},     {273, 4, 110},    {278, 4, height}, {279, 4, width * height}};
-    size_t at = 10;
-    for (const Entry& e : entries) {
-        Put16(s, at, e.tag);
-        Put16(s, at + 2, e.type);
-        Put32(s, at + 4, 1);
-        if (e.type == 3)
-            Put16(s, at + 8, e.value);
-        else
-            Put32(s, at + 8, e.value);
-        at += 12;
-    }
-    return s;
-}
-
 TEST(CImageTest, BrokenFilesFailWithTheirCodeAndPrintNothing)
 {
     TempDir dir;
@@ -190,8 +151,8 @@ TEST(CImageTest, BrokenFilesFailWithTheirCodeAndPrintNothing)
         {"text", "not a picture at all", kImageFailed},
         {"TIFF signature and garbage", garbage, kImageFailed},
         {"TIFF cut in half", good.substr(0, good.size() / 2), kImageFailed},
-        {"TIFF whose strips lie beyond the file", GreyTiffHeader(64, 64), kImageFailed},
-        {"TIFF claiming billions of pixels", GreyTiffHeader(50000, 50000), kImageOutOfMemory},
+        {"TIFF whose strips lie beyond the file", ClaimingTiff(64, 64), kImageFailed},
+        {"TIFF claiming billions of pixels", ClaimingTiff(50000, 50000), kImageOutOfMemory},
         {"BMP signature only", "BM", kImageFailed},
         {"BMP run-length compressed", rle, kImageFailed},
         {"BMP cut in half", shortBmp, kImageFailed},
@@ -282,18 +243,46 @@ TEST(CImagePixelsTest, ReadAndWriteFollowTheBitLayoutOfEachDepth)
     fourPixels.WritePixel(1, 0, DistinctPalette(16)[5] + 0x010101);
     EXPECT_EQ(fourBit.GetBits()[0], 0x35);
 
-    // At 16 bits the word 0x7FFF reads as 0x001F1F1F, and writing 0x001F1F1F stores 0x7FFF.
+    // At 16 bits the word 0x7FFF reads as 0x001F1F1F: the 5-bit values as stored.
     std::string sixteen = MakeBmp(2, 1, 16);
     Put16(sixteen, StoredRow(sixteen, 0), 0x7FFF);
     CImage words;
     ASSERT_EQ(words.LoadFromMemory(reinterpret_cast<const unsigned char*>(sixteen.data()), sixteen.size()), kImageOk);
     CImagePixels wordPixels(words);
     EXPECT_EQ(wordPixels.ReadPixel(0, 0), 0x001F1F1Fu);
-    wordPixels.WritePixel(1, 0, 0x001F1F1F);
-    EXPECT_EQ(words.GetBits()[2], 0xFF);
-    EXPECT_EQ(words.GetBits()[3], 0x7F);
-    wordPixels.WritePixel(1, 0, 0x00030201);  // red 1, green 2, blue 3
-    EXPECT_EQ(words.GetBits()[2] | (words.GetBits()[3] << 8), ((1 * 32) | 2) * 32 | 3);
+}
+
+// A 16-bit write stores the top five bits of each 8-bit channel, each in its own five bits of the
+// word, and a pixel read, widened and written again keeps its word.
+TEST(CImagePixelsTest, SixteenBitWritesStoreFiveBitChannels)
+{
+    struct WordCase {
+        uint32_t colour;
+        unsigned word;
+    };
+    const std::vector<WordCase> cases = {
+        {0x00FFFFFF, 0x7FFF}, {0x000000FF, 0x7C00},  // white; red alone
+        {0x0000FF00, 0x03E0}, {0x00FF0000, 0x001F},  // green alone; blue alone leaves green clear
+        {0x00080808, 0x0421}, {0x00070707, 0x0000},  // the lowest step of each channel; below it
+        {0x00C08040, (0x40 >> 3 << 10) | (0x80 >> 3 << 5) | (0xC0 >> 3)},
+    };
+    std::string bmp = MakeBmp(1, 1, 16);
+    CImage image;
+    ASSERT_EQ(image.LoadFromMemory(reinterpret_cast<const unsigned char*>(bmp.data()), bmp.size()), kImageOk);
+    CImagePixels pixels(image);
+    auto word = [&image] { return unsigned(image.GetBits()[0] | (image.GetBits()[1] << 8)); };
+    for (const WordCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.colour);
+        image.GetBits()[0] = image.GetBits()[1] = 0x80;  // the unused top bit is cleared too
+        pixels.WritePixel(0, 0, c.colour);
+        EXPECT_EQ(word(), c.word);
+    }
+    for (unsigned w : {0x0000u, 0x7FFFu, 0x4210u, 0x1234u, 0x6B5Au, 0x001Fu}) {
+        SCOPED_TRACE(testing::Message() << std::hex << w);
+        image.GetBits()[0] = uint8_t(w), image.GetBits()[1] = uint8_t(w >> 8);
+        pixels.WritePixel(0, 0, WidenFiveBitChannels(pixels.ReadPixel(0, 0)));
+        EXPECT_EQ(word(), w);
+    }
 }
 
 TEST(CImagePixelsTest, WritesOutsideThePictureChangeNothing)

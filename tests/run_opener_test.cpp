@@ -95,6 +95,13 @@ TEST(RunOpener, ProgramsThatCannotBeRun)
     EXPECT_EQ(RunOpener("a-folder", "file.pdf", 10000), OpenerOutcome::NotFound);
     EXPECT_EQ(RunOpener(dir / "missing", "file.pdf", 10000), OpenerOutcome::NotFound);
     EXPECT_EQ(RunOpener("", "file.pdf", 10000), OpenerOutcome::NotFound);
+    // An empty entry of PATH is not the current folder.
+    const auto oldFolder = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    ::setenv("PATH", ":/no/such/folder:", 1);
+    const OpenerOutcome inCurrentFolder = RunOpener("xdg-open", "file.pdf", 10000);
+    std::filesystem::current_path(oldFolder);
+    EXPECT_EQ(inCurrentFolder, OpenerOutcome::NotFound);
     ::setenv("PATH", savedPath.c_str(), 1);
 }
 

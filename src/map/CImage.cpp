@@ -193,10 +193,8 @@ bool CImage::StretchBlt(CImage& dest, int x, int y, int width, int height) const
         }
         for (int i = firstColumn; i < lastColumn; ++i) {
             uint32_t colour = source.ReadPixel(sourceColumn[static_cast<std::size_t>(i)], sy);
-            if (fiveBits) {
-                const uint32_t r = colour & 0x1F, g = (colour >> 8) & 0x1F, b = (colour >> 16) & 0x1F;
-                colour = ((r << 3) | (r >> 2)) | (((g << 3) | (g >> 2)) << 8) | (((b << 3) | (b >> 2)) << 16);
-            }
+            if (fiveBits)
+                colour = WidenFiveBitChannels(colour);
             target.WritePixel(x + i, y + j, colour);
         }
     }

@@ -41,7 +41,8 @@ void CImagePixels::WritePixel(int x, int y, uint32_t colour)
         return;
     }
     case 16: {
-        const uint32_t word = (((red * 32) | green) * 32 | blue) & 0xFFFF;
+        // Five bits a channel: the top five of each 8-bit channel, none spilling into the next.
+        const uint32_t word = ((red >> 3) << 10) | ((green >> 3) << 5) | (blue >> 3);
         row[2 * x] = uint8_t(word);
         row[2 * x + 1] = uint8_t(word >> 8);
         return;

@@ -14,13 +14,15 @@ public:
     CImagePixels& operator=(const CImagePixels&) = delete;
 
     // The colour of pixel (x, y), x from the left and y from the top as displayed. At 16 bits the
-    // 5-bit values come unscaled (0..31). 0 outside the picture or at an unknown depth.
+    // 5-bit values come unscaled (0..31): WidenFiveBitChannels turns them into a colour to show.
+    // 0 outside the picture or at an unknown depth.
 #if defined(__GNUC__)
     __attribute__((always_inline))
 #endif
     inline uint32_t ReadPixel(int x, int y) const;
-    // Stores a colour; at 8 bits or fewer the nearest colour of the table. Outside the picture, or
-    // at an unknown depth, nothing changes.
+    // Stores a colour; at 16 bits each 8-bit channel reduced to its top five bits, at 8 bits or
+    // fewer the nearest colour of the table. Outside the picture, or at an unknown depth, nothing
+    // changes.
     void WritePixel(int x, int y, uint32_t colour);
 
     int Width() const { return width_; }
@@ -42,6 +44,14 @@ private:
     std::unique_ptr<uint8_t[]> palette_;  // 2^bits entries of blue, green, red, reserved; at 1, 4, 8 bits
     uint8_t* top_;
 };
+
+// A colour read from a 5-5-5 picture (channels 0..31) widened to 8-bit channels for display:
+// each 5-bit value v becomes v << 3 | v >> 2, so that 31 is full brightness (255).
+inline uint32_t WidenFiveBitChannels(uint32_t colour)
+{
+    const uint32_t fives = colour & 0x001F1F1F;
+    return (fives << 3) | ((fives >> 2) & 0x00070707);
+}
 
 inline uint32_t CImagePixels::ReadPixel(int x, int y) const
 {

@@ -15,6 +15,7 @@ namespace {
 
 constexpr int64_t kFileHeaderSize = 14;
 constexpr int64_t kInfoHeaderSize = 40;
+constexpr int64_t kCoreHeaderSize = 12;  // the old information header, the smallest there is
 
 const char* const kLoadCaption = "CMyBitMap::LoadFromFile";
 const char* const kSaveCaption = "CMyBitMap::SaveToFile";
@@ -53,6 +54,47 @@ bool WriteFully(int fd, const uint8_t* buffer, int64_t count)
     return true;
 }
 
+// Why pixel stores cannot use the bitmap whose file image (size bytes, file header included) is
+// given; empty when they can.
+std::string PixelStoreRefusal(const uint8_t* image, int64_t size)
+{
+    auto read32 = [image](int at) {
+        return image[at] | (image[at + 1] << 8) | (image[at + 2] << 16) | (uint32_t(image[at + 3]) << 24);
+    };
+    const int64_t infoSize = read32(14);
+    if (infoSize == kCoreHeaderSize)
+        return "it has the old 12-byte information header, which pixel stores cannot read";
+    if (infoSize < kInfoHeaderSize)
+        return FormatText("its information header size of %lld bytes is not that of any bitmap", (long long)infoSize);
+    if (kFileHeaderSize + infoSize > size)
+        return "its information header does not fit in the file";
+
+    const int32_t w = static_cast<int32_t>(read32(18));
+    const int32_t h = static_cast<int32_t>(read32(22));
+    const int64_t bits = image[28] | (image[29] << 8);
+    const uint32_t compression = read32(30);
+    const int64_t offset = read32(10);
+    if (compression != 0 && compression != 3)  // uncompressed, or uncompressed with colour masks
+        return "its pixel data is compressed";
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
+        return FormatText("it has %lld bits per pixel; pixels can be stored only at 1, 4, 8, 24 or 32",
+                          (long long)bits);
+    if (compression == 3) {
+        // Pixel stores write blue, green and red bytes: the masks must say the same.
+        if (bits != 32 || kFileHeaderSize + 40 + 12 > size || read32(54) != 0xFF0000 || read32(58) != 0xFF00 ||
+            read32(62) != 0xFF)
+            return "its colour masks are not blue, green and red bytes";
+    }
+    if (w <= 0 || h == 0 || w > 1000000 || h > 1000000 || h < -1000000)
+        return "its width or height is not a picture size";
+    if (h < 0)
+        return "its rows are stored from the top down, and pixels can be stored only in bottom-up rows";
+    const int64_t rowLength = ((bits * w + 7) / 8 + 3) / 4 * 4;
+    if (offset < kFileHeaderSize + infoSize || offset + rowLength * h > size)
+        return "its pixel rows lie outside the file";
+    return "";
+}
+
 } // namespace
 
 void CMyBitMap::Message(const std::string& text, const char* caption)
@@ -89,7 +131,7 @@ void CMyBitMap::LoadFromFile(const std::string& path)
     } else {
         headerView_ = fileHeader;
         const int64_t fileSize = Read32(headerView_ + 2);
-        if (fileSize < kFileHeaderSize + kInfoHeaderSize) {
+        if (fileSize < kFileHeaderSize + kCoreHeaderSize) {
             refusal = "the size in its header is smaller than the headers";
         } else if (fileSize > static_cast<int64_t>(st.st_size)) {
             refusal = "the size in its header is larger than the file";
@@ -114,26 +156,10 @@ void CMyBitMap::LoadFromFile(const std::string& path)
         }
     }
 
-    // The numbers that pixel stores rely on must describe an uncompressed picture inside the file.
-    if (refusal.empty() && image_) {
-        const uint8_t* image = image_.get();
-        const int64_t infoSize = Read32(image + 14);
-        const int32_t w = static_cast<int32_t>(Read32(image + 18));
-        const int32_t h = static_cast<int32_t>(Read32(image + 22));
-        const int64_t bits = Read16(image + 28);
-        const uint32_t compression = Read32(image + 30);
-        const int64_t offset = Read32(image + 10);
-        const int64_t rows = h < 0 ? -int64_t(h) : int64_t(h);
-        const int64_t rowLength = ((bits * w + 7) / 8 + 3) / 4 * 4;
-        if (infoSize < kInfoHeaderSize || kFileHeaderSize + infoSize > int64_t(size_))
-            refusal = "its information header is missing or does not fit in the file";
-        else if (compression != 0 && compression != 3)  // uncompressed, or uncompressed with colour masks
-            refusal = "its pixel data is compressed";
-        else if (w <= 0 || h == 0 || w > 1000000 || rows > 1000000)
-            refusal = "its width or height is not a picture size";
-        else if (offset < kFileHeaderSize + infoSize || offset + rowLength * rows > int64_t(size_))
-            refusal = "its pixel rows lie outside the file";
-    }
+    // The numbers that pixel stores rely on must describe an uncompressed, bottom-up picture at a
+    // depth that PutPixel writes, lying inside the file.
+    if (refusal.empty() && image_)
+        refusal = PixelStoreRefusal(image_.get(), static_cast<int64_t>(size_));
     if (!refusal.empty()) {
         image_.reset();
         size_ = 0;

@@ -34,6 +34,26 @@ struct Channel {
     }
 };
 
+// Whether every pixel of rows at 1, 4 or 8 bits names one of the first `entries` colours.
+bool IndicesWithin(const unsigned char* pixels, int64_t width, int64_t rows, int64_t rowBytes, int bits,
+                   int64_t entries)
+{
+    for (int64_t r = 0; r < rows; ++r) {
+        const unsigned char* row = pixels + r * rowBytes;
+        for (int64_t x = 0; x < width; ++x) {
+            int64_t index = 0;
+            switch (bits) {
+            case 8: index = row[x]; break;
+            case 4: index = x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0F; break;
+            default: index = (row[x / 8] >> (7 - x % 8)) & 1; break;
+            }
+            if (index >= entries)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 uint32_t ImageDecoder::DecodeBmp(CImage& image, const unsigned char* d, std::size_t n)
@@ -46,9 +66,9 @@ uint32_t ImageDecoder::DecodeBmp(CImage& image, const unsigned char* d, std::siz
     int64_t width = 0, height = 0, paletteAt = 0;
     int bits = 0, entrySize = 4;
     uint32_t compression = kRgb, coloursUsed = 0;
-    if (infoSize == 12) {  // the old core header
+    if (infoSize == 12) {  // the old core header: width and height unsigned, rows always bottom-up
         width = U16(d + 18);
-        height = static_cast<int16_t>(U16(d + 20));
+        height = U16(d + 20);
         bits = U16(d + 24);
         entrySize = 3;
         paletteAt = 26;
@@ -76,10 +96,10 @@ uint32_t ImageDecoder::DecodeBmp(CImage& image, const unsigned char* d, std::siz
         return kImageFailed;  // run-length, JPEG or PNG data: not supported
     }
 
-    if (width <= 0 || height == 0 || width > 1000000 || height > 1000000 || height < -1000000)
-        return kImageFailed;
     const bool bottomUp = height > 0;
     const int64_t rows = bottomUp ? height : -height;
+    if (const uint32_t checked = CheckPictureSize(width, rows); checked != kImageOk)
+        return checked;
     const int64_t rowBytes = (width * bits + 31) / 32 * 4;
     if (offset < 14 + 12 || offset + rowBytes * rows > size)
         return kImageFailed;
@@ -101,8 +121,15 @@ uint32_t ImageDecoder::DecodeBmp(CImage& image, const unsigned char* d, std::siz
         if (compression != kRgb)
             return kImageFailed;
         const int64_t maxEntries = int64_t(1) << bits;
-        const int64_t entries = coloursUsed == 0 || coloursUsed > maxEntries ? maxEntries : coloursUsed;
-        if (paletteAt + entries * entrySize > size)
+        int64_t entries = coloursUsed == 0 || coloursUsed > maxEntries ? maxEntries : coloursUsed;
+        // The colour table ends where the pixels begin.
+        if (offset >= paletteAt && paletteAt + entries * entrySize > offset)
+            entries = (offset - paletteAt) / entrySize;
+        if (entries == 0 || paletteAt + entries * entrySize > size)
+            return kImageFailed;
+        // A pixel naming a colour beyond the table makes the file unreadable, as it does a TIFF
+        // whose colour map is short.
+        if (entries < maxEntries && !IndicesWithin(pixels, width, rows, rowBytes, bits, entries))
             return kImageFailed;
         if (!allocate(bits))
             return kImageOutOfMemory;

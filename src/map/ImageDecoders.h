@@ -21,3 +21,20 @@ struct ImageDecoder {
 // Pictures larger than this many bytes of pixels are refused as a memory failure, so that a
 // corrupt header cannot make the program claim gigabytes.
 constexpr int64_t kMaxImageBytes = int64_t(1) << 30;
+
+// The most pixels a picture may have. The largest the program uses is the start picture of
+// 4000 x 4000; a header claiming more than two and a half times that is refused before anything
+// is allocated, as a memory failure.
+constexpr int64_t kMaxImagePixels = 40000000;
+
+// Whether a picture's claimed size may be decoded, judged before anything is allocated:
+// kImageFailed for a size that is no picture (zero or negative), kImageOutOfMemory for more
+// pixels than any picture the program uses, kImageOk otherwise.
+inline uint32_t CheckPictureSize(int64_t width, int64_t height)
+{
+    if (width <= 0 || height <= 0)
+        return kImageFailed;
+    if (width > kMaxImagePixels || height > kMaxImagePixels || width * height > kMaxImagePixels)
+        return kImageOutOfMemory;
+    return kImageOk;
+}

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <mutex>
+#include <vector>
 #include <tiffio.h>
 
 #include "map/ImageDecoders.h"
@@ -136,6 +137,17 @@ void GreyPalette(std::vector<uint8_t>& colours, int bits, bool whiteIsZero)
 // Any picture libtiff can turn into RGBA, as 32 bits (blue, green, red, alpha).
 uint32_t DecodeThroughRgba(CImage& image, TIFF* tif, uint32_t width, uint32_t height)
 {
+    // Colours with unassociated alpha are the true colours: they are kept as stored, as rows read
+    // straight into place keep them, instead of being multiplied by their alpha. Told that the
+    // alpha is associated, the RGBA reader takes the samples as they are.
+    uint16_t extraCount = 0;
+    uint16_t* extraKinds = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds) && extraCount > 0 &&
+        extraKinds != nullptr && extraKinds[0] == EXTRASAMPLE_UNASSALPHA) {
+        std::vector<uint16_t> kinds(extraKinds, extraKinds + extraCount);
+        kinds[0] = EXTRASAMPLE_ASSOCALPHA;
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, extraCount, kinds.data());
+    }
     char message[1024];
     if (!TIFFRGBAImageOK(tif, message))
         return kImageFailed;
@@ -144,8 +156,9 @@ uint32_t DecodeThroughRgba(CImage& image, TIFF* tif, uint32_t width, uint32_t he
     if (!ImageDecoder::Allocate(image, int(width), int(height), 32, false, true))
         return kImageOutOfMemory;
     // Rows of 32-bit pixels have no padding, so the picture is one raster of width x height words.
+    // A strip or tile that fails to decode fails the whole picture, as a row that fails does.
     uint32_t* raster = reinterpret_cast<uint32_t*>(image.GetBits());
-    if (!TIFFReadRGBAImageOriented(tif, width, height, raster, ORIENTATION_TOPLEFT, 0))
+    if (!TIFFReadRGBAImageOriented(tif, width, height, raster, ORIENTATION_TOPLEFT, 1))
         return kImageFailed;
     // Words hold red in the low byte: in memory red, green, blue, alpha. Swap red and blue.
     uint8_t* p = image.GetBits();
@@ -189,20 +202,50 @@ void SwapRedAndBlue24(uint8_t* p, uint32_t width)
     SwapRedAndBlue(p, width - x, 3);
 }
 
-uint32_t DecodeOpen(CImage& image, TIFF* tif)
+// Whether a file of fileBytes bytes could hold the samples of a width x height picture: no
+// compression shrinks its data by more than so much. Schemes without a known bound are not judged
+// here; the limit on pixels still holds for them.
+bool PlausibleForFile(uint32_t width, uint32_t height, uint16_t bits, uint16_t samples, uint16_t compression,
+                      std::size_t fileBytes)
+{
+    const double rowBytes = double((uint64_t(width) * bits * samples + 7) / 8);
+    const double decoded = rowBytes * height;
+    const double file = double(fileBytes);
+    switch (compression) {
+    case COMPRESSION_NONE: return decoded <= file;
+    case COMPRESSION_PACKBITS: return decoded <= 64 * file;   // two bytes repeat one 128 times
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return decoded <= 1100 * file;  // deflate's limit is about 1032 to 1
+    case COMPRESSION_LZW: return decoded <= 1400 * file;      // codes up to 12 bits, table cleared when full
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG: return decoded <= 1000 * file;    // a few bits per flat block of 64 pixels
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4: return double(height) <= 8 * file;  // one bit can stand for a whole line
+    default: return true;
+    }
+}
+
+uint32_t DecodeOpen(CImage& image, TIFF* tif, std::size_t fileBytes)
 {
     uint32_t width = 0, height = 0;
     if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height))
         return kImageFailed;
-    if (width == 0 || height == 0 || width > 1000000 || height > 1000000)
-        return kImageFailed;
+    if (const uint32_t size = CheckPictureSize(width, height); size != kImageOk)
+        return size;
     uint16_t bits = 1, samples = 1, planar = PLANARCONFIG_CONTIG, orientation = ORIENTATION_TOPLEFT;
-    uint16_t photometric = 0;
+    uint16_t photometric = 0, compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     const bool havePhotometric = TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) != 0;
+    // A header claiming far more pixels than the file could hold is damaged: refused before
+    // anything is allocated.
+    if (!PlausibleForFile(width, height, bits, samples, compression, fileBytes))
+        return kImageFailed;
 
     // Which depth the rows can be read straight into; 0: through the RGBA reader.
     int depth = 0;
@@ -275,5 +318,5 @@ uint32_t ImageDecoder::DecodeTiff(CImage& image, const unsigned char* data, std:
     TIFFOpenOptionsFree(options);
     if (!tif)
         return kImageFailed;
-    return DecodeOpen(image, tif.get());
+    return DecodeOpen(image, tif.get(), size);
 }

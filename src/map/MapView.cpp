@@ -133,6 +133,8 @@ void MapView::ComposeTileMap(const std::string& letters, int eastDigit, int nort
         }
     }
 
+    PaintTopLineBeyondTheGrid();
+
     mapBitmap.SaveToFile(MapBitmapPath);
     if (firstComposition != 0)
         firstComposition = 0;
@@ -150,6 +152,11 @@ void MapView::PaintTile(CImage& tile, int left, int bottom)
     const int width = pixels.Width();
     const int height = pixels.Height();
     const int tileBits = tile.GetBPP();
+    // The colour pixel (x, row) shows: 5-bit channels widened to 8 bits.
+    auto shown = [&pixels, tileBits](int x, int row) {
+        const uint32_t colour = pixels.ReadPixel(x, row);
+        return tileBits == 16 ? WidenFiveBitChannels(colour) : colour;
+    };
     // The tile's colour table, 256 entries of blue, green, red, reserved, at 8 bits per pixel.
     uint8_t palette[256 * 4] = {};
     if (tileBits == 8)
@@ -163,7 +170,7 @@ void MapView::PaintTile(CImage& tile, int left, int bottom)
             if (y < 0 || y >= mapBitmap.height)
                 continue;
             for (int x = 0; x < width; ++x)
-                mapBitmap.PutPixel(left + x, y, pixels.ReadPixel(x, tileRow));
+                mapBitmap.PutPixel(left + x, y, shown(x, tileRow));
             continue;
         }
         const int columns = std::min(width, mapWidth - left);
@@ -192,9 +199,23 @@ void MapView::PaintTile(CImage& tile, int left, int bottom)
             }
         } else {
             for (int x = 0; x < columns; ++x, out += step)
-                StoreColour(out, pixels.ReadPixel(x, tileRow));
+                StoreColour(out, shown(x, tileRow));
         }
     }
+}
+
+// The picture's top line shows height MapHeight. When that is a whole number of tiles the line
+// lies just above the grid's top row of tiles, and no tile paints it: it repeats the line beneath
+// it, so that it never keeps the start picture or an earlier map.
+void MapView::PaintTopLineBeyondTheGrid()
+{
+    if (MapHeight < 2 || MapHeight % kTileSize != 0)
+        return;
+    int bits = 0, width = 0, belowBits = 0, belowWidth = 0;
+    uint8_t* top = mapBitmap.RowPointer(0, bits, width);
+    const uint8_t* below = mapBitmap.RowPointer(1, belowBits, belowWidth);
+    if (top != nullptr && below != nullptr)
+        std::memcpy(top, below, (static_cast<size_t>(bits) * static_cast<size_t>(width) + 7) / 8);
 }
 
 void MapView::PaintEmptyCell(int left, int bottom)

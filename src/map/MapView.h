@@ -74,6 +74,8 @@ public:
 private:
     // Paints one loaded tile with its bottom-left corner at picture column left and height bottom.
     void PaintTile(CImage& tile, int left, int bottom);
+    // Paints the picture's top line when it lies beyond the grid of tiles.
+    void PaintTopLineBeyondTheGrid();
     // Paints the 400 x 400 pixels of an empty cell in BackgroundColour.
     void PaintEmptyCell(int left, int bottom);
     // Moves the origin by one square (dEast, dNorth of -1, 0 or 1), composes and selects the search text.

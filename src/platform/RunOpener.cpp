@@ -39,19 +39,23 @@ std::string FindProgram(const std::string& program)
         size_t end = path.find(':', start);
         if (end == std::string::npos)
             end = path.size();
-        const std::string folder = end > start ? path.substr(start, end - start) : ".";
-        const std::string candidate = folder + "/" + program;
-        if (IsExecutableFile(candidate))
-            return candidate;
+        // An empty entry would mean the current folder, where anyone may have put a program of
+        // that name: it is skipped.
+        if (end > start) {
+            const std::string candidate = path.substr(start, end - start) + "/" + program;
+            if (IsExecutableFile(candidate))
+                return candidate;
+        }
         start = end + 1;
     }
     return "";
 }
 
+// Closed once, even when interrupted: on Linux the descriptor is gone either way, and a second
+// close could hit a descriptor another thread has opened meanwhile.
 void CloseQuietly(int fd)
 {
-    while (::close(fd) != 0 && errno == EINTR) {
-    }
+    ::close(fd);
 }
 
 // In the watcher: runs the opener, waits for it, reports its wait status and ends.

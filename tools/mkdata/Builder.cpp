@@ -4,6 +4,7 @@
 #include "Builder.h"
 
 #include <QImage>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -214,7 +215,7 @@ bool LoadInputs(const std::string& folder, const std::string& work, Inputs& in, 
     }
     return LoadHills(folder + "/data/hills.csv", in.hills, error) &&
            LoadPlaces(folder + "/data/places.csv", in.places, error) &&
-           in.heights.Open(folder + "/data/terrain50", error) && LoadCoast(work, in.coast, error) &&
+           in.heights.Open(HeightExtractFolder(folder), error) && LoadCoast(work, in.coast, error) &&
            LoadLakes(folder + "/data/lakes/lakes.txt", in.coast, error);
 }
 
@@ -229,19 +230,22 @@ std::string InputsHash(const std::string& folder, const std::string& work)
         if (!h.AddFile(folder + f))
             h.Add(std::string("missing"));
     }
+    // The height extract: its index and its square files, so that a remade extract rebuilds.
+    const std::string heights = HeightExtractFolder(folder);
+    std::error_code ec;
+    std::vector<std::string> heightFiles;
+    for (const auto& entry : fs::directory_iterator(heights, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name == kHeightIndexName || entry.path().extension() == ".tif")
+            heightFiles.push_back(name);
+    }
+    std::sort(heightFiles.begin(), heightFiles.end());
+    for (const std::string& f : heightFiles) {
+        h.Add(f);
+        h.AddFile(heights + "/" + f);
+    }
     h.AddFile(work + "/shore.txt");
     h.AddFile(work + "/rivers.txt");
-    // The height extract, every file of it in name order.
-    std::vector<fs::path> extract;
-    std::error_code ec;
-    for (auto it = fs::directory_iterator(folder + "/data/terrain50", ec); !ec && it != fs::directory_iterator();
-         it.increment(ec))
-        extract.push_back(it->path());
-    std::sort(extract.begin(), extract.end());
-    for (const fs::path& p : extract) {
-        h.Add(p.filename().string());
-        h.AddFile(p.string());
-    }
     return h.Hex();
 }
 

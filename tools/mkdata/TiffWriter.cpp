@@ -1,6 +1,7 @@
 // libtiff over a growing memory buffer (TIFFClientOpen), so that identical tiles are encoded once.
 #include "TiffWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -74,6 +75,16 @@ bool WriteRows(TIFF* tif, const uint8_t* data, int height, size_t rowBytes)
     return true;
 }
 
+void SetLayout(TIFF* tif, int width, int height, int bits, int samples, int photometric)
+{
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+}
+
 } // namespace
 
 bool EncodePaletteTiff(const uint8_t* indices, int width, int height, const std::array<uint32_t, 256>& palette,
@@ -90,12 +101,7 @@ bool EncodePaletteTiff(const uint8_t* indices, int width, int height, const std:
         g[i] = static_cast<uint16_t>(((palette[i] >> 8) & 0xFF) * 257);
         b[i] = static_cast<uint16_t>((palette[i] & 0xFF) * 257);
     }
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    SetLayout(tif, width, height, 8, 1, PHOTOMETRIC_PALETTE);
     // Zstandard at its strongest: a third smaller than LZW on shaded ground, and quicker to read.
     TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ZSTD);
     TIFFSetField(tif, TIFFTAG_ZSTD_LEVEL, 19);
@@ -113,12 +119,7 @@ bool EncodeRgbTiff(const uint8_t* rgb, int width, int height, std::vector<uint8_
     TIFF* tif = OpenMemory(mem);
     if (tif == nullptr)
         return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    SetLayout(tif, width, height, 8, 3, PHOTOMETRIC_RGB);
     // Zstandard over horizontal differences: of the lossless codecs libtiff has, it packs shaded
     // ground smallest but for far slower settings, and it decodes fastest. A tile is one strip.
     TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ZSTD);
@@ -126,6 +127,53 @@ bool EncodeRgbTiff(const uint8_t* rgb, int width, int height, std::vector<uint8_
     TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(height <= 400 ? height : 64));
     const bool ok = WriteRows(tif, rgb, height, static_cast<size_t>(width) * 3);
+    TIFFClose(tif);
+    return ok;
+}
+
+bool EncodeInt16Tiff(const int16_t* samples, int width, int height, const Int16TiffForm& form,
+                     std::vector<uint8_t>& out)
+{
+    out.clear();
+    MemFile mem{&out};
+    TIFF* tif = OpenMemory(mem);
+    if (tif == nullptr)
+        return false;
+    SetLayout(tif, width, height, 16, 1, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_INT);
+    if (TIFFSetField(tif, TIFFTAG_COMPRESSION, form.compression) != 1) {
+        TIFFClose(tif);
+        return false;
+    }
+    TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    if (form.compression == COMPRESSION_LZMA)
+        TIFFSetField(tif, TIFFTAG_LZMAPRESET, 6); // an 8 MB window: more only costs memory
+    else if (form.compression == COMPRESSION_ZSTD)
+        TIFFSetField(tif, TIFFTAG_ZSTD_LEVEL, 19);
+    else if (form.compression == COMPRESSION_ADOBE_DEFLATE || form.compression == COMPRESSION_DEFLATE)
+        TIFFSetField(tif, TIFFTAG_ZIPQUALITY, 12);
+    bool ok = true;
+    if (form.tile > 0) {
+        const int t = form.tile;
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, static_cast<uint32_t>(t));
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, static_cast<uint32_t>(t));
+        std::vector<int16_t> tile(static_cast<size_t>(t) * t);
+        for (int y = 0; ok && y < height; y += t) {
+            for (int x = 0; ok && x < width; x += t) {
+                // Edge tiles are padded by repeating the last sample, which compresses to little.
+                for (int r = 0; r < t; ++r) {
+                    const int sy = std::min(y + r, height - 1);
+                    for (int c = 0; c < t; ++c)
+                        tile[static_cast<size_t>(r) * t + c] =
+                            samples[static_cast<size_t>(sy) * width + std::min(x + c, width - 1)];
+                }
+                ok = TIFFWriteTile(tif, tile.data(), static_cast<uint32_t>(x), static_cast<uint32_t>(y), 0, 0) >= 0;
+            }
+        }
+    } else {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(form.stripRows > 0 ? form.stripRows : height));
+        ok = WriteRows(tif, reinterpret_cast<const uint8_t*>(samples), height, static_cast<size_t>(width) * 2);
+    }
     TIFFClose(tif);
     return ok;
 }
