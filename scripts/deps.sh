@@ -9,6 +9,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   xdg-utils fonts-dejavu-core
+  dpkg-dev file scdoc lintian desktop-file-utils appstream
 )
 if [[ -n "${BRACKWOLD_EXTRA_PACKAGES:-}" ]]; then
   read -r -a extra <<<"$BRACKWOLD_EXTRA_PACKAGES"

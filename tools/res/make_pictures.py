@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Draws the program's compiled-in pictures: the four arrow glyphs of the map buttons
-(23 x 23, 24-bit BMP, one triangle each) and the program's icon (128 x 128 PNG).
+(23 x 23, 24-bit BMP, one triangle each), the program's icon (128 x 128 PNG) and the icon in
+the other sizes desktops use (res/icons/SIZExSIZE/brackwold.png, drawn from the same design with
+each pixel averaged over 4 x 4 samples, so small sizes stay smooth).
 Run from the repository root: tools/res/make_pictures.py  (writes into res/)."""
 import os
 import struct
@@ -93,11 +95,41 @@ def icon_pixel(x, y):
     return colour + (255,)
 
 
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 256)
+
+
+def scaled_icon(size):
+    """The 128-pixel design drawn at size x size, averaging 4 x 4 samples a pixel (alpha-weighted)."""
+    samples = 4
+    step = 128.0 / size / samples
+
+    def pixel(x, y):
+        total = [0, 0, 0, 0]
+        for sy in range(samples):
+            for sx in range(samples):
+                # icon_pixel takes a pixel's top-left corner and samples its centre (+0.5).
+                r, g, b, a = icon_pixel((x * samples + sx + 0.5) * step - 0.5,
+                                        (y * samples + sy + 0.5) * step - 0.5)
+                total[0] += r * a
+                total[1] += g * a
+                total[2] += b * a
+                total[3] += a
+        if total[3] == 0:
+            return (0, 0, 0, 0)
+        n = samples * samples
+        return tuple(round(total[i] / total[3]) for i in range(3)) + (round(total[3] / n),)
+    return pixel
+
+
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "res")
     for direction in ("north", "south", "east", "west"):
         write_bmp24(os.path.join(root, "arrow_%s.bmp" % direction), 23, 23, arrow(direction))
     write_png_rgba(os.path.join(root, "icon.png"), 128, 128, icon_pixel)
+    for size in ICON_SIZES:
+        folder = os.path.join(root, "icons", "%dx%d" % (size, size))
+        os.makedirs(folder, exist_ok=True)
+        write_png_rgba(os.path.join(folder, "brackwold.png"), size, size, scaled_icon(size))
 
 
 if __name__ == "__main__":

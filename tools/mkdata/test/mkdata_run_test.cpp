@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "Heights.h"
 #include "Inputs.h"
+#include "ManPage.h"
 #include "MapGeometry.h"
 #include "Relief.h"
 #include "Style.h"
@@ -379,6 +381,18 @@ TEST(MkdataCommandLine, WrongArgumentsAreRefusedWithTheUsage)
         EXPECT_EQ(RunTool(args, &out), 2) << args;
         EXPECT_NE(out.find("Usage: brackwold-mkdata"), std::string::npos) << args << ": " << out;
     }
+}
+
+TEST(MkdataCommandLine, EveryOptionOfTheUsageHasItsEntryInTheManualPage)
+{
+    std::string usage;
+    ASSERT_EQ(RunTool("--help", &usage), 0);
+    std::vector<std::string> options;
+    const std::regex option("--[a-z][a-z-]*");
+    for (auto it = std::sregex_iterator(usage.begin(), usage.end(), option); it != std::sregex_iterator(); ++it)
+        options.push_back(it->str());
+    ASSERT_GE(options.size(), 5u) << usage;
+    EXPECT_EQ(WordsMissingFromManPage(options, "brackwold-mkdata"), std::vector<std::string>{});
 }
 
 } // namespace

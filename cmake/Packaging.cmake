@@ -1,0 +1,129 @@
+# Installing like a Linux program: manual pages, icons, AppStream metadata, the Debian copyright
+# and changelog files, and the two Debian packages CPack makes from the install rules
+# (scripts/package drives it):
+#   brackwold       component "program": the programs and everything installed without a component;
+#   brackwold-data  component "data": the built map data folder, /usr/share/brackwold.
+# Included at the end of the top-level CMakeLists.txt, after every other install rule.
+
+# ---------------------------------------------------------------------------
+# Manual pages: man/*.1.scd, written in scdoc's markup, become gzipped man pages.
+find_program(SCDOC_PROGRAM scdoc)
+find_program(GZIP_PROGRAM gzip)
+set(BRACKWOLD_MAN_PAGES "")
+foreach(page brackwold brackwold-cli brackwold-mkdata)
+  if(NOT TARGET ${page})
+    continue()
+  endif()
+  set(source ${CMAKE_SOURCE_DIR}/man/${page}.1.scd)
+  set(output ${CMAKE_BINARY_DIR}/man/${page}.1.gz)
+  if(SCDOC_PROGRAM AND GZIP_PROGRAM)
+    # gzip -n leaves out the name and time, so the same source gives the same bytes.
+    add_custom_command(OUTPUT ${output}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+      COMMAND sh -c "\"$0\" < \"$1\" | \"$2\" -9n > \"$3\"" ${SCDOC_PROGRAM} ${source} ${GZIP_PROGRAM} ${output}
+      DEPENDS ${source}
+      COMMENT "Writing the manual page ${page}(1)"
+      VERBATIM)
+    list(APPEND BRACKWOLD_MAN_PAGES ${output})
+    install(FILES ${output} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+endforeach()
+if(BRACKWOLD_MAN_PAGES)
+  add_custom_target(manpages ALL DEPENDS ${BRACKWOLD_MAN_PAGES})
+else()
+  message(WARNING "scdoc or gzip is missing: no manual pages (scripts/deps.sh installs scdoc)")
+endif()
+
+# ---------------------------------------------------------------------------
+# Desktop integration: the icon in the sizes desktops use (128 is res/icon.png, installed with
+# the desktop entry) and the AppStream metadata software centres read.
+# The project's web address, and the component id made from it, until the project has a site of
+# its own: the address lies in the reserved example.org domain.
+set(BRACKWOLD_WEB_ADDRESS "https://brackwold.example.org" CACHE STRING
+  "The project's web address, named in the AppStream metadata and the Debian packages")
+set(BRACKWOLD_APPSTREAM_ID "org.example.brackwold")
+if(TARGET brackwold)
+  file(GLOB icon_folders RELATIVE ${CMAKE_SOURCE_DIR}/res/icons ${CMAKE_SOURCE_DIR}/res/icons/*x*)
+  foreach(size ${icon_folders})
+    install(FILES ${CMAKE_SOURCE_DIR}/res/icons/${size}/brackwold.png
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps)
+  endforeach()
+  configure_file(${CMAKE_SOURCE_DIR}/res/brackwold.metainfo.xml.in
+    ${CMAKE_BINARY_DIR}/${BRACKWOLD_APPSTREAM_ID}.metainfo.xml @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/${BRACKWOLD_APPSTREAM_ID}.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+endif()
+
+# ---------------------------------------------------------------------------
+# The Debian copyright and changelog files for each package.
+set(changelog_gz ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+add_custom_command(OUTPUT ${changelog_gz}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+  COMMAND sh -c "\"$0\" -9n < \"$1\" > \"$2\"" ${GZIP_PROGRAM} ${CMAKE_SOURCE_DIR}/packaging/changelog ${changelog_gz}
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog
+  VERBATIM)
+add_custom_target(debian_changelog ALL DEPENDS ${changelog_gz})
+foreach(component program data)
+  if(component STREQUAL "program")
+    set(package brackwold)
+  else()
+    set(package brackwold-data)
+  endif()
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${changelog_gz}
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+  # A lintian warning that must stay is overridden in packaging/PACKAGE.lintian-overrides, the
+  # reason written beside it; today lintian warns of nothing.
+  if(EXISTS ${CMAKE_SOURCE_DIR}/packaging/${package}.lintian-overrides)
+    install(FILES ${CMAKE_SOURCE_DIR}/packaging/${package}.lintian-overrides
+      DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${package} COMPONENT ${component})
+  endif()
+endforeach()
+
+# ---------------------------------------------------------------------------
+# CPack: one Debian package per component.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME brackwold)
+set(CPACK_PACKAGE_VENDOR "Brackwold developers")
+set(CPACK_PACKAGE_CONTACT "Brackwold developers <maintainers@users.noreply.c-seed-ab961240.example>")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL program data)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# gzip: the tiles are compressed already, and xz takes minutes over them for nothing.
+set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${BRACKWOLD_WEB_ADDRESS})
+# Directories in the package belong to root and read 0755 whatever the builder's umask.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME brackwold)
+# The libraries the programs link are found by dpkg-shlibdeps; what they run or read besides
+# is named here: the web browser and PDF viewer are opened through xdg-open, and the map-data
+# builder draws with gmt and its full-resolution shorelines.
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS "brackwold-data (= ${PROJECT_VERSION}), xdg-utils")
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_SUGGESTS "gmt, gmt-gshhg-full")
+# CPack indents the lines after the synopsis and marks the empty ones as paragraph breaks.
+set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "hill map of Great Britain for hill walkers
+Brackwold shows the hills of Great Britain on a map made of 10 km National
+Grid squares, describes every hill under the mouse pointer, finds grid
+references, hill numbers, hill names and place names, reads your climbing
+log, and writes printable maps.
+
+This package holds the program, its command-line companion brackwold-cli and
+the map-data builder brackwold-mkdata. The map pictures are in
+brackwold-data.")
+
+set(CPACK_DEBIAN_DATA_PACKAGE_NAME brackwold-data)
+set(CPACK_DEBIAN_DATA_PACKAGE_ARCHITECTURE all)
+set(CPACK_DEBIAN_DATA_DESCRIPTION "map pictures for the Brackwold hill map
+Brackwold shows the hills of Great Britain on a map made of 10 km National
+Grid squares.
+
+This package holds its map data folder: one tile for every 10 km square,
+the relief map of the whole country, and the About and User Guide
+documents, drawn by brackwold-mkdata from open data.")
+include(CPack)
