@@ -11,11 +11,165 @@
 #include "map/CImage.h"
 #include "map/CImagePixels.h"
 #include "map/MapView.h"
-#include "BenchMapFolders.h"
+#include "platform/SilentShell.h"
+
+#if BRACKWOLD_BENCH_TERRAIN
+#include <cmath>
+#include <fstream>
+
+#include "Terrain.h"
+#include "TiffWriter.h"
+#endif
 
 namespace {
 
-using namespace bench;
+class QuietShell : public SilentShell {
+public:
+    int messages = 0;
+    MessageAnswer MessageBox(const std::string&, const std::string&, MessageButtons, bool) override
+    {
+        ++messages;
+        return MessageAnswer::Ok;
+    }
+    void EndProgram(int) override { std::abort(); }
+    int AskLookupChoice() override { return 0; }
+};
+
+// An 8-bit palette tile, LZW-compressed in one strip: the form the map-data builder writes.
+void WritePaletteTile(const std::string& path, int seed)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (tif == nullptr)
+        std::abort();
+    std::vector<uint16_t> r(256), g(256), b(256);
+    for (int i = 0; i < 256; ++i) {
+        r[size_t(i)] = uint16_t(((i * 37) & 0xFF) * 257);
+        g[size_t(i)] = uint16_t(((i * 91) & 0xFF) * 257);
+        b[size_t(i)] = uint16_t(((255 - i) & 0xFF) * 257);
+    }
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 400);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 400);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 400);
+    TIFFSetField(tif, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
+    std::vector<uint8_t> row(400);
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            const bool line = x % 40 == 0 || y % 40 == 0 || ((x * x + y * y + seed) / 97) % 23 == 0;
+            row[size_t(x)] = line ? uint8_t(seed % 7) : uint8_t(100 + (x / 50));
+        }
+        TIFFWriteScanline(tif, row.data(), uint32_t(y), 0);
+    }
+    TIFFClose(tif);
+}
+
+constexpr uint16_t kPaletteLzw = 0xFFFF;  // stands for the builder's former palette tiles
+constexpr uint16_t kTerrain = 0xFFFE;     // stands for the builder's tiles of hill country
+
+#if BRACKWOLD_BENCH_TERRAIN
+// A tile as the map-data builder writes it (24-bit RGB, Zstandard over horizontal differences) of
+// hill country: ground tinted, shaded and contoured from a model of rolling hills with a fine
+// texture, and the kilometre grid.
+void WriteTerrainTile(const std::string& path, int seed)
+{
+    const int e = seed / 10, n = seed % 10;
+    const int left = 8000 + e * 400, top = 28000 + (9 - n) * 400;
+    auto hills = [](int c, int r) {
+        return 450 + 300 * std::sin(c / 37.0) * std::cos(r / 53.0) + 150 * std::sin(c / 11.0 + r / 17.0) +
+               25 * std::sin(c / 3.1) * std::cos(r / 4.3);
+    };
+    int column = 0, row = 0, columns = 0, rows = 0;
+    ModelWindowFor(left - 1, top - 1, 402, 402, column, row, columns, rows);
+    HeightWindow window;
+    window.firstColumn = column;
+    window.firstRow = row;
+    window.columns = columns;
+    window.rows = rows;
+    for (int r = row; r < row + rows; ++r)
+        for (int c = column; c < column + columns; ++c)
+            window.metres.push_back(static_cast<int16_t>(std::lround(hills(c, r))));
+    const GroundHeights grid = PixelHeights(window, left - 1, top - 1, 402, 402);
+    QImage image(400, 400, QImage::Format_RGB32);
+    image.fill(QColor::fromRgb(0xFFEEF2DCu));
+    PaintGround(grid, 1, image, 0xEEF2DC, GroundStyle());
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 400; ++x)
+            if (x % 40 == 0 || (399 - y) % 40 == 0)
+                image.setPixel(x, y, 0xFF3F6FE8u);
+    std::vector<uint8_t> rgb, bytes;
+    RgbBytes(image, 0, 0, 400, 400, rgb);
+    if (!EncodeRgbTiff(rgb.data(), 400, 400, bytes))
+        std::abort();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+#endif
+
+void WriteTile(const std::string& path, uint16_t compression, int seed)
+{
+    if (compression == kPaletteLzw) {
+        WritePaletteTile(path, seed);
+        return;
+    }
+#if BRACKWOLD_BENCH_TERRAIN
+    if (compression == kTerrain) {
+        WriteTerrainTile(path, seed);
+        return;
+    }
+#endif
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (tif == nullptr)
+        std::abort();
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 400);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 400);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
+    std::vector<uint8_t> row(400 * 3);
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            // Map-like content: flat areas with contour-like lines and a grid.
+            const bool line = x % 40 == 0 || y % 40 == 0 || ((x * x + y * y + seed) / 97) % 23 == 0;
+            row[size_t(x) * 3] = line ? 60 : uint8_t(200 + (seed % 40));
+            row[size_t(x) * 3 + 1] = line ? 90 : 230;
+            row[size_t(x) * 3 + 2] = line ? 200 : uint8_t(180 + (x / 50));
+        }
+        TIFFWriteScanline(tif, row.data(), uint32_t(y), 0);
+    }
+    TIFFClose(tif);
+}
+
+// A data folder with the 15 tiles of a 1920 x 905 map at NN 3 3, and a private temporary folder.
+struct MapFolders {
+    std::string root;
+    explicit MapFolders(uint16_t compression)
+    {
+        // Not temp_directory_path(): it reads TEMP, which these benchmarks point at their own folder.
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/brackwold-bench-XXXXXX";
+        root = ::mkdtemp(pattern.data());
+        std::filesystem::create_directories(root + "/data/10kSquaresOutput");
+        std::filesystem::create_directories(root + "/temp");
+        for (int e = 3; e <= 7; ++e)
+            for (int n = 3; n <= 5; ++n)
+                WriteTile(root + "/data/10kSquaresOutput/NN_" + std::to_string(e) + "00_" + std::to_string(n) +
+                              "00.tif",
+                          compression, e * 10 + n);
+        ::setenv("TEMP", (root + "/temp").c_str(), 1);
+    }
+    ~MapFolders()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+};
 
 void ComposeWholeMap(benchmark::State& state, uint16_t compression)
 {
@@ -52,6 +206,12 @@ void BM_ComposeTileMap_1920x905_15Tiles_Palette8Lzw(benchmark::State& state)
     ComposeWholeMap(state, kPaletteLzw);
 }
 BENCHMARK(BM_ComposeTileMap_1920x905_15Tiles_Palette8Lzw)->Unit(benchmark::kMillisecond);
+
+#if BRACKWOLD_BENCH_TERRAIN
+// The target: at most 40 ms for the map of 15 tiles of hill country as the builder writes them.
+void BM_ComposeTileMap_1920x905_15TerrainTiles(benchmark::State& state) { ComposeWholeMap(state, kTerrain); }
+BENCHMARK(BM_ComposeTileMap_1920x905_15TerrainTiles)->Unit(benchmark::kMillisecond);
+#endif
 
 // One TIFF tile decoded on its own.
 void BM_LoadTile_400x400_24Bit(benchmark::State& state)

@@ -30,8 +30,8 @@ std::string TileName(int e, int n)
 }
 
 // A tile that compresses like a map: land in bands of height with contour lines, water, roads and
-// grid lines, written as the map-data builder writes its tiles (RGB, LZW with the horizontal
-// predictor, 32 rows to a strip).
+// grid lines, written as the map-data builder writes its tiles (RGB, Zstandard with the horizontal
+// predictor, the whole tile in one strip).
 std::string MakeTile(int e, int n, const std::string& path)
 {
     std::vector<uint8_t> rgb(400 * 400 * 3);
@@ -65,9 +65,10 @@ std::string MakeTile(int e, int n, const std::string& path)
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ZSTD);
+    TIFFSetField(tif, TIFFTAG_ZSTD_LEVEL, 6);
     TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 32u);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 400u);
     for (uint32_t y = 0; y < 400; ++y)
         if (TIFFWriteScanline(tif, &rgb[y * 400 * 3], y, 0) < 0) {
             TIFFClose(tif);

@@ -1,6 +1,6 @@
 // The steps of a build: inputs, shorelines, label placement once for the country, then the
-// documents, the relief map (beside the tiles, it mostly waits for gmt) and the tiles of every
-// square on --jobs threads.
+// documents, the relief map (on a thread beside the tiles) and the tiles of every square on
+// --jobs threads.
 #include "Builder.h"
 
 #include <QImage>
@@ -30,6 +30,7 @@
 #include "RunCommand.h"
 #include "SquareRenderer.h"
 #include "Style.h"
+#include "Terrain.h"
 #include "TiffWriter.h"
 #include "grid/NationalGrid.h"
 #include "platform/Folders.h"
@@ -45,14 +46,15 @@ const char* UsageText()
     return "Usage: brackwold-mkdata [--out DIR] [--jobs N] [--only SQ ...] [--force] [--report FILE]\n"
            "       brackwold-mkdata --res DIR\n"
            "Builds Brackwold's map data folder (10 km tiles, relief map, documents) from open data:\n"
-           "GSHHG shorelines and rivers (through gmt), the hill and place extracts of the project.\n"
+           "GSHHG shorelines and rivers (through gmt), OS Terrain 50 heights, the hill and place\n"
+           "extracts of the project.\n"
            "  --out DIR      the data folder to build (default: the folder the program reads)\n"
            "  --jobs N       squares rendered at the same time (default: the number of cores)\n"
            "  --only SQ ...  build only these 100 km squares (for example NN NG)\n"
            "  --force        build even when the stamp says nothing changed\n"
            "  --if-missing   do nothing when the folder holds a complete build, even from other inputs\n"
            "  --report FILE  list the summits and places that fall on water\n"
-           "  --inputs DIR   folder holding data/hills.csv, data/places.csv and docs/\n"
+           "  --inputs DIR   folder holding data/hills.csv, data/places.csv, data/terrain50 and docs/\n"
            "  --res DIR      write the compiled-in pictures start.tif and stamp.bmp into DIR\n";
 }
 
@@ -178,7 +180,15 @@ struct Inputs {
     std::vector<HillInput> hills;
     std::vector<PlaceInput> places;
     CoastData coast;
+    CHeightModel heights;
 };
+
+CSquareRenderer::HeightReader HeightsOf(const Inputs& in)
+{
+    return [&in](int column, int row, int columns, int rows, HeightWindow& out, std::string& error) {
+        return in.heights.Read(column, row, columns, rows, out, error);
+    };
+}
 
 std::string InputsFolder(const BuildOptions& o)
 {
@@ -204,7 +214,8 @@ bool LoadInputs(const std::string& folder, const std::string& work, Inputs& in, 
         return false;
     }
     return LoadHills(folder + "/data/hills.csv", in.hills, error) &&
-           LoadPlaces(folder + "/data/places.csv", in.places, error) && LoadCoast(work, in.coast, error) &&
+           LoadPlaces(folder + "/data/places.csv", in.places, error) &&
+           in.heights.Open(HeightExtractFolder(folder), error) && LoadCoast(work, in.coast, error) &&
            LoadLakes(folder + "/data/lakes/lakes.txt", in.coast, error);
 }
 
@@ -378,18 +389,16 @@ int BuildDataFolder(const BuildOptions& options)
     }
 
     const MapFeatures features = PlaceFeatures(in.hills, in.places, {});
-    const CPalette palette;
-    const CSquareRenderer renderer(in.coast, features, palette);
+    const CSquareRenderer renderer(in.coast, features, HeightsOf(in));
 
-    // The relief map on its own thread: most of its time is gmt's.
+    // The relief map on its own thread.
     std::string reliefError;
     bool reliefOk = true;
     std::thread reliefThread;
     if (reliefNeeded) {
         reliefThread = std::thread([&] {
-            std::vector<unsigned char> rgb;
-            std::vector<uint8_t> bytes;
-            reliefOk = BuildRelief(in.hills, in.coast, work.Path(), rgb, reliefError) &&
+            std::vector<uint8_t> rgb, bytes;
+            reliefOk = BuildRelief(in.heights, in.hills, in.coast, rgb, reliefError) &&
                        EncodeRgbTiff(rgb.data(), kReliefWidth, kReliefHeight, bytes) &&
                        WriteFileAtomically(reliefPath, bytes, reliefError);
             if (!reliefOk && reliefError.empty())
@@ -418,10 +427,11 @@ int BuildDataFolder(const BuildOptions& options)
     int hillsChecked = 0, hillsOnLand = 0, placesChecked = 0, placesOnLand = 0;
     std::vector<std::string> wet;
     std::vector<uint8_t> seaBytes;
-    EncodePaletteTiff(renderer.SeaTile().data(), kTilePixels, kTilePixels, palette.Colours(), seaBytes);
+    EncodeRgbTiff(renderer.SeaTile().data(), kTilePixels, kTilePixels, seaBytes);
 
     auto worker = [&] {
-        std::vector<uint8_t> indices, tile, bytes;
+        QImage picture;
+        std::vector<uint8_t> tile, bytes;
         for (;;) {
             const size_t k = next.fetch_add(1);
             if (k >= todo.size())
@@ -435,15 +445,15 @@ int BuildDataFolder(const BuildOptions& options)
                 pixels.emplace_back(PixelColumn(e), PixelRow(n));
             }
             std::vector<bool> onLand;
-            renderer.Render(s.left, s.top, indices, pixels, &onLand);
             std::string err;
+            renderer.Render(s.left, s.top, picture, err, pixels, &onLand);
             for (int e = 0; e < 10 && err.empty(); ++e) {
                 for (int n = 0; n < 10 && err.empty(); ++n) {
-                    CutTile(indices, e, n, tile);
+                    CutTile(picture, e, n, tile);
                     const std::string path = o.out + "/10kSquaresOutput/" + TileName(s.letters, e, n);
                     if (tile == renderer.SeaTile()) {
                         WriteFileAtomically(path, seaBytes, err);
-                    } else if (!EncodePaletteTiff(tile.data(), kTilePixels, kTilePixels, palette.Colours(), bytes)) {
+                    } else if (!EncodeRgbTiff(tile.data(), kTilePixels, kTilePixels, bytes)) {
                         err = "cannot encode " + path;
                     } else {
                         WriteFileAtomically(path, bytes, err);
@@ -524,14 +534,19 @@ int BuildResPictures(const BuildOptions& o)
     fs::create_directories(o.resFolder, ec);
 
     const MapFeatures features = PlaceFeatures(in.hills, in.places, {{QStringLiteral("NN500500"), 250000, 750000}});
-    const CPalette palette;
-    const CSquareRenderer renderer(in.coast, features, palette);
+    const CSquareRenderer renderer(in.coast, features, HeightsOf(in));
     const int cell = FindSquare("NN");
-    std::vector<uint8_t> indices, bytes;
+    QImage picture;
+    std::vector<uint8_t> bytes;
     renderer.Render(static_cast<int>(SquareFalseEastingMetres(cell) / kMetresPerPixel),
                     static_cast<int>((kGridTopMetres - SquareFalseNorthingMetres(cell) - 100000) / kMetresPerPixel),
-                    indices);
-    if (!EncodePaletteTiff(indices.data(), kSquarePixels, kSquarePixels, palette.Colours(), bytes) ||
+                    picture, error);
+    // A palette picture keeps the compiled-in picture small: the style's colours and the most
+    // frequent colours of its ground.
+    std::vector<uint8_t> indices;
+    const CPalette palette(FrequentColours(picture, 160));
+    Quantise(picture, palette, indices);
+    if (!error.empty() || !EncodePaletteTiff(indices.data(), kSquarePixels, kSquarePixels, palette.Colours(), bytes) ||
         !WriteFileAtomically(o.resFolder + "/start.tif", bytes, error)) {
         std::fprintf(stderr, "brackwold-mkdata: %s\n", error.empty() ? "cannot encode start.tif" : error.c_str());
         return 1;

@@ -1,10 +1,11 @@
-// The relief map of the whole National Grid at 500 m per pixel: a hypsometric tint with
-// hillshade over land, interpolated by gmt from every summit, every col and the coast at 0 m.
+// The relief map of the whole National Grid at 500 m per pixel: the ground of the tiles (height
+// tints and hill shading, without contours) from the mean heights of the model in each pixel.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "Coast.h"
+#include "Heights.h"
 #include "Inputs.h"
 
 // Easting 0 lies 111 pixels from the left edge and northing 0 lies 175 pixels above the bottom
@@ -29,15 +30,6 @@ constexpr unsigned kReliefSea = 0xCFE4F5;
 constexpr unsigned kReliefLake = 0x96C3EB;
 constexpr unsigned kReliefForeignLand = 0xE2E0D6; // land beyond Great Britain
 
-// Elevation points in km (x, y) and metres (z) for the interpolation.
-struct ElevationPoint {
-    double x, y, z;
-};
-std::vector<ElevationPoint> ElevationPoints(const std::vector<HillInput>& hills, const CoastData& coast);
-
-// The tint for a height in metres, 0xRRGGBB.
-unsigned HypsometricTint(double metres);
-
-// Builds the picture as RGB bytes (rows from the top). workFolder takes gmt's files.
-bool BuildRelief(const std::vector<HillInput>& hills, const CoastData& coast, const std::string& workFolder,
-                 std::vector<unsigned char>& rgb, std::string& error);
+// Builds the picture as RGB bytes (rows from the top).
+bool BuildRelief(const CHeightModel& heights, const std::vector<HillInput>& hills, const CoastData& coast,
+                 std::vector<uint8_t>& rgb, std::string& error);

@@ -1,5 +1,7 @@
-// Drawing with QPainter into an RGB picture (no antialiasing for ground and lines, so that their
-// colours stay exact), markers pixel by pixel, text antialiased over a halo; then quantised.
+// Drawing with QPainter into an RGB picture (no antialiasing for the shorelines and lines, so that
+// their colours stay exact): the land in one colour, then the ground painted from the heights over
+// exactly that colour, so that water always lies over the terrain; markers pixel by pixel, text
+// antialiased over a halo.
 #include "SquareRenderer.h"
 
 #include <QImage>
@@ -9,6 +11,7 @@
 #include <cstring>
 
 #include "MapGeometry.h"
+#include "Terrain.h"
 
 namespace {
 
@@ -23,26 +26,32 @@ QPolygonF ToPixels(const std::vector<GeoPoint>& pts)
 
 QColor Colour(uint32_t rgb) { return QColor::fromRgb(static_cast<QRgb>(0xFF000000u | rgb)); }
 
-bool IsGridLine(int localRow) { return (kSquarePixels - 1 - localRow) % 40 == 0; }
-
-void FillSeaAndGrid(std::vector<uint8_t>& indices, int width, int height, uint8_t sea, uint8_t grid)
+void DrawGrid(QImage& image)
 {
-    indices.assign(static_cast<size_t>(width) * height, sea);
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = indices.data() + static_cast<size_t>(y) * width;
-        if ((height - 1 - y) % 40 == 0) {
-            std::memset(row, grid, static_cast<size_t>(width));
+    const QRgb gridRgb = 0xFF000000u | Style::kGrid;
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        if ((image.height() - 1 - y) % 40 == 0) {
+            std::fill(row, row + image.width(), gridRgb);
             continue;
         }
-        for (int x = 0; x < width; x += 40)
-            row[x] = grid;
+        for (int x = 0; x < image.width(); x += 40)
+            row[x] = gridRgb;
     }
+}
+
+void FillSeaAndGrid(QImage& image, int width, int height)
+{
+    if (image.width() != width || image.height() != height || image.format() != QImage::Format_RGB32)
+        image = QImage(width, height, QImage::Format_RGB32);
+    image.fill(Colour(Style::kSea));
+    DrawGrid(image);
 }
 
 } // namespace
 
-CSquareRenderer::CSquareRenderer(const CoastData& coast, const MapFeatures& features, const CPalette& palette)
-    : features_(features), palette_(palette)
+CSquareRenderer::CSquareRenderer(const CoastData& coast, const MapFeatures& features, HeightReader heights)
+    : features_(features), heights_(std::move(heights))
 {
     for (const ShorePiece& r : coast.rings) {
         Shape s{r.level, ToPixels(r.points), {}};
@@ -56,10 +65,12 @@ CSquareRenderer::CSquareRenderer(const CoastData& coast, const MapFeatures& feat
         s.bounds = s.points.boundingRect().adjusted(-2, -2, 2, 2);
         rivers_.push_back(std::move(s));
     }
-    FillSeaAndGrid(seaTile_, kTilePixels, kTilePixels, palette_.IndexOf(Style::kSea), palette_.IndexOf(Style::kGrid));
+    QImage sea;
+    FillSeaAndGrid(sea, kTilePixels, kTilePixels);
+    CutTile(sea, 0, 0, seaTile_);
 }
 
-bool CSquareRenderer::Render(int left, int top, std::vector<uint8_t>& indices,
+bool CSquareRenderer::Render(int left, int top, QImage& image, std::string& error,
                              const std::vector<std::pair<int, int>>& probes, std::vector<bool>* onLand) const
 {
     if (onLand != nullptr)
@@ -85,14 +96,12 @@ bool CSquareRenderer::Render(int left, int top, std::vector<uint8_t>& indices,
         if (l.box.intersects(area))
             labels.push_back(&l);
     }
-    const uint8_t sea = palette_.IndexOf(Style::kSea);
-    const uint8_t grid = palette_.IndexOf(Style::kGrid);
     if (rings.empty() && rivers.empty() && markers.empty() && labels.empty()) {
-        FillSeaAndGrid(indices, kSquarePixels, kSquarePixels, sea, grid);
+        FillSeaAndGrid(image, kSquarePixels, kSquarePixels);
         return false;
     }
 
-    QImage image(kSquarePixels, kSquarePixels, QImage::Format_RGB32);
+    image = QImage(kSquarePixels, kSquarePixels, QImage::Format_RGB32);
     image.fill(Colour(Style::kSea));
     {
         QPainter p(&image);
@@ -103,15 +112,6 @@ bool CSquareRenderer::Render(int left, int top, std::vector<uint8_t>& indices,
             p.setBrush(Colour(s->level % 2 == 1 ? Style::kLand : Style::kLake));
             p.drawPolygon(s->points, Qt::OddEvenFill);
         }
-        p.setBrush(Qt::NoBrush);
-        for (const Shape* s : rivers) {
-            QPen pen(Colour(Style::kRiver));
-            pen.setWidthF(s->level <= 2 ? 2.0 : 1.0);
-            pen.setCapStyle(Qt::RoundCap);
-            pen.setJoinStyle(Qt::RoundJoin);
-            p.setPen(pen);
-            p.drawPolyline(s->points);
-        }
     }
 
     if (onLand != nullptr) {
@@ -119,6 +119,32 @@ bool CSquareRenderer::Render(int left, int top, std::vector<uint8_t>& indices,
         for (size_t i = 0; i < probes.size(); ++i) {
             const int x = probes[i].first - left, y = probes[i].second - top;
             (*onLand)[i] = x >= 0 && y >= 0 && x < kSquarePixels && y < kSquarePixels && image.pixel(x, y) == land;
+        }
+    }
+
+    // The ground, with one pixel more on every side for the slopes at the edges.
+    GroundHeights ground;
+    if (heights_ && !rings.empty()) {
+        int column = 0, row = 0, columns = 0, rows = 0;
+        ModelWindowFor(left - 1, top - 1, kSquarePixels + 2, kSquarePixels + 2, column, row, columns, rows);
+        HeightWindow window;
+        if (heights_(column, row, columns, rows, window, error)) {
+            ground = PixelHeights(window, left - 1, top - 1, kSquarePixels + 2, kSquarePixels + 2);
+            PaintGround(ground, 1, image, Style::kLand, GroundStyle());
+        }
+    }
+
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.translate(-left, -top);
+        for (const Shape* s : rivers) {
+            QPen pen(Colour(Style::kRiver));
+            pen.setWidthF(s->level <= 2 ? 2.0 : 1.0);
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::RoundJoin);
+            p.setPen(pen);
+            p.drawPolyline(s->points);
         }
     }
 
@@ -143,15 +169,17 @@ bool CSquareRenderer::Render(int left, int top, std::vector<uint8_t>& indices,
     }
 
     // The 1 km grid: every 40th pixel column and every 40th line counted from the bottom.
-    const QRgb gridRgb = 0xFF000000u | Style::kGrid;
-    for (int y = 0; y < kSquarePixels; ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        if (IsGridLine(y)) {
-            std::fill(row, row + kSquarePixels, gridRgb);
-            continue;
-        }
-        for (int x = 0; x < kSquarePixels; x += 40)
-            row[x] = gridRgb;
+    DrawGrid(image);
+
+    // Height figures on the index contours, clear of the markers and labels.
+    if (!ground.metres.empty()) {
+        std::vector<QRectF> obstacles;
+        for (const MapMarker* m : markers)
+            obstacles.emplace_back(m->column - left - 6, m->row - top - 8, 13, 14);
+        for (const MapLabel* l : labels)
+            obstacles.push_back(l->box.translated(-left, -top));
+        const std::vector<uint32_t> notGround = {Style::kLand, Style::kSea, Style::kLake, Style::kRiver};
+        DrawContourFigures(PlaceContourFigures(ground, 1, image, notGround, obstacles), image);
     }
 
     // Summit markers, pixel by pixel so that the summit pixel holds the list's colour.
@@ -195,23 +223,11 @@ bool CSquareRenderer::Render(int left, int top, std::vector<uint8_t>& indices,
             p.drawText(QPointF(l->x, l->baseline), l->text);
         }
     }
-
-    indices.resize(static_cast<size_t>(kSquarePixels) * kSquarePixels);
-    for (int y = 0; y < kSquarePixels; ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        uint8_t* out = indices.data() + static_cast<size_t>(y) * kSquarePixels;
-        for (int x = 0; x < kSquarePixels; ++x)
-            out[x] = palette_.IndexOf(row[x] & 0xFFFFFF);
-    }
     return true;
 }
 
-void CutTile(const std::vector<uint8_t>& square, int eastDigit, int northDigit, std::vector<uint8_t>& tile)
+void CutTile(const QImage& square, int eastDigit, int northDigit, std::vector<uint8_t>& tile)
 {
-    tile.resize(static_cast<size_t>(kTilePixels) * kTilePixels);
-    const int top = kSquarePixels - kTilePixels * (northDigit + 1);
-    const int left = kTilePixels * eastDigit;
-    for (int y = 0; y < kTilePixels; ++y)
-        std::memcpy(tile.data() + static_cast<size_t>(y) * kTilePixels,
-                    square.data() + static_cast<size_t>(top + y) * kSquarePixels + left, kTilePixels);
+    RgbBytes(square, kTilePixels * eastDigit, square.height() - kTilePixels * (northDigit + 1), kTilePixels,
+             kTilePixels, tile);
 }

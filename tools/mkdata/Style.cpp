@@ -45,7 +45,9 @@ const uint32_t kStyleColours[] = {
 
 } // namespace
 
-CPalette::CPalette()
+CPalette::CPalette() : CPalette(std::vector<uint32_t>()) {}
+
+CPalette::CPalette(const std::vector<uint32_t>& ground)
 {
     std::vector<uint32_t> list(std::begin(kStyleColours), std::end(kStyleColours));
     auto add = [&](uint32_t c) {
@@ -74,6 +76,8 @@ CPalette::CPalette()
                 add(Mix(text, ground, k / 6.0));
         }
     }
+    for (uint32_t c : ground)
+        add(c);
     for (int r = 0; r < 6 && list.size() < 256; ++r) {
         for (int g = 0; g < 6; ++g) {
             for (int b = 0; b < 6; ++b)

@@ -30,6 +30,9 @@ uint32_t HillClassColour(HillClass c);
 class CPalette {
 public:
     CPalette();
+    // The style's colours and blends, then up to the rest of the 256 entries from ground (the
+    // most frequent first) in place of the colour cube.
+    explicit CPalette(const std::vector<uint32_t>& ground);
     // 256 entries, 0xRRGGBB.
     const std::array<uint32_t, 256>& Colours() const { return colours_; }
     // Index of a colour: the exact entry for every colour of the style, the nearest entry for

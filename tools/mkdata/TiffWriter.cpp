@@ -63,11 +63,13 @@ TIFF* OpenMemory(MemFile& mem)
     return TIFFClientOpen("memory", "w", &mem, MemRead, MemWrite, MemSeek, MemClose, MemSize, MemMap, MemUnmap);
 }
 
+// Each row goes through a copy: with a predictor, libtiff differences the row in place.
 bool WriteRows(TIFF* tif, const uint8_t* data, int height, size_t rowBytes)
 {
+    std::vector<uint8_t> row(rowBytes);
     for (int y = 0; y < height; ++y) {
-        if (TIFFWriteScanline(tif, const_cast<uint8_t*>(data + static_cast<size_t>(y) * rowBytes),
-                              static_cast<uint32_t>(y), 0) < 0)
+        std::memcpy(row.data(), data + static_cast<size_t>(y) * rowBytes, rowBytes);
+        if (TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) < 0)
             return false;
     }
     return true;
@@ -100,7 +102,9 @@ bool EncodePaletteTiff(const uint8_t* indices, int width, int height, const std:
         b[i] = static_cast<uint16_t>((palette[i] & 0xFF) * 257);
     }
     SetLayout(tif, width, height, 8, 1, PHOTOMETRIC_PALETTE);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    // Zstandard at its strongest: a third smaller than LZW on shaded ground, and quicker to read.
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ZSTD);
+    TIFFSetField(tif, TIFFTAG_ZSTD_LEVEL, 19);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(height <= 400 ? height : 64));
     TIFFSetField(tif, TIFFTAG_COLORMAP, r, g, b);
     const bool ok = WriteRows(tif, indices, height, static_cast<size_t>(width));
@@ -116,9 +120,12 @@ bool EncodeRgbTiff(const uint8_t* rgb, int width, int height, std::vector<uint8_
     if (tif == nullptr)
         return false;
     SetLayout(tif, width, height, 8, 3, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    // Zstandard over horizontal differences: of the lossless codecs libtiff has, it packs shaded
+    // ground smallest but for far slower settings, and it decodes fastest. A tile is one strip.
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ZSTD);
+    TIFFSetField(tif, TIFFTAG_ZSTD_LEVEL, 6);
     TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(32));
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(height <= 400 ? height : 64));
     const bool ok = WriteRows(tif, rgb, height, static_cast<size_t>(width) * 3);
     TIFFClose(tif);
     return ok;

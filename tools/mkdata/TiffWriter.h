@@ -1,6 +1,6 @@
-// Writes TIFF pictures with libtiff: 8-bit palette pictures (the tiles, the start picture) and
-// 24-bit RGB pictures (the relief map), LZW-compressed, and signed 16-bit height grids, into
-// memory or a file.
+// Writes TIFF pictures with libtiff into memory or a file: 8-bit palette pictures (the start
+// picture) and 24-bit RGB pictures (the tiles, the relief map; with the horizontal predictor),
+// Zstandard-compressed, and signed 16-bit height grids.
 #pragma once
 #include <array>
 #include <cstdint>

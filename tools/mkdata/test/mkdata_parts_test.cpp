@@ -12,6 +12,8 @@
 #include "Style.h"
 #include "TempDir.h"
 #include "TiffWriter.h"
+#include "map/CImage.h"
+#include "map/CImagePixels.h"
 
 namespace {
 
@@ -120,7 +122,7 @@ TEST(TiffWriter, PaletteTileReadsBackWithItsPaletteAndPixels)
     EXPECT_EQ(w, 400u);
     EXPECT_EQ(h, 400u);
     EXPECT_EQ(photometric, PHOTOMETRIC_PALETTE);
-    EXPECT_EQ(compression, COMPRESSION_LZW);
+    EXPECT_EQ(compression, COMPRESSION_ZSTD);
     EXPECT_EQ(bits, 8);
     uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
     ASSERT_TRUE(TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b));
@@ -134,6 +136,45 @@ TEST(TiffWriter, PaletteTileReadsBackWithItsPaletteAndPixels)
     }
     TIFFClose(tif);
     EXPECT_FALSE(std::filesystem::exists(dir / "t.tif.part"));
+}
+
+TEST(TiffWriter, RgbTileReadsBackExactlyThroughTheProgramsReader)
+{
+    // Smooth ramps with sharp lines, as shaded ground with contours and grid lines looks.
+    std::vector<uint8_t> rgb(400 * 400 * 3);
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            uint8_t* p = &rgb[static_cast<size_t>(y * 400 + x) * 3];
+            const bool line = x % 40 == 0 || (x + y) % 97 == 0;
+            p[0] = line ? 0x3F : static_cast<uint8_t>(150 + x / 4);
+            p[1] = line ? 0x6F : static_cast<uint8_t>(200 - y / 5);
+            p[2] = line ? 0xE8 : static_cast<uint8_t>((x * y) % 256);
+        }
+    }
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(EncodeRgbTiff(rgb.data(), 400, 400, bytes));
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(dir / "t.tif", bytes, error)) << error;
+    TIFF* tif = TIFFOpen((dir / "t.tif").c_str(), "r");
+    ASSERT_NE(tif, nullptr);
+    uint16_t compression = 0, predictor = 0;
+    TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetField(tif, TIFFTAG_PREDICTOR, &predictor);
+    TIFFClose(tif);
+    EXPECT_EQ(compression, COMPRESSION_ZSTD);
+    EXPECT_EQ(predictor, PREDICTOR_HORIZONTAL);
+
+    CImage image;
+    ASSERT_EQ(image.Load(dir / "t.tif"), kImageOk);
+    EXPECT_EQ(image.GetBPP(), 24);
+    CImagePixels px(image);
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            const uint8_t* p = &rgb[static_cast<size_t>(y * 400 + x) * 3];
+            ASSERT_EQ(px.ReadPixel(x, y), static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16)) << x << "," << y;
+        }
+    }
 }
 
 TEST(Inputs, CsvFieldsGridReferencesAndHillClasses)

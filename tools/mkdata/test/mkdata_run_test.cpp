@@ -3,6 +3,7 @@
 // with the program's own CImage.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,12 +11,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Heights.h"
 #include "Inputs.h"
 #include "ManPage.h"
 #include "MapGeometry.h"
 #include "Relief.h"
 #include "Style.h"
 #include "TempDir.h"
+#include "Terrain.h"
 #include "map/CImage.h"
 #include "map/CImagePixels.h"
 
@@ -24,6 +27,8 @@ namespace fs = std::filesystem;
 namespace {
 
 uint32_t ColorRef(uint32_t rgb) { return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16); }
+
+constexpr uint32_t kGround = 0x1000000; // stands for the painted ground: no style colour
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
@@ -68,6 +73,15 @@ protected:
         }
         return static_cast<double>(hits) / (size * size);
     }
+    // Share of the pixels of a block that hold painted ground: none of the plain colours of land,
+    // water or the grid.
+    static double GroundShare(CImagePixels& px, int x0, int y0, int size)
+    {
+        double other = 0;
+        for (uint32_t rgb : {Style::kLand, Style::kSea, Style::kLake, Style::kRiver, Style::kGrid})
+            other += Share(px, x0, y0, size, rgb);
+        return 1 - other;
+    }
 
     static TempDir* dir_;
     static int status_;
@@ -78,7 +92,7 @@ TempDir* BuiltFolder::dir_ = nullptr;
 int BuiltFolder::status_ = -1;
 std::string BuiltFolder::output_;
 
-TEST_F(BuiltFolder, EveryTenKilometreSquareOfTheChosenSquaresHasA400PixelPaletteTile)
+TEST_F(BuiltFolder, EveryTenKilometreSquareOfTheChosenSquaresHasA400Pixel24BitTile)
 {
     int count = 0;
     for (const auto& entry : fs::directory_iterator(dir_->path() + "/10kSquaresOutput")) {
@@ -94,7 +108,7 @@ TEST_F(BuiltFolder, EveryTenKilometreSquareOfTheChosenSquaresHasA400PixelPalette
                 ASSERT_EQ(image.Load(Tile(letters, e, n)), kImageOk) << Tile(letters, e, n);
                 EXPECT_EQ(image.GetWidth(), 400);
                 EXPECT_EQ(image.GetHeight(), 400);
-                EXPECT_EQ(image.GetBPP(), 8);
+                EXPECT_EQ(image.GetBPP(), 24);
             }
         }
     }
@@ -151,18 +165,22 @@ TEST_F(BuiltFolder, KnownLandAndSeaPlaces)
     const Case cases[] = {
         // Loch Etive, a sea loch, around NN 075 385: salt water.
         {"Loch Etive", 0, 300, 285, 45, 12, Style::kSea, 0.5},
-        // Rannoch Moor east of Loch Ba, around NN 33 50: land.
-        {"Rannoch Moor", 300, 500, 100, 150, 40, Style::kLand, 0.5},
+        // Rannoch Moor east of Loch Ba, around NN 33 50: land, painted from the heights.
+        {"Rannoch Moor", 300, 500, 100, 150, 40, kGround, 0.8},
         // Loch Rannoch, NN 61 58, mid-loch west of Carie: a lake.
         {"Loch Rannoch", 600, 500, 40, 62, 10, Style::kLake, 0.5},
         // Scilly, St Mary's (SV 91 11).
-        {"St Mary's", 900, 100, 150, 250, 20, Style::kLand, 0.5},
+        {"St Mary's", 900, 100, 150, 250, 20, kGround, 0.5},
     };
     for (const Case& c : cases) {
         CImage image;
         ASSERT_EQ(image.Load(Tile(c.what[0] == 'S' ? "SV" : "NN", c.e, c.n)), kImageOk) << c.what;
         CImagePixels px(image);
-        EXPECT_GE(Share(px, c.x, c.y, c.size, c.rgb), c.least) << c.what;
+        if (c.rgb != kGround) {
+            EXPECT_GE(Share(px, c.x, c.y, c.size, c.rgb), c.least) << c.what;
+            continue;
+        }
+        EXPECT_GE(GroundShare(px, c.x, c.y, c.size), c.least) << c.what;
     }
 }
 
@@ -235,6 +253,11 @@ TEST_F(BuiltFolder, ClimbedHillMarksOfTheReliefMapLandOnLand)
         {"Atlantic NL300300", 300, 7300, false},           {"North Sea NZ900500", 4900, 5500, false},
         {"English Channel SZ500500", 4500, 500, false},
     };
+    // The ground comes from the model: Ben Nevis is tinted and shaded, the Isle of Man (which the
+    // model leaves out) is plain land.
+    auto at = [&](int E, int N) { return px.ReadPixel((E * 100) / 500 + 111, H - (N * 100) / 500 - 175); };
+    EXPECT_NE(at(2166, 7712), ColorRef(Style::kLand));
+    EXPECT_EQ(at(2397, 4881), ColorRef(Style::kLand)); // Snaefell SC397881
     for (const Case& c : cases) {
         const int x = (c.E * 100) / 500 + 111, y = H - (c.N * 100) / 500 - 175;
         for (int dx = -2; dx <= 1; ++dx) {
@@ -245,6 +268,45 @@ TEST_F(BuiltFolder, ClimbedHillMarksOfTheReliefMapLandOnLand)
             }
         }
     }
+}
+
+TEST_F(BuiltFolder, ShadingOfBenNevisIsLitFromTheNorthWest)
+{
+    // In the Ben Nevis tile (NN 10 70), ground that the model says faces north-west is lighter
+    // on the map than ground facing south-east.
+    CHeightModel model;
+    std::string error;
+    ASSERT_TRUE(model.Open(std::string(BRACKWOLD_SOURCE_DIR) + "/data/terrain50", error)) << error;
+    const int left = 210000 / kMetresPerPixel, top = (1300000 - 780000) / kMetresPerPixel;
+    int column = 0, row = 0, columns = 0, rows = 0;
+    ModelWindowFor(left - 1, top - 1, 402, 402, column, row, columns, rows);
+    HeightWindow window;
+    ASSERT_TRUE(model.Read(column, row, columns, rows, window, error)) << error;
+    const GroundHeights g = PixelHeights(window, left - 1, top - 1, 402, 402);
+    CImage image;
+    ASSERT_EQ(image.Load(Tile("NN", 100, 700)), kImageOk);
+    CImagePixels px(image);
+    double sum[2] = {0, 0};
+    int count[2] = {0, 0};
+    for (int y = 1; y < 399; ++y) {
+        for (int x = 1; x < 399; ++x) {
+            // Rises to the east and the north over two pixels.
+            const double east = g.At(x + 2, y + 1) - g.At(x, y + 1), north = g.At(x + 1, y) - g.At(x + 1, y + 2);
+            if (std::hypot(east, north) < 15)
+                continue;
+            // Facing north-west: rising to the south-east.
+            const double towardsNorthWest = (east - north) / std::sqrt(2.0) / std::hypot(east, north);
+            const int side = towardsNorthWest > 0.9 ? 0 : (towardsNorthWest < -0.9 ? 1 : -1);
+            if (side < 0)
+                continue;
+            const uint32_t c = px.ReadPixel(x, y);
+            sum[side] += (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF);
+            ++count[side];
+        }
+    }
+    ASSERT_GT(count[0], 500);
+    ASSERT_GT(count[1], 500);
+    EXPECT_GT(sum[0] / count[0], sum[1] / count[1] + 60);
 }
 
 TEST_F(BuiltFolder, DocumentsArePdfFiles)
@@ -346,11 +408,11 @@ TEST_F(BuiltFolder, LakesFromTheHeightModelAreDrawnAsLakes)
         uint32_t rgb;
     } cases[] = {
         {"Loch Tay", 280, 111, Style::kLake},
-        {"Ben Lawers' southern slope, NN 640 390", 155, 35, Style::kLand},
+        {"Ben Lawers' southern slope, NN 640 390", 155, 35, kGround},
     };
     CImage image;
     ASSERT_EQ(image.Load(Tile("NN", 600, 300)), kImageOk);
     CImagePixels px(image);
     for (const auto& c : cases)
-        EXPECT_GE(Share(px, c.x, c.y, 10, c.rgb), 0.5) << c.what;
+        EXPECT_GE(c.rgb == kGround ? GroundShare(px, c.x, c.y, 10) : Share(px, c.x, c.y, 10, c.rgb), 0.5) << c.what;
 }
