@@ -1,5 +1,5 @@
-// Greedy label placement in priority order (cities, towns, Munros, ... hamlets), each label
-// trying a few positions around its point and taking the first that is free.
+// Greedy label placement in priority order (cities, towns, ... hamlets), each label trying a few
+// positions around its point and taking the first that is free, clear of every summit.
 #include "Labels.h"
 
 #include <QFontMetricsF>
@@ -97,18 +97,6 @@ struct Candidate {
     int markerHalf; // 0 for places
 };
 
-int HillPriority(HillClass c)
-{
-    switch (c) {
-    case HillClass::Munro: return 2;
-    case HillClass::Corbett: return 3;
-    case HillClass::GrahamDonald: return 4;
-    case HillClass::Marilyn: return 5;
-    case HillClass::Other: break;
-    }
-    return 7;
-}
-
 int MarkerOrder(HillClass c)
 {
     switch (c) {
@@ -130,6 +118,8 @@ MapFeatures PlaceFeatures(const std::vector<HillInput>& hills, const std::vector
     CFreeSpace space;
     std::vector<Candidate> candidates;
 
+    // The summits: no label and no marker of their own on the tiles (the program draws the hills
+    // live over them), but no place label covers one.
     for (const HillInput& h : hills) {
         MapMarker m;
         m.column = PixelColumn(h.east);
@@ -139,17 +129,6 @@ MapFeatures PlaceFeatures(const std::vector<HillInput>& hills, const std::vector
         const MarkerShape& s = ShapeOf(m.Major());
         const int half = s.half.back();
         space.Take(QRectF(m.column - half, m.row + s.top, 2 * half + 1, static_cast<double>(s.half.size())));
-        Candidate c;
-        c.priority = HillPriority(h.hillClass);
-        c.order = -h.metres;
-        c.kind = h.hillClass == HillClass::Munro ? LabelKind::MunroHill
-                 : m.Major()                      ? LabelKind::MajorHill
-                                                  : LabelKind::MinorHill;
-        c.text = QString::fromStdString(h.name) + QStringLiteral(" %1m").arg(h.metres);
-        c.cx = m.column + 0.5;
-        c.cy = m.row + 0.5;
-        c.markerHalf = half;
-        candidates.push_back(c);
     }
     std::stable_sort(out.markers.begin(), out.markers.end(),
                      [](const MapMarker& a, const MapMarker& b) { return MarkerOrder(a.hillClass) < MarkerOrder(b.hillClass); });
