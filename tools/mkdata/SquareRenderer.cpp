@@ -171,7 +171,8 @@ bool CSquareRenderer::Render(int left, int top, QImage& image, std::string& erro
     // The 1 km grid: every 40th pixel column and every 40th line counted from the bottom.
     DrawGrid(image);
 
-    // Height figures on the index contours, clear of the markers and labels.
+    // Height figures on the index contours, clear of the summits (where the program draws its
+    // markers) and of the labels.
     if (!ground.metres.empty()) {
         std::vector<QRectF> obstacles;
         for (const MapMarker* m : markers)
@@ -180,28 +181,6 @@ bool CSquareRenderer::Render(int left, int top, QImage& image, std::string& erro
             obstacles.push_back(l->box.translated(-left, -top));
         const std::vector<uint32_t> notGround = {Style::kLand, Style::kSea, Style::kLake, Style::kRiver};
         DrawContourFigures(PlaceContourFigures(ground, 1, image, notGround, obstacles), image);
-    }
-
-    // Summit markers, pixel by pixel so that the summit pixel holds the list's colour.
-    const QRgb outline = 0xFF000000u | Style::kMarkerOutline;
-    for (const MapMarker* m : markers) {
-        const MarkerShape& s = ShapeOf(m->Major());
-        const QRgb fill = 0xFF000000u | HillClassColour(m->hillClass);
-        const int rows = static_cast<int>(s.half.size());
-        for (int i = 0; i < rows; ++i) {
-            const int y = m->row + s.top + i - top;
-            if (y < 0 || y >= kSquarePixels)
-                continue;
-            QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-            const int h = s.half[static_cast<size_t>(i)];
-            for (int dx = -h; dx <= h; ++dx) {
-                const int x = m->column + dx - left;
-                if (x < 0 || x >= kSquarePixels)
-                    continue;
-                const bool edge = s.outlined && (i == 0 || i == rows - 1 || dx == -h || dx == h);
-                row[x] = edge ? outline : fill;
-            }
-        }
     }
 
     if (!labels.empty()) {

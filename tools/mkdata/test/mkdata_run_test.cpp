@@ -1,6 +1,7 @@
 // One real run of brackwold-mkdata on two 100 km squares (NN: mountains, lochs, Ben Nevis;
 // SV: the Isles of Scilly and open sea) into a temporary folder; the results are read back
 // with the program's own CImage.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -184,7 +185,8 @@ TEST_F(BuiltFolder, KnownLandAndSeaPlaces)
     }
 }
 
-TEST_F(BuiltFolder, EveryMunroOfTheSquareHasItsMarkerColourAtItsSummitPixel)
+// The program draws the summits live over the tiles; a marker baked into a tile would show twice.
+TEST_F(BuiltFolder, NoMunroOfTheSquareHasAMarkerBakedIntoItsTile)
 {
     std::vector<HillInput> hills;
     std::string error;
@@ -201,15 +203,17 @@ TEST_F(BuiltFolder, EveryMunroOfTheSquareHasItsMarkerColourAtItsSummitPixel)
         CImage image;
         ASSERT_EQ(image.Load(Tile("NN", e * 100, n * 100)), kImageOk);
         CImagePixels px(image);
-        EXPECT_EQ(px.ReadPixel(x, 399 - t), ColorRef(Style::kMunro)) << h.name << " " << h.gridRef6;
+        for (int dy = -2; dy <= 2; ++dy)
+            EXPECT_NE(px.ReadPixel(x, std::clamp(399 - t + dy, 0, 399)), ColorRef(Style::kMunro))
+                << h.name << " " << h.gridRef6;
     }
     EXPECT_GT(munros, 50);
 }
 
 TEST_F(BuiltFolder, SeaStacksTooSmallForTheShorelinesStandOnAnIslet)
 {
-    // Scilly's stacks and islets lie in GSHHG's sea; each summit gets a 5 x 5 islet of land. The
-    // small marker covers the islet's top four rows; its bottom row, two below the summit, shows.
+    // Scilly's stacks and islets lie in GSHHG's sea; each summit gets a 5 x 5 islet of land, whose
+    // centre is the summit pixel and whose bottom row lies two below it.
     std::vector<HillInput> hills;
     std::string error;
     ASSERT_TRUE(LoadHills(std::string(BRACKWOLD_SOURCE_DIR) + "/data/hills.csv", hills, error)) << error;
@@ -225,7 +229,7 @@ TEST_F(BuiltFolder, SeaStacksTooSmallForTheShorelinesStandOnAnIslet)
         ASSERT_EQ(image.Load(Tile("SV", e * 100, n * 100)), kImageOk);
         CImagePixels px(image);
         EXPECT_EQ(px.ReadPixel(x, y + 2), ColorRef(Style::kLand)) << h.name;
-        EXPECT_EQ(px.ReadPixel(x, y), ColorRef(Style::kOtherHill)) << h.name;
+        EXPECT_EQ(px.ReadPixel(x, y), ColorRef(Style::kLand)) << h.name;
     }
     EXPECT_EQ(checked, 3);
 }
