@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 #include <cstdio>
 #include <unistd.h>
@@ -279,6 +280,12 @@ bool CBrackwoldDlg::OnInitDialog()
     // The layout is made once for this size: the window keeps it, restored or not, and offers no
     // edge to drag.
     setFixedSize(size());
+    // Some window managers drop the maximised state of a window that can no longer be resized
+    // and place it anew, partly off the screen; put it back where it was measured.
+    QTimer::singleShot(500, this, [this, corner = outer.topLeft()] {
+        if (QWindow* window = windowHandle())
+            window->setFramePosition(corner);
+    });
 
     WriteStartPicture(view_); // step 14
     LayOutControls();         // step 15
