@@ -11,7 +11,7 @@
 #include "map/CImage.h"
 #include "map/CImagePixels.h"
 #include "map/MapView.h"
-#include "platform/SilentShell.h"
+#include "BenchMapFolders.h"
 
 #if BRACKWOLD_BENCH_TERRAIN
 #include <cmath>
@@ -23,51 +23,8 @@
 
 namespace {
 
-class QuietShell : public SilentShell {
-public:
-    int messages = 0;
-    MessageAnswer MessageBox(const std::string&, const std::string&, MessageButtons, bool) override
-    {
-        ++messages;
-        return MessageAnswer::Ok;
-    }
-    void EndProgram(int) override { std::abort(); }
-    int AskLookupChoice() override { return 0; }
-};
-
-// An 8-bit palette tile, LZW-compressed in one strip: the form the map-data builder writes.
-void WritePaletteTile(const std::string& path, int seed)
-{
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
-    if (tif == nullptr)
-        std::abort();
-    std::vector<uint16_t> r(256), g(256), b(256);
-    for (int i = 0; i < 256; ++i) {
-        r[size_t(i)] = uint16_t(((i * 37) & 0xFF) * 257);
-        g[size_t(i)] = uint16_t(((i * 91) & 0xFF) * 257);
-        b[size_t(i)] = uint16_t(((255 - i) & 0xFF) * 257);
-    }
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 400);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 400);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 400);
-    TIFFSetField(tif, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
-    std::vector<uint8_t> row(400);
-    for (int y = 0; y < 400; ++y) {
-        for (int x = 0; x < 400; ++x) {
-            const bool line = x % 40 == 0 || y % 40 == 0 || ((x * x + y * y + seed) / 97) % 23 == 0;
-            row[size_t(x)] = line ? uint8_t(seed % 7) : uint8_t(100 + (x / 50));
-        }
-        TIFFWriteScanline(tif, row.data(), uint32_t(y), 0);
-    }
-    TIFFClose(tif);
-}
-
-constexpr uint16_t kPaletteLzw = 0xFFFF;  // stands for the builder's former palette tiles
+using bench::kPaletteLzw;
+using bench::QuietShell;
 constexpr uint16_t kTerrain = 0xFFFE;     // stands for the builder's tiles of hill country
 
 #if BRACKWOLD_BENCH_TERRAIN
@@ -109,41 +66,16 @@ void WriteTerrainTile(const std::string& path, int seed)
 }
 #endif
 
+// The generated tiles of the shared map folders, and the terrain tiles drawn by the builder's code.
 void WriteTile(const std::string& path, uint16_t compression, int seed)
 {
-    if (compression == kPaletteLzw) {
-        WritePaletteTile(path, seed);
-        return;
-    }
 #if BRACKWOLD_BENCH_TERRAIN
     if (compression == kTerrain) {
         WriteTerrainTile(path, seed);
         return;
     }
 #endif
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
-    if (tif == nullptr)
-        std::abort();
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 400);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 400);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
-    std::vector<uint8_t> row(400 * 3);
-    for (int y = 0; y < 400; ++y) {
-        for (int x = 0; x < 400; ++x) {
-            // Map-like content: flat areas with contour-like lines and a grid.
-            const bool line = x % 40 == 0 || y % 40 == 0 || ((x * x + y * y + seed) / 97) % 23 == 0;
-            row[size_t(x) * 3] = line ? 60 : uint8_t(200 + (seed % 40));
-            row[size_t(x) * 3 + 1] = line ? 90 : 230;
-            row[size_t(x) * 3 + 2] = line ? 200 : uint8_t(180 + (x / 50));
-        }
-        TIFFWriteScanline(tif, row.data(), uint32_t(y), 0);
-    }
-    TIFFClose(tif);
+    bench::WriteTile(path, compression, seed);
 }
 
 // A data folder with the 15 tiles of a 1920 x 905 map at NN 3 3, and a private temporary folder.
