@@ -86,7 +86,7 @@ TEST(ReadGridReference, SixEightAndTenFiguresNameThePoint)
         {"NN166712NN", "NN", 16600, 71200},
     };
     for (const Case& c : cases) {
-        GridPoint point;
+        ReferencePoint point;
         ASSERT_TRUE(ReadGridReference(c.text, point)) << c.text;
         EXPECT_EQ(point.letters, c.letters) << c.text;
         EXPECT_EQ(point.eastMetres, c.east) << c.text;
@@ -94,7 +94,7 @@ TEST(ReadGridReference, SixEightAndTenFiguresNameThePoint)
     }
     for (const char* no : {"nn1666671288", "NN 1666671288", "NN16671", "NN16671A", "XX1666671288", "  16667128",
                            "NN-1667128", ""}) {
-        GridPoint point;
+        ReferencePoint point;
         point.eastMetres = 7;
         EXPECT_FALSE(ReadGridReference(no, point)) << no;
         EXPECT_EQ(point.eastMetres, 7) << no;

@@ -82,7 +82,7 @@ std::string TenKmSquareText(const std::string& letters, int eastDigit, int north
     return SixFigureRef(letters, eastDigit * 100, northDigit * 100);
 }
 
-bool ReadGridReference(const std::string& text, GridPoint& point)
+bool ReadGridReference(const std::string& text, ReferencePoint& point)
 {
     if (text.size() < 8 || !IsNamedSquare(text.substr(0, 2)))
         return false;

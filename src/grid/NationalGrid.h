@@ -40,12 +40,12 @@ std::string TenKmSquareText(const std::string& letters, int eastDigit, int north
 // is exactly that long, otherwise the first six (100 m, e.g. "NN166712"); whatever follows the
 // digits read is ignored. False, touching nothing, when the text is no reference (small letters, a
 // blank after the letters, fewer than six digits).
-struct GridPoint {
+struct ReferencePoint {
     std::string letters;
     int eastMetres = 0;   // 0 .. 99,999
     int northMetres = 0;  // 0 .. 99,999
 };
-bool ReadGridReference(const std::string& text, GridPoint& point);
+bool ReadGridReference(const std::string& text, ReferencePoint& point);
 
 // False origin of a cell index in metres.
 int64_t SquareFalseEastingMetres(int cellIndex);

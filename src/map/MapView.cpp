@@ -307,7 +307,7 @@ bool MapView::LocateNearestHillOfList()
     const HillRecord* nearest = nullptr;
     int64_t nearestDistance = 0;
     for (const HillRecord* hill = g_Hills; hill->number != 0; ++hill) {
-        GridPoint point;
+        ReferencePoint point;
         if (!InHillList(*hill, hillLayer.selection) || !ReadGridReference(hill->gridRef6, point))
             continue;
         int x = 0, h = 0;
@@ -433,7 +433,7 @@ bool MapView::PointOnMap(const std::string& letters, int eastMetres, int northMe
 
 bool MapView::LocateGridRef(const std::string& text)
 {
-    GridPoint point;
+    ReferencePoint point;
     if (!ReadGridReference(text, point))
         return false;
     const std::string& letters = point.letters;

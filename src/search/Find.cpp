@@ -118,7 +118,7 @@ std::string NormaliseName(const std::string& text)
 
 bool IsGridReference(const std::string& text)
 {
-    GridPoint point;
+    ReferencePoint point;
     return ReadGridReference(text, point);
 }
 

@@ -28,9 +28,10 @@
 
 namespace {
 
-// Runs f on the modal widget of type T as soon as one is showing (and is not `besides`).
+// Runs f on the modal widget of type T as soon as one is showing (and is not `besides`), trying
+// for up to half a minute: a loaded machine can be slow to show a file dialog.
 template <typename T>
-void WhenModal(QObject* context, std::function<void(T*)> f, QWidget* besides = nullptr, int tries = 250)
+void WhenModal(QObject* context, std::function<void(T*)> f, QWidget* besides = nullptr, int tries = 1500)
 {
     QTimer::singleShot(20, context, [=] {
         T* widget = qobject_cast<T*>(QApplication::activeModalWidget());
@@ -237,6 +238,9 @@ private slots:
                             *offered = files->selectedFiles().value(0);
                         auto* name = files->findChild<QLineEdit*>("fileNameEdit");
                         name->setText(QString::fromStdString(path));
+                        // The name box's completion list, when it has popped up, would take the click.
+                        if (QWidget* popup = QApplication::activePopupWidget())
+                            popup->close();
                         if (next)
                             next();
                         QDialogButtonBox* buttons = files->findChild<QDialogButtonBox*>();
