@@ -66,8 +66,8 @@ LineStyle StyleOf(OsmKind kind, uint8_t flags, OsmScale scale)
     case OsmKind::Drain:
         // Streams that dry up in summer dashed, as OS maps show them.
         if ((flags & kOsmIntermittent) != 0)
-            return {1, Style::kRiver, 0, 0, {3, 2}};
-        return {1, Style::kRiver, 0, 0, {}};
+            return {1, kStream, 0, 0, {3, 2}};
+        return {1, kStream, 0, 0, {}};
     default: return {};
     }
 }
@@ -220,18 +220,50 @@ const char* const kParkingRows[] = {"BBBBBBB", "BBWWBBB", "BBWBWBB", "BBWWBBB", 
 // A red disc ringed in black.
 const char* const kStationRows[] = {".KKK.", "KRRRK", "KRRRK", "KRRRK", ".KKK."};
 
+// Car parks with three or more others within a kilometre: a town's, not a walker's.
+std::vector<bool> CrowdedCarParks(const std::vector<OsmPoint>& parks)
+{
+    std::vector<size_t> order(parks.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return parks[a].east < parks[b].east; });
+    constexpr int64_t kNear = 1000;
+    std::vector<int> neighbours(parks.size(), 0);
+    for (size_t i = 0; i < order.size(); ++i) {
+        const OsmPoint& a = parks[order[i]];
+        for (size_t j = i + 1; j < order.size() && parks[order[j]].east - a.east <= kNear; ++j) {
+            const OsmPoint& b = parks[order[j]];
+            const int64_t de = b.east - a.east, dn = b.north - a.north;
+            if (de * de + dn * dn <= kNear * kNear) {
+                ++neighbours[order[i]];
+                ++neighbours[order[j]];
+            }
+        }
+    }
+    std::vector<bool> crowded(parks.size());
+    for (size_t i = 0; i < parks.size(); ++i)
+        crowded[i] = neighbours[i] >= 3;
+    return crowded;
+}
+
 void DrawPoints(const OsmSquare& osm, const OsmView& view, QImage& image)
 {
     std::vector<const OsmFeature*> builtUp;
+    std::vector<OsmPoint> parks;
     for (const OsmFeature& f : osm.features) {
         if (f.kind == OsmKind::BuiltUp)
             builtUp.push_back(&f);
+        if (f.kind == OsmKind::Parking && !f.parts.empty() && !f.parts[0].empty())
+            parks.push_back(f.parts[0][0]);
     }
+    const std::vector<bool> crowded = CrowdedCarParks(parks);
+    size_t park = 0;
     std::vector<QPoint> drawn;
     for (const OsmFeature& f : osm.features) {
         if ((f.kind != OsmKind::Parking && f.kind != OsmKind::Station) || f.parts.empty() || f.parts[0].empty())
             continue;
         const OsmPoint& at = f.parts[0][0];
+        const bool inCrowd = f.kind == OsmKind::Parking && crowded[park++];
         const QPointF p = view.At(at);
         const QPoint c(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
         if (c.x() < -4 || c.y() < -4 || c.x() >= image.width() + 4 || c.y() >= image.height() + 4)
@@ -242,6 +274,8 @@ void DrawPoints(const OsmSquare& osm, const OsmView& view, QImage& image)
             continue;
         }
         // Car parks where walkers start, not every car park of a town, and never two crowded.
+        if (inCrowd)
+            continue;
         if (std::any_of(builtUp.begin(), builtUp.end(),
                         [&](const OsmFeature* b) { return InsideArea(*b, at.east, at.north); }))
             continue;
@@ -392,7 +426,8 @@ std::vector<uint32_t> OsmSymbolColours()
 {
     using namespace OsmStyle;
     return {kCasing,     kMotorwayCasing, kMotorway, kTrunk,   kPrimary, kSecondary, kTertiary, kMinor,
-            kMinorCasing, kService,       kTrack,    kPath,    kRail,    kParking,   kStation,  kWetlandMark};
+            kMinorCasing, kService,       kTrack,    kPath,    kRail,    kStream,    kParking,  kStation,
+            kWetlandMark};
 }
 
 std::vector<QRect> TilesWithoutWaterways(const OsmSquare& osm, const OsmView& view)
@@ -492,7 +527,7 @@ QImage DrawMapLegend()
         OsmSquare osm;
         osm.features.push_back(SampleFeature(e.kind, e.flags, e.area));
         OsmView view;
-        view.originY = kSampleH * 1.0; // the sample's metres from its bottom-left corner
+        view.originY = kSampleH + 0.5; // metres from the bottom-left corner, lines through pixel centres
         DrawOsmAreas(osm, view, OsmScale::Tile, sample, {Style::kSea});
         DrawOsmWaterways(osm, view, OsmScale::Tile, sample);
         DrawOsmWays(osm, view, OsmScale::Tile, sample);

@@ -57,6 +57,8 @@ constexpr uint32_t kService = 0x9A9A9A;
 constexpr uint32_t kTrack = 0x4A3A2A;
 constexpr uint32_t kPath = 0xD0203A;
 constexpr uint32_t kRail = 0x111111;
+// Streams and drains lighter than the rivers, so that they stand apart from the blue grid.
+constexpr uint32_t kStream = 0x58A6E2;
 constexpr uint32_t kParking = 0x2B5FB8;
 constexpr uint32_t kStation = 0xD0203A;
 } // namespace OsmStyle

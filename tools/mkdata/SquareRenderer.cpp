@@ -165,13 +165,16 @@ bool CSquareRenderer::Render(int left, int top, QImage& image, std::string& erro
         DrawOsmWays(*osm, view, OsmScale::Tile, image);
     }
 
-    // Islets under the summits that the shorelines leave in the water: a round 5 x 5 pixels.
+    // Islets under the summits that the shorelines leave in the water (sea or lake): a round 5 x 5
+    // pixels. Summits on land, painted or not, keep their ground.
     {
         const QRgb land = 0xFF000000u | Style::kLand;
+        const QRgb sea = 0xFF000000u | Style::kSea, lake = 0xFF000000u | Style::kLake;
         const int half[5] = {1, 2, 2, 2, 1};
         for (const MapMarker* m : markers) {
             const int cx = m->column - left, cy = m->row - top;
-            if (cx < 0 || cy < 0 || cx >= kSquarePixels || cy >= kSquarePixels || image.pixel(cx, cy) == land)
+            if (cx < 0 || cy < 0 || cx >= kSquarePixels || cy >= kSquarePixels ||
+                (image.pixel(cx, cy) != sea && image.pixel(cx, cy) != lake))
                 continue;
             for (int dy = -2; dy <= 2; ++dy) {
                 const int y = cy + dy;

@@ -100,7 +100,7 @@ const LineCase kLines[] = {
     {OsmKind::Motorway, OsmStyle::kMotorway, OsmStyle::kMotorwayCasing, 2, false},
     {OsmKind::Rail, OsmStyle::kRail, 0, 0, false},
     {OsmKind::River, Style::kRiver, 0, 0, false},
-    {OsmKind::Stream, Style::kRiver, 0, 0, false},
+    {OsmKind::Stream, OsmStyle::kStream, 0, 0, false},
 };
 
 } // namespace
@@ -253,7 +253,10 @@ TEST_F(OsmSquareTest, CarParksShowOutsideTownsOnlyAndStationsEverywhere)
     osm.features.push_back(Box(OsmKind::BuiltUp, kWest + 70000, kSouth + 70000, kWest + 75000, kSouth + 75000));
     const OsmPoint inTown{kWest + 72112, kSouth + 72112}, inHills{kWest + 80112, kSouth + 72112},
         crowded{kWest + 80162, kSouth + 72162}, station{kWest + 73112, kSouth + 73112};
-    for (const OsmPoint& p : {inTown, inHills, crowded})
+    // Four car parks within a kilometre of each other are a town's, even without a built-up area.
+    const OsmPoint busy{kWest + 90112, kSouth + 72112};
+    for (const OsmPoint& p : {inTown, inHills, crowded, busy, OsmPoint{busy.east + 400, busy.north},
+                              OsmPoint{busy.east, busy.north + 400}, OsmPoint{busy.east + 400, busy.north + 400}})
         osm.features.push_back(Line(OsmKind::Parking, {p}));
     osm.features.push_back(Line(OsmKind::Station, {station}));
     const QImage image = Render(&osm);
@@ -266,6 +269,7 @@ TEST_F(OsmSquareTest, CarParksShowOutsideTownsOnlyAndStationsEverywhere)
         return n;
     };
     EXPECT_EQ(count(inTown, OsmStyle::kParking), 0);
+    EXPECT_EQ(count(busy, OsmStyle::kParking), 0);
     EXPECT_GT(count(inHills, OsmStyle::kParking), 30);
     EXPECT_EQ(Rgb(image, X(inHills.east), Y(inHills.north)), 0xFFFFFFu); // the white P
     // The second car park 2 pixels away is not drawn over the first.
@@ -280,7 +284,7 @@ TEST(OsmLegend, ShowsEverySymbolInItsColour)
     std::vector<uint32_t> wanted = {OsmStyle::kMotorway, OsmStyle::kTrunk,  OsmStyle::kPrimary, OsmStyle::kSecondary,
                                     OsmStyle::kTertiary, OsmStyle::kPath,   OsmStyle::kTrack,   OsmStyle::kRail,
                                     OsmStyle::kParking,  OsmStyle::kStation, Style::kRiver,      Style::kLake,
-                                    OsmStyle::kWetlandMark};
+                                    OsmStyle::kWetlandMark, OsmStyle::kStream};
     for (uint32_t c : wanted) {
         bool found = false;
         for (int y = 0; y < legend.height() && !found; ++y) {
@@ -289,4 +293,24 @@ TEST(OsmLegend, ShowsEverySymbolInItsColour)
         }
         EXPECT_TRUE(found) << std::hex << c;
     }
+}
+
+TEST_F(OsmSquareTest, OnlySummitsInTheWaterGetAnIslet)
+{
+    const QImage before = Render(nullptr);
+    // One summit on the painted ground, one in the lake of tile (1, 1).
+    const OsmPoint onLand{kWest + 30112, kSouth + 60112}, inLake{kWest + 15112, kSouth + 15112};
+    for (const OsmPoint& p : {onLand, inLake}) {
+        MapMarker m;
+        m.column = PixelColumn(p.east);
+        m.row = PixelRow(p.north);
+        features_.markers.push_back(m);
+    }
+    const QImage after = Render(nullptr);
+    for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx)
+            EXPECT_EQ(Rgb(after, X(onLand.east) + dx, Y(onLand.north) + dy),
+                      Rgb(before, X(onLand.east) + dx, Y(onLand.north) + dy));
+    }
+    EXPECT_EQ(Rgb(after, X(inLake.east), Y(inLake.north)), Style::kLand);
 }
