@@ -42,8 +42,7 @@ LineStyle StyleOf(OsmKind kind, uint8_t flags, OsmScale scale)
     if (scale == OsmScale::Relief) {
         switch (kind) {
         case OsmKind::Motorway: return {1, kMotorway, 0, 0, {}};
-        case OsmKind::Trunk: return {1, kTrunk, 0, 0, {}};
-        case OsmKind::Rail: return {1, kRail, 0, 0, {}};
+        case OsmKind::Rail: return {1, kReliefRail, 0, 0, {}};
         default: return {};
         }
     }
@@ -320,8 +319,8 @@ void DrawOsmAreas(const OsmSquare& osm, const OsmView& view, OsmScale scale, QIm
                   const std::vector<uint32_t>& water, const QRect& within)
 {
     QImage mask(image.size(), QImage::Format_Grayscale8);
-    // On the relief map only the built-up areas of a town's size (about 2 square km) show.
-    const double minimumArea = scale == OsmScale::Relief ? 2e6 : 0;
+    // On the relief map only built-up areas of two pixels or more (half a square kilometre) show.
+    const double minimumArea = scale == OsmScale::Relief ? 5e5 : 0;
     for (const AreaStyle& a : kAreas) {
         if (scale == OsmScale::Relief && a.kind != OsmKind::BuiltUp)
             continue;

@@ -33,7 +33,8 @@ bool LoadSquareExtract(const std::string& folder, const std::string& letters, Os
 OsmView SquareView(int left, int top);
 
 // How much of the extract a picture shows: everything on the tiles; on the relief map only what
-// reads at 500 m a pixel (motorways, trunk roads, railways, larger built-up areas).
+// reads at 500 m a pixel (motorways, railways in grey, built-up areas of half a square km or more:
+// trunk roads crowd the lowlands at that scale).
 enum class OsmScale { Tile, Relief };
 
 // 0xRRGGBB. Areas multiply the ground under them by their tone, so that the shading and the
@@ -57,6 +58,7 @@ constexpr uint32_t kService = 0x9A9A9A;
 constexpr uint32_t kTrack = 0x4A3A2A;
 constexpr uint32_t kPath = 0xD0203A;
 constexpr uint32_t kRail = 0x111111;
+constexpr uint32_t kReliefRail = 0x505050;
 // Streams and drains lighter than the rivers, so that they stand apart from the blue grid.
 constexpr uint32_t kStream = 0x58A6E2;
 constexpr uint32_t kParking = 0x2B5FB8;

@@ -173,7 +173,7 @@ bool BuildRelief(const CHeightModel& heights, const std::vector<HillInput>& hill
         p.setRenderHint(QPainter::TextAntialiasing, true);
         p.setPen(QColor(70, 90, 120));
         p.drawText(QRect(0, 0, kReliefWidth - 8, kReliefHeight - 6), Qt::AlignRight | Qt::AlignBottom,
-                   QStringLiteral("Roads, railways and towns \u00A9 OpenStreetMap contributors"));
+                   QStringLiteral("Towns and motorways \u00A9 OpenStreetMap contributors; railways: Network Rail, OGL"));
     }
     RgbBytes(pic, 0, 0, kReliefWidth, kReliefHeight, rgb);
     return true;

@@ -37,7 +37,7 @@ constexpr unsigned kReliefForeignLand = 0xE2E0D6; // land beyond Great Britain
 using OsmSquareLoader = std::function<bool(const std::string& letters, OsmSquare& out, std::string& error)>;
 
 // Builds the picture as RGB bytes (rows from the top). With osm, the larger built-up areas,
-// motorways, trunk roads and railways of the extract are drawn over the ground, and the map
-// carries the OpenStreetMap attribution in its bottom-right corner.
+// motorways and railways of the extract are drawn over the ground, and the map carries their
+// attribution in its bottom-right corner.
 bool BuildRelief(const CHeightModel& heights, const std::vector<HillInput>& hills, const CoastData& coast,
                  const OsmSquareLoader& osm, std::vector<uint8_t>& rgb, std::string& error);
