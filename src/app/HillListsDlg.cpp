@@ -16,15 +16,11 @@
 #include "platform/Folders.h"
 #include "platform/SafeFiles.h"
 #include "platform/Text.h"
+#include "platform/qt/QtText.h"
 
 namespace {
 
 constexpr int kListRole = Qt::UserRole + 1;
-
-QString ToQt(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // A cell shown as text that sorts by a number.
 class NumberItem : public QTableWidgetItem {
@@ -171,7 +167,7 @@ bool CHillListsDlg::Export(const QString& format)
                                                               : ClimbFilter::All;
     const char* suffix = filter == ClimbFilter::Climbed ? " climbed" : filter == ClimbFilter::Unclimbed ? " to climb" : "";
     const std::string downloads = ProfileFolder().empty() ? std::string(".") : ProfileFolder() + "/Downloads";
-    QString suggested = ToQt(downloads + "/" + HillListName(list) + suffix + "." + format.toStdString());
+    QString suggested = ToQt(downloads + "/" + HillListName(list) + suffix + "." + FromQt(format));
     // No to replacing a file goes back to the file dialog, at the refused name, for another choice.
     QString path;
     for (;;) {
@@ -179,7 +175,7 @@ bool CHillListsDlg::Export(const QString& format)
         if (path.isEmpty())
             return false;
         std::error_code ec;
-        if (!std::filesystem::exists(std::filesystem::symlink_status(path.toStdString(), ec)))
+        if (!std::filesystem::exists(std::filesystem::symlink_status(FromQt(path), ec)))
             break;
         const auto answer = QMessageBox::question(this, "Export hills",
                                                   QString("%1 already exists. Do you want to replace it?").arg(path),
@@ -188,7 +184,7 @@ bool CHillListsDlg::Export(const QString& format)
             break;
         suggested = path;
     }
-    const std::string target = path.toStdString();
+    const std::string target = FromQt(path);
 
     const std::vector<const HillRecord*> hills = HillsToExport(g_Hills, list, filter, climbedDates_);
     std::string content;
