@@ -8,6 +8,7 @@
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cmath>
 #include <cstring>
@@ -299,6 +300,53 @@ TEST(OsmImport, RailwayGeometryBlobsAreRead)
     auto other = blob;
     other[0] = 'X';
     EXPECT_FALSE(ParseGpkgLines(other.data(), other.size(), lines));
+}
+
+TEST(OsmImport, RailwayLinesAreReadFromAGeoPackage)
+{
+    TempDir dir;
+    const std::string path = dir / "rail.gpkg";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &db));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(db,
+                                      "CREATE TABLE gpkg_geometry_columns (table_name TEXT, column_name TEXT, "
+                                      "geometry_type_name TEXT, srs_id INTEGER, z INTEGER, m INTEGER);"
+                                      "INSERT INTO gpkg_geometry_columns VALUES ('Track', 'geometry', "
+                                      "'MULTILINESTRING', 3857, 0, 0);"
+                                      "CREATE TABLE Track (fid INTEGER PRIMARY KEY, geometry BLOB);"
+                                      "INSERT INTO Track VALUES (1, NULL);",
+                                      nullptr, nullptr, nullptr));
+    // One line from the Langdale junction (web Mercator of longitude -3.10387909, latitude
+    // 54.44401762: NY 28510 05962, see above) 1 km along the web Mercator x.
+    const double x = -345522.240, y = 7254700.460;
+    std::vector<uint8_t> blob = {'G', 'P', 0, 0x01, 0x11, 0x0f, 0, 0, 1, 2, 0, 0, 0, 2, 0, 0, 0};
+    for (double d : {x, y, x + 1000, y}) {
+        uint8_t b[8];
+        std::memcpy(b, &d, 8);
+        blob.insert(blob.end(), b, b + 8);
+    }
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(db, "INSERT INTO Track VALUES (2, ?)", -1, &st, nullptr));
+    sqlite3_bind_blob(st, 1, blob.data(), static_cast<int>(blob.size()), SQLITE_STATIC);
+    ASSERT_EQ(SQLITE_DONE, sqlite3_step(st));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+
+    COsgbTransform grid;
+    std::vector<GridFeature> rails;
+    std::string error;
+    ASSERT_TRUE(ReadRailLines(path, grid, rails, error)) << error;
+    ASSERT_EQ(1u, rails.size());
+    EXPECT_EQ(OsmKind::Rail, rails[0].kind);
+    ASSERT_EQ(1u, rails[0].parts.size());
+    EXPECT_LT(Distance(rails[0].parts[0][0], 328510.6, 505962.7), 5);
+    // 1 km of web Mercator at latitude 54.4 is about 582 m on the ground.
+    EXPECT_NEAR(582, Distance(rails[0].parts[0][1], rails[0].parts[0][0].east, rails[0].parts[0][0].north), 5);
+
+    EXPECT_FALSE(ReadRailLines(dir / "missing.gpkg", grid, rails, error));
+    TempDir::Write(dir / "not.gpkg", "not a database at all, not at all");
+    EXPECT_FALSE(ReadRailLines(dir / "not.gpkg", grid, rails, error));
+    EXPECT_NE(std::string::npos, error.find("not.gpkg")) << error;
 }
 
 TEST(OsmImport, RunWritesTheSquareOnceAndTheSameBytesTwice)
