@@ -237,6 +237,37 @@ TEST(OsmImport, ClippingToASquareCutsLinesAndRingsAtItsEdges)
     EXPECT_TRUE(ToSquareFeature(parking, GridRect{100, 0, 200, 100}, out));
 }
 
+TEST(OsmImport, SmallAreasInsideATileAreLeftOutButNotPiecesAtItsEdge)
+{
+    auto square = [](int32_t x, int32_t y, int32_t side) {
+        return std::vector<MvtXY>{{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+    };
+    const struct {
+        const char* name;
+        std::vector<MvtXY> ring;
+        bool kept;
+    } cases[] = {
+        {"small, inside", square(100, 100, 10), false},
+        {"large, inside", square(100, 100, 20), true},
+        {"small, on the west edge", square(0, 100, 10), true},
+        {"small, across the east edge", square(4090, 100, 10), true},
+        {"small, in the buffer beyond the north edge", square(100, -20, 10), true},
+    };
+    for (const auto& c : cases) {
+        TileFeature wood{OsmKind::Wood, 0, {c.ring}};
+        EXPECT_EQ(c.kept, DropSmallRings(wood, 4096, 150)) << c.name;
+    }
+    // A hole too small is dropped from a wood that stays.
+    TileFeature holed{OsmKind::Wood, 0, {square(100, 100, 500), square(200, 200, 5)}};
+    EXPECT_TRUE(DropSmallRings(holed, 4096, 150));
+    EXPECT_EQ(1u, holed.parts.size());
+    // Lines are never touched.
+    TileFeature path{OsmKind::Path, 0, {{{100, 100}, {101, 100}}}};
+    EXPECT_TRUE(DropSmallRings(path, 4096, 150));
+    // At zoom 14 in Great Langdale one unit of a 4096 tile is about 0.35 m on the ground.
+    EXPECT_NEAR(0.347, TileUnitMetres(TileId{14, 8050, 5226}, 4096), 0.005);
+}
+
 TEST(OsmImport, LinesThatContinueOneAnotherAreJoined)
 {
     OsmSquare s;
