@@ -414,3 +414,35 @@ TEST(OsmImport, RunWritesTheSquareOnceAndTheSameBytesTwice)
     ASSERT_TRUE(RunOsmImport(o, report, error, progress)) << error;
     EXPECT_EQ(TempDir::Read(dir / "out1/NY.osmx"), TempDir::Read(dir / "out2/NY.osmx"));
 }
+
+TEST(OsmExtractData, EveryCommittedSquareReadsAndLangdaleIsWhereItIs)
+{
+    const fs::path folder = fs::path(BRACKWOLD_SOURCE_DIR) / "data" / "osm";
+    uint64_t bytes = 0;
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() != ".osmx")
+            continue;
+        ++files;
+        bytes += entry.file_size();
+        OsmSquare square;
+        std::string error;
+        EXPECT_TRUE(ReadOsmSquare(entry.path().string(), square, error)) << error;
+        EXPECT_FALSE(square.features.empty()) << entry.path();
+    }
+    EXPECT_GE(files, 50u);
+    EXPECT_LE(bytes, 100u * 1000 * 1000);
+
+    // The junction near the Old Dungeon Ghyll (see LangdaleRoadJunctionLiesWhereItIs).
+    OsmSquare ny;
+    std::string error;
+    ASSERT_TRUE(ReadOsmSquare((folder / "NY.osmx").string(), ny, error)) << error;
+    std::set<OsmKind> near;
+    for (const OsmFeature& f : ny.features)
+        for (const auto& part : f.parts)
+            for (const OsmPoint& p : part)
+                if (std::hypot(p.east - 328510.6, p.north - 505962.7) < 5)
+                    near.insert(f.kind);
+    EXPECT_EQ(1u, near.count(OsmKind::Secondary));
+    EXPECT_EQ(1u, near.count(OsmKind::Tertiary));
+}
