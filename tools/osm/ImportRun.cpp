@@ -74,7 +74,7 @@ bool TileBounds(const TileId& t, const COsgbTransform& grid, GridRect& out)
 
 // One tile, its copies merged, on the grid and simplified. False (with why) for a damaged tile.
 bool ImportTile(const TileId& id, const std::vector<std::string>& copies, const COsgbTransform& grid,
-                double tolerance, std::vector<GridFeature>& out, std::string& why)
+                const ImportOptions& options, std::vector<GridFeature>& out, std::string& why)
 {
     std::vector<std::vector<TileFeature>> classified;
     uint32_t extent = 0;
@@ -96,8 +96,13 @@ bool ImportTile(const TileId& id, const std::vector<std::string>& copies, const 
         }
         classified.push_back(ClassifyTile(layers));
     }
-    const std::vector<TileFeature> merged =
-        classified.size() == 1 ? std::move(classified[0]) : MergeTileCopies(classified);
+    std::vector<TileFeature> merged = classified.size() == 1 ? std::move(classified[0]) : MergeTileCopies(classified);
+    if (options.minArea > 0) {
+        const double unit = TileUnitMetres(id, extent);
+        merged.erase(std::remove_if(merged.begin(), merged.end(),
+                                    [&](TileFeature& f) { return !DropSmallRings(f, extent, options.minArea / (unit * unit)); }),
+                     merged.end());
+    }
     if (merged.empty()) {
         out.clear();
         return true;
@@ -106,7 +111,11 @@ bool ImportTile(const TileId& id, const std::vector<std::string>& copies, const 
         why = "the transformation to the National Grid failed";
         return false;
     }
-    out.erase(std::remove_if(out.begin(), out.end(), [&](GridFeature& f) { return !SimplifyFeature(f, tolerance); }),
+    out.erase(std::remove_if(out.begin(), out.end(),
+                             [&](GridFeature& f) {
+                                 const bool area = ShapeOf(f.kind) == OsmShape::Area;
+                                 return !SimplifyFeature(f, area ? options.areaTolerance : options.tolerance);
+                             }),
               out.end());
     return true;
 }
@@ -153,8 +162,7 @@ bool RunSquare(RunState& state, const COsgbTransform& grid, int cell, const std:
     for (const auto& xy : tiles) {
         std::vector<GridFeature> features;
         std::string why;
-        if (!ImportTile(TileId{kZoom, xy.first, xy.second}, state.tiles.at(xy), grid, state.options.tolerance,
-                        features, why)) {
+        if (!ImportTile(TileId{kZoom, xy.first, xy.second}, state.tiles.at(xy), grid, state.options, features, why)) {
             skipped.push_back(why);
             continue;
         }

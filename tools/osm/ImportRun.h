@@ -19,7 +19,9 @@ struct ImportOptions {
     std::string outFolder;
     std::vector<std::string> only;   // square letters; empty for every square with data
     int threads = 2;
-    double tolerance = 2.0;          // simplification, metres
+    double tolerance = 2.0;          // simplification of lines, metres
+    double areaTolerance = 2.0;      // simplification of areas' rings, metres
+    double minArea = 0;              // rings smaller than this (square metres) are left out
     bool measure = false;            // also the compressed bytes of each kind alone
 };
 

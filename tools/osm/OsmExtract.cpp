@@ -12,13 +12,14 @@
 //   before (the first from 0, 0), across parts and features.
 #include "OsmExtract.h"
 
+#include "platform/PlainFiles.h"
 #include "platform/SafeFiles.h"
 
 #include <lzma.h>
 
 #include <cstring>
 #include <cerrno>
-#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -350,22 +351,28 @@ bool DecodeOsmSquare(const std::vector<uint8_t>& bytes, OsmSquare& out, std::str
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error)
 {
     bytes.clear();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        error = "cannot open " + path + ": " + std::strerror(errno);
+    int code = 0;
+    const int fd = OpenPlainFileForReading(path, code);
+    if (fd < 0) {
+        error = "cannot open " + path + ": " + (code != 0 ? std::strerror(code) : "not a plain file");
         return false;
     }
     char buffer[65536];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        bytes.append(buffer, n);
-    const bool failed = std::ferror(f) != 0;
-    const int code = errno;
-    std::fclose(f);
-    if (failed) {
-        error = "cannot read " + path + ": " + std::strerror(code);
-        return false;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            code = errno;
+            ::close(fd);
+            error = "cannot read " + path + ": " + std::strerror(code);
+            return false;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<size_t>(n));
     }
+    ::close(fd);
     return true;
 }
 

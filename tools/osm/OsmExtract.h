@@ -67,8 +67,9 @@ bool ReadOsmSquare(const std::string& path, OsmSquare& out, std::string& error);
 // always gives the same bytes.
 bool WriteOsmSquare(const std::string& path, const OsmSquare& in, std::string& error);
 
-// The whole content of a plain file; false with error for a missing file, a folder or a read
-// failure (never an exception). The importer reads its tiles with it too.
+// The whole content of a plain file; false with error for a missing file, a folder, a pipe or a
+// read failure (never an exception, never waiting on a pipe). The importer reads its tiles with
+// it too.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
 
 // The same, in memory: the file's bytes.

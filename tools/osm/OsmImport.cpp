@@ -534,6 +534,33 @@ bool SimplifyFeature(GridFeature& feature, double tolerance)
     return !feature.parts.empty();
 }
 
+bool DropSmallRings(TileFeature& feature, uint32_t extent, double minArea)
+{
+    if (ShapeOf(feature.kind) != OsmShape::Area || minArea <= 0)
+        return !feature.parts.empty();
+    const int32_t last = static_cast<int32_t>(extent);
+    auto small = [&](const std::vector<MvtXY>& ring) {
+        double twice = 0;
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const MvtXY& p = ring[i];
+            const MvtXY& q = ring[(i + 1) % ring.size()];
+            if (p.x <= 0 || p.y <= 0 || p.x >= last || p.y >= last)
+                return false;  // cut by the tile's edge, or reaching beyond it
+            twice += double(p.x) * q.y - double(q.x) * p.y;
+        }
+        return std::abs(twice) / 2 < minArea;
+    };
+    feature.parts.erase(std::remove_if(feature.parts.begin(), feature.parts.end(), small), feature.parts.end());
+    return !feature.parts.empty();
+}
+
+double TileUnitMetres(const TileId& tile, uint32_t extent)
+{
+    double lon = 0, lat = 0;
+    TileToLonLat(tile, extent, extent / 2.0, extent / 2.0, lon, lat);
+    return 40075016.686 * std::cos(lat * kPi / 180) / (std::ldexp(1.0, tile.z) * extent);
+}
+
 bool ToSquareFeature(const GridFeature& in, const GridRect& rect, OsmFeature& out)
 {
     GridFeature clipped;

@@ -63,11 +63,20 @@ void TileToLonLat(const TileId& tile, uint32_t extent, double tx, double ty, dou
 bool TileFeaturesToGrid(const TileId& tile, uint32_t extent, const std::vector<TileFeature>& features,
                         const COsgbTransform& grid, std::vector<GridFeature>& out);
 
+// Drops an area's rings smaller than minArea (in the tile's square units) that lie wholly inside
+// the tile (small woods, gardens, ponds, and small holes in larger areas); a ring the tile's edge
+// cuts is kept, however small its piece, so that large areas never lose a strip. False when no
+// ring is left.
+bool DropSmallRings(TileFeature& feature, uint32_t extent, double minArea);
+// The ground length of one unit of the tile's coordinates, in metres (at the tile's middle).
+double TileUnitMetres(const TileId& tile, uint32_t extent);
+
 // Douglas-Peucker within tolerance metres: a line keeps its two ends; a ring keeps its first
 // point. Rings that fold to fewer than three points and lines to fewer than two are dropped;
 // false when the whole feature is dropped.
 std::vector<GridPoint> SimplifyLine(const std::vector<GridPoint>& line, double tolerance);
 bool SimplifyFeature(GridFeature& feature, double tolerance);
+
 
 // The feature in whole metres, cut to the rectangle; points that fall together dropped. False
 // when nothing is left.

@@ -103,8 +103,10 @@ bool ParseGpkgLines(const uint8_t* blob, size_t size, std::vector<std::vector<Gr
     const uint8_t flags = blob[3];
     const int envelope = (flags >> 1) & 7;
     static const size_t envelopeBytes[] = {0, 32, 48, 48, 64};
-    if (envelope > 4 || (flags & 0x10) != 0)  // no envelope code above 4; bit 4: empty geometry
+    if (envelope > 4)
         return false;
+    if ((flags & 0x10) != 0)  // an empty geometry
+        return true;
     const size_t header = 8 + envelopeBytes[envelope];
     if (size < header)
         return false;
@@ -158,7 +160,9 @@ bool ReadRailLines(const std::string& path, const COsgbTransform& grid, std::vec
         const auto* blob = static_cast<const uint8_t*>(sqlite3_column_blob(st, 0));
         const int size = sqlite3_column_bytes(st, 0);
         std::vector<std::vector<GridPoint>> lines;
-        if (blob == nullptr || !ParseGpkgLines(blob, static_cast<size_t>(size), lines)) {
+        if (blob == nullptr)
+            continue;  // a row without geometry
+        if (!ParseGpkgLines(blob, static_cast<size_t>(size), lines)) {
             error = path + ": the geometry of line " + std::to_string(row) + " is damaged";
             ok = false;
             break;

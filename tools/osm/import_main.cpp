@@ -14,14 +14,16 @@ namespace {
 
 const char kUsage[] =
     "usage: brackwold-osm-import --out DIR [--rail FILE.gpkg] [--only SQUARES] [--threads N]\n"
-    "                            [--tolerance METRES] [--measure] REGION...\n"
+    "                            [--tolerance M] [--area-tolerance M] [--min-area M2] [--measure] REGION...\n"
     "  REGION        a folder holding tiles/14/X/Y.pbf (a region's unpacked vector tiles), or\n"
     "                --regions-in DIR for every such folder inside DIR\n"
     "  --out DIR     where the square files go (data/osm)\n"
     "  --rail FILE   the railway lines (rail-map/CleanedSimplifiedTracks.gpkg)\n"
     "  --only A,B    only these 100 km squares\n"
     "  --threads N   workers (default 2)\n"
-    "  --tolerance M simplification in metres (default 2)\n"
+    "  --tolerance M simplification of lines in metres (default 2)\n"
+    "  --area-tolerance M   simplification of areas in metres (default 2)\n"
+    "  --min-area M2 areas (and holes) smaller than this many square metres left out (default 0)\n"
     "  --measure     also report each kind's compressed size alone\n";
 
 std::vector<std::string> SplitComma(const std::string& s)
@@ -80,6 +82,10 @@ int main(int argc, char** argv)
             o.threads = std::atoi(v.c_str());
         } else if (a == "--tolerance" && value(v)) {
             o.tolerance = std::atof(v.c_str());
+        } else if (a == "--area-tolerance" && value(v)) {
+            o.areaTolerance = std::atof(v.c_str());
+        } else if (a == "--min-area" && value(v)) {
+            o.minArea = std::atof(v.c_str());
         } else if (a == "--measure") {
             o.measure = true;
         } else if (a == "--regions-in" && value(v)) {

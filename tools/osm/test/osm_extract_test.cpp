@@ -8,6 +8,7 @@
 #include <lzma.h>
 
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -198,5 +199,10 @@ TEST(OsmExtract, ReadingNamesTheFileAndItsFault)
 
     std::filesystem::create_directory(dir / "SE.osmx");
     EXPECT_FALSE(ReadOsmSquare(dir / "SE.osmx", out, error));
-    EXPECT_NE(std::string::npos, error.find("SE.osmx")) << error;
+    EXPECT_NE(std::string::npos, error.find("SE.osmx: Is a directory")) << error;
+
+    // A pipe in a file's place is refused at once, not waited on.
+    ASSERT_EQ(0, ::mkfifo((dir / "SF.osmx").c_str(), 0600));
+    EXPECT_FALSE(ReadOsmSquare(dir / "SF.osmx", out, error));
+    EXPECT_NE(std::string::npos, error.find("SF.osmx: not a plain file")) << error;
 }

@@ -8,6 +8,7 @@
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cmath>
 #include <cstring>
@@ -236,6 +237,37 @@ TEST(OsmImport, ClippingToASquareCutsLinesAndRingsAtItsEdges)
     EXPECT_TRUE(ToSquareFeature(parking, GridRect{100, 0, 200, 100}, out));
 }
 
+TEST(OsmImport, SmallAreasInsideATileAreLeftOutButNotPiecesAtItsEdge)
+{
+    auto square = [](int32_t x, int32_t y, int32_t side) {
+        return std::vector<MvtXY>{{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+    };
+    const struct {
+        const char* name;
+        std::vector<MvtXY> ring;
+        bool kept;
+    } cases[] = {
+        {"small, inside", square(100, 100, 10), false},
+        {"large, inside", square(100, 100, 20), true},
+        {"small, on the west edge", square(0, 100, 10), true},
+        {"small, across the east edge", square(4090, 100, 10), true},
+        {"small, in the buffer beyond the north edge", square(100, -20, 10), true},
+    };
+    for (const auto& c : cases) {
+        TileFeature wood{OsmKind::Wood, 0, {c.ring}};
+        EXPECT_EQ(c.kept, DropSmallRings(wood, 4096, 150)) << c.name;
+    }
+    // A hole too small is dropped from a wood that stays.
+    TileFeature holed{OsmKind::Wood, 0, {square(100, 100, 500), square(200, 200, 5)}};
+    EXPECT_TRUE(DropSmallRings(holed, 4096, 150));
+    EXPECT_EQ(1u, holed.parts.size());
+    // Lines are never touched.
+    TileFeature path{OsmKind::Path, 0, {{{100, 100}, {101, 100}}}};
+    EXPECT_TRUE(DropSmallRings(path, 4096, 150));
+    // At zoom 14 in Great Langdale one unit of a 4096 tile is about 0.35 m on the ground.
+    EXPECT_NEAR(0.347, TileUnitMetres(TileId{14, 8050, 5226}, 4096), 0.005);
+}
+
 TEST(OsmImport, LinesThatContinueOneAnotherAreJoined)
 {
     OsmSquare s;
@@ -301,6 +333,53 @@ TEST(OsmImport, RailwayGeometryBlobsAreRead)
     EXPECT_FALSE(ParseGpkgLines(other.data(), other.size(), lines));
 }
 
+TEST(OsmImport, RailwayLinesAreReadFromAGeoPackage)
+{
+    TempDir dir;
+    const std::string path = dir / "rail.gpkg";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &db));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(db,
+                                      "CREATE TABLE gpkg_geometry_columns (table_name TEXT, column_name TEXT, "
+                                      "geometry_type_name TEXT, srs_id INTEGER, z INTEGER, m INTEGER);"
+                                      "INSERT INTO gpkg_geometry_columns VALUES ('Track', 'geometry', "
+                                      "'MULTILINESTRING', 3857, 0, 0);"
+                                      "CREATE TABLE Track (fid INTEGER PRIMARY KEY, geometry BLOB);"
+                                      "INSERT INTO Track VALUES (1, NULL);",
+                                      nullptr, nullptr, nullptr));
+    // One line from the Langdale junction (web Mercator of longitude -3.10387909, latitude
+    // 54.44401762: NY 28510 05962, see above) 1 km along the web Mercator x.
+    const double x = -345522.240, y = 7254700.460;
+    std::vector<uint8_t> blob = {'G', 'P', 0, 0x01, 0x11, 0x0f, 0, 0, 1, 2, 0, 0, 0, 2, 0, 0, 0};
+    for (double d : {x, y, x + 1000, y}) {
+        uint8_t b[8];
+        std::memcpy(b, &d, 8);
+        blob.insert(blob.end(), b, b + 8);
+    }
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(db, "INSERT INTO Track VALUES (2, ?)", -1, &st, nullptr));
+    sqlite3_bind_blob(st, 1, blob.data(), static_cast<int>(blob.size()), SQLITE_STATIC);
+    ASSERT_EQ(SQLITE_DONE, sqlite3_step(st));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+
+    COsgbTransform grid;
+    std::vector<GridFeature> rails;
+    std::string error;
+    ASSERT_TRUE(ReadRailLines(path, grid, rails, error)) << error;
+    ASSERT_EQ(1u, rails.size());
+    EXPECT_EQ(OsmKind::Rail, rails[0].kind);
+    ASSERT_EQ(1u, rails[0].parts.size());
+    EXPECT_LT(Distance(rails[0].parts[0][0], 328510.6, 505962.7), 5);
+    // 1 km of web Mercator at latitude 54.4 is about 582 m on the ground.
+    EXPECT_NEAR(582, Distance(rails[0].parts[0][1], rails[0].parts[0][0].east, rails[0].parts[0][0].north), 5);
+
+    EXPECT_FALSE(ReadRailLines(dir / "missing.gpkg", grid, rails, error));
+    TempDir::Write(dir / "not.gpkg", "not a database at all, not at all");
+    EXPECT_FALSE(ReadRailLines(dir / "not.gpkg", grid, rails, error));
+    EXPECT_NE(std::string::npos, error.find("not.gpkg")) << error;
+}
+
 TEST(OsmImport, RunWritesTheSquareOnceAndTheSameBytesTwice)
 {
     TempDir dir;
@@ -334,4 +413,36 @@ TEST(OsmImport, RunWritesTheSquareOnceAndTheSameBytesTwice)
     o.threads = 1;
     ASSERT_TRUE(RunOsmImport(o, report, error, progress)) << error;
     EXPECT_EQ(TempDir::Read(dir / "out1/NY.osmx"), TempDir::Read(dir / "out2/NY.osmx"));
+}
+
+TEST(OsmExtractData, EveryCommittedSquareReadsAndLangdaleIsWhereItIs)
+{
+    const fs::path folder = fs::path(BRACKWOLD_SOURCE_DIR) / "data" / "osm";
+    uint64_t bytes = 0;
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() != ".osmx")
+            continue;
+        ++files;
+        bytes += entry.file_size();
+        OsmSquare square;
+        std::string error;
+        EXPECT_TRUE(ReadOsmSquare(entry.path().string(), square, error)) << error;
+        EXPECT_FALSE(square.features.empty()) << entry.path();
+    }
+    EXPECT_GE(files, 50u);
+    EXPECT_LE(bytes, 100u * 1000 * 1000);
+
+    // The junction near the Old Dungeon Ghyll (see LangdaleRoadJunctionLiesWhereItIs).
+    OsmSquare ny;
+    std::string error;
+    ASSERT_TRUE(ReadOsmSquare((folder / "NY.osmx").string(), ny, error)) << error;
+    std::set<OsmKind> near;
+    for (const OsmFeature& f : ny.features)
+        for (const auto& part : f.parts)
+            for (const OsmPoint& p : part)
+                if (std::hypot(p.east - 328510.6, p.north - 505962.7) < 5)
+                    near.insert(f.kind);
+    EXPECT_EQ(1u, near.count(OsmKind::Secondary));
+    EXPECT_EQ(1u, near.count(OsmKind::Tertiary));
 }
