@@ -15,6 +15,7 @@
 #include "Heights.h"
 #include "Labels.h"
 #include "Style.h"
+#include "Terrain.h"
 
 class CSquareRenderer {
 public:
@@ -47,6 +48,19 @@ private:
         QPolygonF points; // global pixels
         QRectF bounds;
     };
+    struct Content;
+    Content Pick(int left, int top) const;
+    // The stages of Render, in the order they draw; left and top place the square.
+    void DrawShorelines(const Content& c, int left, int top, QImage& image) const;
+    void TestLand(const std::vector<std::pair<int, int>>& probes, int left, int top, const QImage& image,
+                  std::vector<bool>& onLand) const;
+    GroundHeights PaintGroundOfSquare(const Content& c, int left, int top, QImage& image, std::string& error) const;
+    void DrawRivers(const Content& c, int left, int top, QImage& image) const;
+    void DrawIslets(const Content& c, int left, int top, QImage& image) const;
+    void DrawContourFiguresOfSquare(const Content& c, const GroundHeights& ground, int left, int top,
+                                    QImage& image) const;
+    void DrawLabels(const Content& c, int left, int top, QImage& image) const;
+
     std::vector<Shape> rings_;
     std::vector<Shape> rivers_;
     const MapFeatures& features_;
