@@ -3,6 +3,7 @@
 // tiles) and the tiles of every square on --jobs threads.
 #include "Builder.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <algorithm>
 #include <atomic>
@@ -25,6 +26,7 @@
 #include "Labels.h"
 #include "Lakes.h"
 #include "MapGeometry.h"
+#include "OsmLayers.h"
 #include "Pictures.h"
 #include "Progress.h"
 #include "Relief.h"
@@ -47,9 +49,10 @@ const char* UsageText()
 {
     return "Usage: brackwold-mkdata [--out DIR] [--jobs N] [--only SQ ...] [--force] [--report FILE]\n"
            "       brackwold-mkdata --res DIR\n"
+           "       brackwold-mkdata --legend FILE\n"
            "Builds Brackwold's map data folder (10 km tiles, relief map, documents) from open data:\n"
-           "GSHHG shorelines and rivers (through gmt), OS Terrain 50 heights, the hill and place\n"
-           "extracts of the project.\n"
+           "GSHHG shorelines and rivers (through gmt), OS Terrain 50 heights, the hill, place and\n"
+           "OpenStreetMap extracts of the project.\n"
            "  --out DIR      the data folder to build (default: the folder the program reads)\n"
            "  --jobs N       squares rendered at the same time (default: the number of cores)\n"
            "  --only SQ ...  build only these 100 km squares (for example NN NG)\n"
@@ -57,7 +60,8 @@ const char* UsageText()
            "  --if-missing   do nothing when the folder holds a complete build, even from other inputs\n"
            "  --report FILE  list the summits and places that fall on water\n"
            "  --inputs DIR   folder holding data/hills.csv, data/places.csv, data/terrain50 and docs/\n"
-           "  --res DIR      write the compiled-in pictures start.tif and stamp.bmp into DIR\n";
+           "  --res DIR      write the compiled-in pictures start.tif and stamp.bmp into DIR\n"
+           "  --legend FILE  draw the legend of the map's symbols as a PNG picture (docs/legend.png)\n";
 }
 
 bool ParseArguments(int argc, char** argv, BuildOptions& o, bool& help, std::string& error)
@@ -86,6 +90,9 @@ bool ParseArguments(int argc, char** argv, BuildOptions& o, bool& help, std::str
                 return false;
         } else if (a == "--res") {
             if (!value(o.resFolder))
+                return false;
+        } else if (a == "--legend") {
+            if (!value(o.legend))
                 return false;
         } else if (a == "--report") {
             if (!value(o.report))
@@ -165,6 +172,8 @@ CSquareRenderer::HeightReader HeightsOf(const Inputs& in)
     };
 }
 
+std::string OsmFolder(const std::string& inputs) { return inputs + "/data/osm"; }
+
 std::string InputsFolder(const BuildOptions& o)
 {
     if (!o.inputs.empty())
@@ -201,7 +210,7 @@ std::string InputsHash(const std::string& folder, const std::string& work)
     h.AddFile("/proc/self/exe");
     for (const char* f :
          {"/data/hills.csv", "/data/places.csv", "/data/lakes/lakes.txt", "/docs/about.html", "/docs/user-guide.html",
-          "/docs/index.html", "/docs/hill-lists.png"}) {
+          "/docs/index.html", "/docs/hill-lists.png", "/docs/legend.png"}) {
         if (!h.AddFile(folder + f))
             h.Add(std::string("missing"));
     }
@@ -218,6 +227,15 @@ std::string InputsHash(const std::string& folder, const std::string& work)
     for (const std::string& f : heightFiles) {
         h.Add(f);
         h.AddFile(heights + "/" + f);
+    }
+    // The OpenStreetMap extract, square by square.
+    std::vector<std::string> osmFiles;
+    for (const auto& entry : fs::directory_iterator(OsmFolder(folder), ec))
+        osmFiles.push_back(entry.path().filename().string());
+    std::sort(osmFiles.begin(), osmFiles.end());
+    for (const std::string& f : osmFiles) {
+        h.Add(f);
+        h.AddFile(OsmFolder(folder) + "/" + f);
     }
     h.AddFile(work + "/shore.txt");
     h.AddFile(work + "/rivers.txt");
@@ -266,10 +284,14 @@ bool WriteDocuments(const std::string& inputs, const std::string& out, std::stri
            WritePage(inputs + "/docs/index.html", out + "/Documentation/index.html", vars, error);
 }
 
-bool WriteReliefMap(const Inputs& in, const std::string& path, std::string& error)
+bool WriteReliefMap(const Inputs& in, const std::string& inputs, const std::string& path, std::string& error)
 {
     std::vector<uint8_t> rgb, bytes;
-    const bool ok = BuildRelief(in.heights, in.hills, in.coast, rgb, error) &&
+    const OsmSquareLoader osm = [&](const std::string& letters, OsmSquare& square, std::string& err) {
+        bool present = false;
+        return LoadSquareExtract(OsmFolder(inputs), letters, square, present, err);
+    };
+    const bool ok = BuildRelief(in.heights, in.hills, in.coast, osm, rgb, error) &&
                     EncodeRgbTiff(rgb.data(), kReliefWidth, kReliefHeight, bytes) &&
                     WriteFileAtomically(path, bytes, error);
     if (!ok && error.empty())
@@ -340,14 +362,14 @@ struct SquaresDone {
 
 // Renders the squares into tileFolder on jobs threads, each taking the next square.
 SquaresDone RenderSquares(const Inputs& in, const CSquareRenderer& renderer, const std::vector<std::string>& squares,
-                          const std::string& tileFolder, int jobs, CProgress& progress)
+                          const std::string& osmFolder, const std::string& tileFolder, int jobs, CProgress& progress)
 {
     const std::vector<std::vector<Probe>> probesOf = ProbesOfSquares(in, squares);
     SquaresDone done;
     std::mutex doneMutex;
     std::atomic<size_t> next{0};
     auto worker = [&] {
-        CSquareTiles tiles(renderer, tileFolder);
+        CSquareTiles tiles(renderer, osmFolder, tileFolder);
         std::vector<std::pair<int, int>> pixels;
         std::vector<bool> onLand;
         std::string error;
@@ -447,11 +469,11 @@ int BuildDataFolder(const BuildOptions& options)
     bool reliefOk = true;
     std::thread reliefThread;
     if (plan.relief)
-        reliefThread = std::thread([&] { reliefOk = WriteReliefMap(in, o.out + "/ReliefMap/ReliefMap.tif", reliefError); });
+        reliefThread = std::thread([&] { reliefOk = WriteReliefMap(in, inputs, o.out + "/ReliefMap/ReliefMap.tif", reliefError); });
 
     const int squareCount = static_cast<int>(plan.squares.size());
     CProgress progress(squareCount, squareCount * 100);
-    SquaresDone done = RenderSquares(in, renderer, plan.squares, o.out + "/10kSquaresOutput", o.jobs, progress);
+    SquaresDone done = RenderSquares(in, renderer, plan.squares, OsmFolder(inputs), o.out + "/10kSquaresOutput", o.jobs, progress);
     if (reliefThread.joinable())
         reliefThread.join();
     progress.Finish();
@@ -516,5 +538,20 @@ int BuildResPictures(const BuildOptions& o)
     }
     std::printf("brackwold-mkdata: wrote %s/start.tif (%zu bytes) and %s/stamp.bmp\n", o.resFolder.c_str(),
                 bytes.size(), o.resFolder.c_str());
+    return 0;
+}
+
+int BuildLegend(const BuildOptions& o)
+{
+    std::string error;
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !DrawMapLegend().save(&buffer, "PNG") ||
+        !WriteFileAtomically(o.legend, std::vector<uint8_t>(png.begin(), png.end()), error)) {
+        std::fprintf(stderr, "brackwold-mkdata: cannot write %s%s%s\n", o.legend.c_str(), error.empty() ? "" : ": ",
+                     error.c_str());
+        return 1;
+    }
+    std::printf("brackwold-mkdata: wrote %s\n", o.legend.c_str());
     return 0;
 }

@@ -7,10 +7,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <algorithm>
 #include <cstring>
 
 #include "MapGeometry.h"
+#include "OsmLayers.h"
 #include "Terrain.h"
 
 namespace {
@@ -70,93 +72,62 @@ CSquareRenderer::CSquareRenderer(const CoastData& coast, const MapFeatures& feat
     CutTile(sea, 0, 0, seaTile_);
 }
 
-// What of the country touches one square.
-struct CSquareRenderer::Content {
-    std::vector<const Shape*> rings, rivers;
-    std::vector<const MapMarker*> markers;
-    std::vector<const MapLabel*> labels;
-};
-
-CSquareRenderer::Content CSquareRenderer::Pick(int left, int top) const
-{
-    const QRectF area(left, top, kSquarePixels, kSquarePixels);
-    const QRectF near = area.adjusted(-8, -8, 8, 8);
-    Content c;
-    for (const Shape& s : rings_) {
-        if (s.bounds.intersects(area))
-            c.rings.push_back(&s);
-    }
-    for (const Shape& s : rivers_) {
-        if (s.bounds.intersects(area))
-            c.rivers.push_back(&s);
-    }
-    for (const MapMarker& m : features_.markers) {
-        if (near.contains(m.column, m.row))
-            c.markers.push_back(&m);
-    }
-    for (const MapLabel& l : features_.labels) {
-        if (l.box.intersects(area))
-            c.labels.push_back(&l);
-    }
-    return c;
-}
-
 bool CSquareRenderer::Render(int left, int top, QImage& image, std::string& error,
-                             const std::vector<std::pair<int, int>>& probes, std::vector<bool>* onLand) const
+                             const std::vector<std::pair<int, int>>& probes, std::vector<bool>* onLand,
+                             const OsmSquare* osm) const
 {
     if (onLand != nullptr)
         onLand->assign(probes.size(), false);
-    const Content c = Pick(left, top);
-    if (c.rings.empty() && c.rivers.empty() && c.markers.empty() && c.labels.empty()) {
+    const QRectF area(left, top, kSquarePixels, kSquarePixels);
+    const QRectF near = area.adjusted(-8, -8, 8, 8);
+    std::vector<const Shape*> rings, rivers;
+    for (const Shape& s : rings_) {
+        if (s.bounds.intersects(area))
+            rings.push_back(&s);
+    }
+    for (const Shape& s : rivers_) {
+        if (s.bounds.intersects(area))
+            rivers.push_back(&s);
+    }
+    std::vector<const MapMarker*> markers;
+    for (const MapMarker& m : features_.markers) {
+        if (near.contains(m.column, m.row))
+            markers.push_back(&m);
+    }
+    std::vector<const MapLabel*> labels;
+    for (const MapLabel& l : features_.labels) {
+        if (l.box.intersects(area))
+            labels.push_back(&l);
+    }
+    if (rings.empty() && rivers.empty() && markers.empty() && labels.empty()) {
         FillSeaAndGrid(image, kSquarePixels, kSquarePixels);
         return false;
     }
-    // The stages, bottom to top: each draws over what the ones before it left.
+
     image = QImage(kSquarePixels, kSquarePixels, QImage::Format_RGB32);
-    DrawShorelines(c, left, top, image);
-    if (onLand != nullptr)
-        TestLand(probes, left, top, image, *onLand);
-    const GroundHeights ground = PaintGroundOfSquare(c, left, top, image, error);
-    DrawRivers(c, left, top, image);
-    DrawIslets(c, left, top, image);
-    DrawGrid(image);
-    DrawContourFiguresOfSquare(c, ground, left, top, image);
-    DrawLabels(c, left, top, image);
-    return true;
-}
-
-// Sea, then land and lakes from the shorelines, in flat colours.
-void CSquareRenderer::DrawShorelines(const Content& c, int left, int top, QImage& image) const
-{
     image.fill(Colour(Style::kSea));
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.translate(-left, -top);
-    p.setPen(Qt::NoPen);
-    for (const Shape* s : c.rings) {
-        p.setBrush(Colour(s->level % 2 == 1 ? Style::kLand : Style::kLake));
-        p.drawPolygon(s->points, Qt::OddEvenFill);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.translate(-left, -top);
+        p.setPen(Qt::NoPen);
+        for (const Shape* s : rings) {
+            p.setBrush(Colour(s->level % 2 == 1 ? Style::kLand : Style::kLake));
+            p.drawPolygon(s->points, Qt::OddEvenFill);
+        }
     }
-}
 
-// Whether the shorelines put land under each probe, before anything else is drawn.
-void CSquareRenderer::TestLand(const std::vector<std::pair<int, int>>& probes, int left, int top, const QImage& image,
-                               std::vector<bool>& onLand) const
-{
-    const QRgb land = 0xFF000000u | Style::kLand;
-    for (size_t i = 0; i < probes.size(); ++i) {
-        const int x = probes[i].first - left, y = probes[i].second - top;
-        onLand[i] = x >= 0 && y >= 0 && x < kSquarePixels && y < kSquarePixels && image.pixel(x, y) == land;
+    if (onLand != nullptr) {
+        const QRgb land = 0xFF000000u | Style::kLand;
+        for (size_t i = 0; i < probes.size(); ++i) {
+            const int x = probes[i].first - left, y = probes[i].second - top;
+            (*onLand)[i] = x >= 0 && y >= 0 && x < kSquarePixels && y < kSquarePixels && image.pixel(x, y) == land;
+        }
     }
-}
 
-// The ground over the land's flat colour, with one pixel more on every side for the slopes at
-// the edges. Returns the heights it painted from (none when there is no land or no model).
-GroundHeights CSquareRenderer::PaintGroundOfSquare(const Content& c, int left, int top, QImage& image,
-                                                   std::string& error) const
-{
+    // The ground, with one pixel more on every side for the slopes at the edges.
     GroundHeights ground;
-    if (heights_ && !c.rings.empty()) {
+    if (heights_ && !rings.empty()) {
         int column = 0, row = 0, columns = 0, rows = 0;
         ModelWindowFor(left - 1, top - 1, kSquarePixels + 2, kSquarePixels + 2, column, row, columns, rows);
         HeightWindow window;
@@ -165,83 +136,97 @@ GroundHeights CSquareRenderer::PaintGroundOfSquare(const Content& c, int left, i
             PaintGround(ground, 1, image, Style::kLand, GroundStyle());
         }
     }
-    return ground;
-}
 
-void CSquareRenderer::DrawRivers(const Content& c, int left, int top, QImage& image) const
-{
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.translate(-left, -top);
-    for (const Shape* s : c.rivers) {
-        QPen pen(Colour(Style::kRiver));
-        pen.setWidthF(s->level <= 2 ? 2.0 : 1.0);
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-        p.setPen(pen);
-        p.drawPolyline(s->points);
-    }
-}
+    const OsmView view = SquareView(left, top);
+    if (osm != nullptr)
+        DrawOsmAreas(*osm, view, OsmScale::Tile, image, {Style::kSea, Style::kLake});
 
-// Islets under the summits that the shorelines leave in the water: a round 5 x 5 pixels.
-void CSquareRenderer::DrawIslets(const Content& c, int left, int top, QImage& image) const
-{
-    const QRgb land = 0xFF000000u | Style::kLand;
-    const int half[5] = {1, 2, 2, 2, 1};
-    for (const MapMarker* m : c.markers) {
-        const int cx = m->column - left, cy = m->row - top;
-        if (cx < 0 || cy < 0 || cx >= kSquarePixels || cy >= kSquarePixels || image.pixel(cx, cy) == land)
-            continue;
-        for (int dy = -2; dy <= 2; ++dy) {
-            const int y = cy + dy;
-            if (y < 0 || y >= kSquarePixels)
-                continue;
-            QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-            const int h = half[dy + 2];
-            for (int x = std::max(0, cx - h); x <= std::min(kSquarePixels - 1, cx + h); ++x)
-                row[x] = land;
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        if (osm != nullptr) {
+            QRegion dry;
+            for (const QRect& r : TilesWithoutWaterways(*osm, view))
+                dry += r;
+            p.setClipRegion(dry);
+        }
+        p.translate(-left, -top);
+        for (const Shape* s : rivers) {
+            QPen pen(Colour(Style::kRiver));
+            pen.setWidthF(s->level <= 2 ? 2.0 : 1.0);
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::RoundJoin);
+            p.setPen(pen);
+            p.drawPolyline(s->points);
         }
     }
-}
-
-// Height figures on the index contours, clear of the summits (where the program draws its
-// markers) and of the labels.
-void CSquareRenderer::DrawContourFiguresOfSquare(const Content& c, const GroundHeights& ground, int left, int top,
-                                                 QImage& image) const
-{
-    if (ground.metres.empty())
-        return;
-    std::vector<QRectF> obstacles;
-    for (const MapMarker* m : c.markers)
-        obstacles.emplace_back(m->column - left - 6, m->row - top - 8, 13, 14);
-    for (const MapLabel* l : c.labels)
-        obstacles.push_back(l->box.translated(-left, -top));
-    const std::vector<uint32_t> notGround = {Style::kLand, Style::kSea, Style::kLake, Style::kRiver};
-    DrawContourFigures(PlaceContourFigures(ground, 1, image, notGround, obstacles), image);
-}
-
-// Place and hill names, antialiased over a halo.
-void CSquareRenderer::DrawLabels(const Content& c, int left, int top, QImage& image) const
-{
-    if (c.labels.empty())
-        return;
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setRenderHint(QPainter::TextAntialiasing, true);
-    p.translate(-left, -top);
-    QPen halo(Colour(Style::kHalo));
-    halo.setWidthF(kHaloWidth);
-    halo.setJoinStyle(Qt::RoundJoin);
-    halo.setCapStyle(Qt::RoundCap);
-    for (const MapLabel* l : c.labels) {
-        const QFont font = LabelFont(l->kind);
-        QPainterPath path;
-        path.addText(QPointF(l->x, l->baseline), font, l->text);
-        p.strokePath(path, halo);
-        p.setFont(font);
-        p.setPen(Colour(LabelColour(l->kind)));
-        p.drawText(QPointF(l->x, l->baseline), l->text);
+    if (osm != nullptr) {
+        DrawOsmWaterways(*osm, view, OsmScale::Tile, image);
+        DrawOsmWays(*osm, view, OsmScale::Tile, image);
     }
+
+    // Islets under the summits that the shorelines leave in the water (sea or lake): a round 5 x 5
+    // pixels. Summits on land, painted or not, keep their ground.
+    {
+        const QRgb land = 0xFF000000u | Style::kLand;
+        const QRgb sea = 0xFF000000u | Style::kSea, lake = 0xFF000000u | Style::kLake;
+        const int half[5] = {1, 2, 2, 2, 1};
+        for (const MapMarker* m : markers) {
+            const int cx = m->column - left, cy = m->row - top;
+            if (cx < 0 || cy < 0 || cx >= kSquarePixels || cy >= kSquarePixels ||
+                (image.pixel(cx, cy) != sea && image.pixel(cx, cy) != lake))
+                continue;
+            for (int dy = -2; dy <= 2; ++dy) {
+                const int y = cy + dy;
+                if (y < 0 || y >= kSquarePixels)
+                    continue;
+                QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+                const int h = half[dy + 2];
+                for (int x = std::max(0, cx - h); x <= std::min(kSquarePixels - 1, cx + h); ++x)
+                    row[x] = land;
+            }
+        }
+    }
+
+    // The 1 km grid: every 40th pixel column and every 40th line counted from the bottom.
+    DrawGrid(image);
+
+    // Height figures on the index contours, clear of the summits (where the program draws its
+    // markers) and of the labels.
+    if (!ground.metres.empty()) {
+        std::vector<QRectF> obstacles;
+        for (const MapMarker* m : markers)
+            obstacles.emplace_back(m->column - left - 6, m->row - top - 8, 13, 14);
+        for (const MapLabel* l : labels)
+            obstacles.push_back(l->box.translated(-left, -top));
+        std::vector<uint32_t> notGround = {Style::kLand, Style::kSea, Style::kLake, Style::kRiver};
+        if (osm != nullptr) {
+            const std::vector<uint32_t> symbols = OsmSymbolColours();
+            notGround.insert(notGround.end(), symbols.begin(), symbols.end());
+        }
+        DrawContourFigures(PlaceContourFigures(ground, 1, image, notGround, obstacles), image);
+    }
+
+    if (!labels.empty()) {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.translate(-left, -top);
+        QPen halo(Colour(Style::kHalo));
+        halo.setWidthF(kHaloWidth);
+        halo.setJoinStyle(Qt::RoundJoin);
+        halo.setCapStyle(Qt::RoundCap);
+        for (const MapLabel* l : labels) {
+            const QFont font = LabelFont(l->kind);
+            QPainterPath path;
+            path.addText(QPointF(l->x, l->baseline), font, l->text);
+            p.strokePath(path, halo);
+            p.setFont(font);
+            p.setPen(Colour(LabelColour(l->kind)));
+            p.drawText(QPointF(l->x, l->baseline), l->text);
+        }
+    }
+    return true;
 }
 
 void CutTile(const QImage& square, int eastDigit, int northDigit, std::vector<uint8_t>& tile)
