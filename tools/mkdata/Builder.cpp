@@ -178,13 +178,14 @@ std::string InputsFolder(const BuildOptions& o)
 {
     if (!o.inputs.empty())
         return o.inputs;
-    // The source tree it was built from, then the inputs installed beside the tool (wherever the
-    // installation was moved), then where the configured installation puts them.
+    // The inputs installed beside the tool (wherever the installation was moved), then the
+    // source tree it was built from, then where the configured installation puts them. An
+    // installed tool thus reads its own inputs even where its source tree is still there.
     std::error_code ec;
     const fs::path beside = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "share" /
                             "brackwold-mkdata";
     for (const fs::path& candidate :
-         {fs::path(BRACKWOLD_MKDATA_SOURCE_DIR), beside, fs::path(BRACKWOLD_MKDATA_INSTALLED_INPUTS)}) {
+         {beside, fs::path(BRACKWOLD_MKDATA_SOURCE_DIR), fs::path(BRACKWOLD_MKDATA_INSTALLED_INPUTS)}) {
         if (fs::exists(candidate / "data" / "hills.csv", ec))
             return candidate.string();
     }
