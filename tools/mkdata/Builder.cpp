@@ -1,6 +1,6 @@
-// The steps of a build: inputs, shorelines, label placement once for the country, then the
-// documents, the relief map (on a thread beside the tiles) and the tiles of every square on
-// --jobs threads.
+// The steps of a build: the plan (what the folder lacks), the inputs and shorelines, label
+// placement once for the country, then the documents, the relief map (on a thread beside the
+// tiles) and the tiles of every square on --jobs threads.
 #include "Builder.h"
 
 #include <QBuffer>
@@ -17,6 +17,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "BuildPlan.h"
 #include "Coast.h"
 #include "Documents.h"
 #include "Heights.h"
@@ -31,6 +32,7 @@
 #include "Relief.h"
 #include "RunCommand.h"
 #include "SquareRenderer.h"
+#include "SquareTiles.h"
 #include "Style.h"
 #include "Terrain.h"
 #include "TiffWriter.h"
@@ -135,33 +137,6 @@ bool ParseArguments(int argc, char** argv, BuildOptions& o, bool& help, std::str
 
 namespace {
 
-struct Square {
-    std::string letters;
-    int left = 0, top = 0; // global pixel of its top-left corner
-};
-
-std::vector<Square> NamedSquares()
-{
-    std::vector<Square> all;
-    for (int cell = 0; cell < kSquareCells; ++cell) {
-        if (g_SquareLetters[cell][0] == ' ' || g_SquareLetters[cell][0] == '\0')
-            continue;
-        Square s;
-        s.letters = g_SquareLetters[cell];
-        s.left = static_cast<int>(SquareFalseEastingMetres(cell) / kMetresPerPixel);
-        s.top = static_cast<int>((kGridTopMetres - SquareFalseNorthingMetres(cell) - 100000) / kMetresPerPixel);
-        all.push_back(s);
-    }
-    return all;
-}
-
-std::string TileName(const std::string& letters, int e, int n)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%s_%03d_%03d.tif", letters.c_str(), e * 100, n * 100);
-    return buf;
-}
-
 // A private working folder for gmt's files, removed at the end.
 class CWorkFolder {
 public:
@@ -203,13 +178,14 @@ std::string InputsFolder(const BuildOptions& o)
 {
     if (!o.inputs.empty())
         return o.inputs;
-    // The source tree it was built from, then the inputs installed beside the tool (wherever the
-    // installation was moved), then where the configured installation puts them.
+    // The inputs installed beside the tool (wherever the installation was moved), then the
+    // source tree it was built from, then where the configured installation puts them. An
+    // installed tool thus reads its own inputs even where its source tree is still there.
     std::error_code ec;
     const fs::path beside = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "share" /
                             "brackwold-mkdata";
     for (const fs::path& candidate :
-         {fs::path(BRACKWOLD_MKDATA_SOURCE_DIR), beside, fs::path(BRACKWOLD_MKDATA_INSTALLED_INPUTS)}) {
+         {beside, fs::path(BRACKWOLD_MKDATA_SOURCE_DIR), fs::path(BRACKWOLD_MKDATA_INSTALLED_INPUTS)}) {
         if (fs::exists(candidate / "data" / "hills.csv", ec))
             return candidate.string();
     }
@@ -279,22 +255,162 @@ double FolderMegabytes(const std::string& folder)
     return static_cast<double>(total) / 1e6;
 }
 
-bool SquareComplete(const std::string& out, const std::string& letters)
+// The subfolders of the data folder, and one clear message for a folder we may not write (a
+// system-wide data folder, say) rather than one per square.
+bool PrepareFolder(const std::string& out, std::string& error)
 {
-    for (int e = 0; e < 10; ++e) {
-        for (int n = 0; n < 10; ++n) {
-            if (!fs::exists(out + "/10kSquaresOutput/" + TileName(letters, e, n)))
-                return false;
+    std::error_code ec;
+    for (const char* sub : {"/10kSquaresOutput", "/ReliefMap", "/Documentation"}) {
+        fs::create_directories(out + sub, ec);
+        if (ec) {
+            error = "cannot make " + out + sub + ": " + ec.message();
+            return false;
         }
     }
+    const std::string probe = out + "/10kSquaresOutput/.brackwold-mkdata-probe";
+    std::string err;
+    if (!WriteFileAtomically(probe, {0}, err)) {
+        error = "cannot write into " + out + " (" + err + ")";
+        return false;
+    }
+    ::unlink(probe.c_str());
     return true;
 }
 
-// Which hills and places lie in a square, for the land check.
+bool WriteDocuments(const std::string& inputs, const std::string& out, std::string& error)
+{
+    const std::map<std::string, std::string> vars = {{"VERSION", BRACKWOLD_MKDATA_VERSION}};
+    return RenderDocument(inputs + "/docs/about.html", out + "/Documentation/About.pdf", vars, error) &&
+           RenderDocument(inputs + "/docs/user-guide.html", out + "/Documentation/Help Text.pdf", vars, error) &&
+           WritePage(inputs + "/docs/index.html", out + "/Documentation/index.html", vars, error);
+}
+
+bool WriteReliefMap(const Inputs& in, const std::string& inputs, const std::string& path, std::string& error)
+{
+    std::vector<uint8_t> rgb, bytes;
+    const OsmSquareLoader osm = [&](const std::string& letters, OsmSquare& square, std::string& err) {
+        bool present = false;
+        return LoadSquareExtract(OsmFolder(inputs), letters, square, present, err);
+    };
+    const bool ok = BuildRelief(in.heights, in.hills, in.coast, osm, rgb, error) &&
+                    EncodeRgbTiff(rgb.data(), kReliefWidth, kReliefHeight, bytes) &&
+                    WriteFileAtomically(path, bytes, error);
+    if (!ok && error.empty())
+        error = "cannot encode the relief map";
+    return ok;
+}
+
+// A hill or a place whose ground is checked.
 struct Probe {
     bool hill;
     size_t index;
 };
+
+// The hills and places of each square to render, in the squares' order: made before the
+// threads start, so that they only read it.
+std::vector<std::vector<Probe>> ProbesOfSquares(const Inputs& in, const std::vector<std::string>& squares)
+{
+    auto squareOf = [](double e, double n) -> std::string {
+        if (e < 0 || n < 0 || e >= 700000 || n >= 1300000)
+            return "";
+        const int col = static_cast<int>(e / 100000), row = 12 - static_cast<int>(n / 100000);
+        const char* l = g_SquareLetters[row * kSquareColumns + col];
+        return l[0] == ' ' ? "" : l;
+    };
+    std::map<std::string, std::vector<Probe>> bySquare;
+    for (size_t i = 0; i < in.hills.size(); ++i)
+        bySquare[squareOf(in.hills[i].east, in.hills[i].north)].push_back({true, i});
+    for (size_t i = 0; i < in.places.size(); ++i)
+        bySquare[squareOf(in.places[i].east, in.places[i].north)].push_back({false, i});
+    std::vector<std::vector<Probe>> probes;
+    for (const std::string& letters : squares) {
+        const auto found = bySquare.find(letters);
+        probes.push_back(found != bySquare.end() ? found->second : std::vector<Probe>());
+    }
+    return probes;
+}
+
+// Whether the shorelines put land under the hills and places: the counts, and those on water.
+struct LandCheck {
+    int hillsChecked = 0, hillsOnLand = 0, placesChecked = 0, placesOnLand = 0;
+    std::vector<std::string> wet;
+
+    void Add(const Inputs& in, const std::vector<Probe>& probes, const std::vector<bool>& onLand)
+    {
+        for (size_t i = 0; i < probes.size(); ++i) {
+            const Probe& p = probes[i];
+            (p.hill ? hillsChecked : placesChecked)++;
+            if (onLand[i]) {
+                (p.hill ? hillsOnLand : placesOnLand)++;
+            } else if (p.hill) {
+                const HillInput& h = in.hills[p.index];
+                wet.push_back("hill " + std::to_string(h.number) + " " + h.name + " " + h.gridRef6);
+            } else {
+                const PlaceInput& pl = in.places[p.index];
+                wet.push_back("place " + pl.name + " " + std::to_string(static_cast<long>(pl.east)) + " " +
+                              std::to_string(static_cast<long>(pl.north)));
+            }
+        }
+    }
+};
+
+// What the threads drawing the squares give back.
+struct SquaresDone {
+    std::vector<std::string> squares;  // every tile written
+    std::vector<std::string> failures; // messages of the others
+    LandCheck land;
+};
+
+// Renders the squares into tileFolder on jobs threads, each taking the next square.
+SquaresDone RenderSquares(const Inputs& in, const CSquareRenderer& renderer, const std::vector<std::string>& squares,
+                          const std::string& osmFolder, const std::string& tileFolder, int jobs, CProgress& progress)
+{
+    const std::vector<std::vector<Probe>> probesOf = ProbesOfSquares(in, squares);
+    SquaresDone done;
+    std::mutex doneMutex;
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+        CSquareTiles tiles(renderer, osmFolder, tileFolder);
+        std::vector<std::pair<int, int>> pixels;
+        std::vector<bool> onLand;
+        std::string error;
+        for (size_t k = next++; k < squares.size(); k = next++) {
+            const std::vector<Probe>& probes = probesOf[k];
+            pixels.clear();
+            for (const Probe& p : probes) {
+                const double e = p.hill ? in.hills[p.index].east : in.places[p.index].east;
+                const double n = p.hill ? in.hills[p.index].north : in.places[p.index].north;
+                pixels.emplace_back(PixelColumn(e), PixelRow(n));
+            }
+            const bool written = tiles.Write(squares[k], pixels, onLand, error);
+            {
+                std::lock_guard<std::mutex> lock(doneMutex);
+                if (written)
+                    done.squares.push_back(squares[k]);
+                else
+                    done.failures.push_back(error);
+                done.land.Add(in, probes, onLand);
+            }
+            progress.Done(1, 100);
+        }
+    };
+    std::vector<std::thread> threads;
+    const int threadCount = std::max(1, std::min<int>(jobs, static_cast<int>(squares.size())));
+    for (int j = 0; j < threadCount; ++j)
+        threads.emplace_back(worker);
+    for (auto& t : threads)
+        t.join();
+    return done;
+}
+
+void WriteReport(const std::string& path, const std::vector<std::string>& wet)
+{
+    if (FILE* f = std::fopen(path.c_str(), "w")) {
+        for (const std::string& w : wet)
+            std::fprintf(f, "%s\n", w.c_str());
+        std::fclose(f);
+    }
+}
 
 } // namespace
 
@@ -306,23 +422,11 @@ int BuildDataFolder(const BuildOptions& options)
         while (o.out.size() > 1 && o.out.back() == '/')
             o.out.pop_back();
     }
-    if (o.ifMissing && !o.force) {
-        InputStamp existing;
-        // The documents are looked for as well: a folder built before the home page existed lacks it.
-        bool complete = ReadInputStamp(o.out + "/.brackwold-mkdata-stamp", existing) && existing.relief &&
-                        existing.documents;
-        for (const char* document : {"About.pdf", "Help Text.pdf", "index.html"})
-            complete = complete && fs::exists(o.out + "/Documentation/" + document);
-        for (const Square& s : NamedSquares()) {
-            if (!complete)
-                break;
-            if (o.only.empty() || std::find(o.only.begin(), o.only.end(), s.letters) != o.only.end())
-                complete = existing.squares.count(s.letters) != 0;
-        }
-        if (complete) {
-            std::printf("brackwold-mkdata: the map data in %s is there.\n", o.out.c_str());
-            return 0;
-        }
+    const std::vector<std::string> chosen = ChosenSquares(o.only);
+    const FolderState folder = ReadFolderState(o.out, chosen);
+    if (o.ifMissing && !o.force && HoldsCompleteBuild(folder, chosen)) {
+        std::printf("brackwold-mkdata: the map data in %s is there.\n", o.out.c_str());
+        return 0;
     }
     const std::string inputs = InputsFolder(o);
     CWorkFolder work;
@@ -337,69 +441,21 @@ int BuildDataFolder(const BuildOptions& options)
         return 1;
     }
 
-    std::vector<Square> squares;
-    for (const Square& s : NamedSquares()) {
-        if (o.only.empty() || std::find(o.only.begin(), o.only.end(), s.letters) != o.only.end())
-            squares.push_back(s);
-    }
-
-    const std::string stampPath = o.out + "/.brackwold-mkdata-stamp";
-    const std::string hash = InputsHash(inputs, work.Path());
-    InputStamp stamp;
-    if (ReadInputStamp(stampPath, stamp) && stamp.hash != hash)
-        stamp = InputStamp();
-    stamp.hash = hash;
-    const std::string reliefPath = o.out + "/ReliefMap/ReliefMap.tif";
-    const std::string aboutPath = o.out + "/Documentation/About.pdf";
-    const std::string helpPath = o.out + "/Documentation/Help Text.pdf";
-    const std::string homePath = o.out + "/Documentation/index.html";
-    const bool reliefNeeded = o.force || !stamp.relief || !fs::exists(reliefPath);
-    const bool docsNeeded =
-        o.force || !stamp.documents || !fs::exists(aboutPath) || !fs::exists(helpPath) || !fs::exists(homePath);
-    std::vector<Square> todo;
-    for (const Square& s : squares) {
-        if (o.force || stamp.squares.count(s.letters) == 0 || !SquareComplete(o.out, s.letters))
-            todo.push_back(s);
-    }
-    if (todo.empty() && !reliefNeeded && !docsNeeded && o.report.empty()) {
+    const BuildPlan plan = PlanBuild(o, InputsHash(inputs, work.Path()), folder, chosen);
+    if (plan.upToDate) {
         std::printf("brackwold-mkdata: the map data in %s is up to date.\n", o.out.c_str());
         return 0;
     }
+    if (!PrepareFolder(o.out, error)) {
+        std::fprintf(stderr, "brackwold-mkdata: %s\n", error.c_str());
+        return 1;
+    }
+    const std::string stampPath = o.out + "/" + kStampName;
+    WriteInputStamp(stampPath, plan.pending);
+    InputStamp stamp = plan.stamp;
 
-    std::error_code ec;
-    for (const char* sub : {"/10kSquaresOutput", "/ReliefMap", "/Documentation"}) {
-        fs::create_directories(o.out + sub, ec);
-        if (ec) {
-            std::fprintf(stderr, "brackwold-mkdata: cannot make %s%s: %s\n", o.out.c_str(), sub, ec.message().c_str());
-            return 1;
-        }
-    }
-    // One clear message for a folder we may not write (a system-wide data folder, say), rather
-    // than one per square.
-    {
-        const std::string probe = o.out + "/10kSquaresOutput/.brackwold-mkdata-probe";
-        std::string err;
-        if (!WriteFileAtomically(probe, {0}, err)) {
-            std::fprintf(stderr, "brackwold-mkdata: cannot write into %s (%s)\n", o.out.c_str(), err.c_str());
-            return 1;
-        }
-        ::unlink(probe.c_str());
-    }
-    // Until this build completes, the stamp must not claim anything it is about to rewrite.
-    {
-        InputStamp pending = stamp;
-        for (const Square& s : todo)
-            pending.squares.erase(s.letters);
-        pending.relief = pending.relief && !reliefNeeded;
-        pending.documents = pending.documents && !docsNeeded;
-        WriteInputStamp(stampPath, pending);
-    }
-
-    if (docsNeeded) {
-        const std::map<std::string, std::string> vars = {{"VERSION", BRACKWOLD_MKDATA_VERSION}};
-        if (!RenderDocument(inputs + "/docs/about.html", aboutPath, vars, error) ||
-            !RenderDocument(inputs + "/docs/user-guide.html", helpPath, vars, error) ||
-            !WritePage(inputs + "/docs/index.html", homePath, vars, error)) {
+    if (plan.documents) {
+        if (!WriteDocuments(inputs, o.out, error)) {
             std::fprintf(stderr, "brackwold-mkdata: %s\n", error.c_str());
             return 1;
         }
@@ -409,141 +465,42 @@ int BuildDataFolder(const BuildOptions& options)
     const MapFeatures features = PlaceFeatures(in.hills, in.places, {});
     const CSquareRenderer renderer(in.coast, features, HeightsOf(in));
 
-    // The relief map on its own thread.
+    // The relief map on its own thread, beside the squares.
     std::string reliefError;
     bool reliefOk = true;
     std::thread reliefThread;
-    if (reliefNeeded) {
-        reliefThread = std::thread([&] {
-            std::vector<uint8_t> rgb, bytes;
-            const OsmSquareLoader osm = [&](const std::string& letters, OsmSquare& square, std::string& err) {
-                bool present = false;
-                return LoadSquareExtract(OsmFolder(inputs), letters, square, present, err);
-            };
-            reliefOk = BuildRelief(in.heights, in.hills, in.coast, osm, rgb, reliefError) &&
-                       EncodeRgbTiff(rgb.data(), kReliefWidth, kReliefHeight, bytes) &&
-                       WriteFileAtomically(reliefPath, bytes, reliefError);
-            if (!reliefOk && reliefError.empty())
-                reliefError = "cannot encode the relief map";
-        });
-    }
+    if (plan.relief)
+        reliefThread = std::thread([&] { reliefOk = WriteReliefMap(in, inputs, o.out + "/ReliefMap/ReliefMap.tif", reliefError); });
 
-    // Hills and places of each square, for the land check.
-    std::map<std::string, std::vector<Probe>> probesOf;
-    auto squareOf = [](double e, double n) -> std::string {
-        if (e < 0 || n < 0 || e >= 700000 || n >= 1300000)
-            return "";
-        const int col = static_cast<int>(e / 100000), row = 12 - static_cast<int>(n / 100000);
-        const char* l = g_SquareLetters[row * kSquareColumns + col];
-        return l[0] == ' ' ? "" : l;
-    };
-    for (size_t i = 0; i < in.hills.size(); ++i)
-        probesOf[squareOf(in.hills[i].east, in.hills[i].north)].push_back({true, i});
-    for (size_t i = 0; i < in.places.size(); ++i)
-        probesOf[squareOf(in.places[i].east, in.places[i].north)].push_back({false, i});
-
-    CProgress progress(static_cast<int>(todo.size()), static_cast<int>(todo.size()) * 100);
-    std::atomic<size_t> next{0};
-    std::mutex resultMutex;
-    std::vector<std::string> failures;
-    int hillsChecked = 0, hillsOnLand = 0, placesChecked = 0, placesOnLand = 0;
-    std::vector<std::string> wet;
-    std::vector<uint8_t> seaBytes;
-    EncodeRgbTiff(renderer.SeaTile().data(), kTilePixels, kTilePixels, seaBytes);
-
-    auto worker = [&] {
-        QImage picture;
-        std::vector<uint8_t> tile, bytes;
-        for (;;) {
-            const size_t k = next.fetch_add(1);
-            if (k >= todo.size())
-                return;
-            const Square& s = todo[k];
-            const std::vector<Probe>& probes = probesOf[s.letters];
-            std::vector<std::pair<int, int>> pixels;
-            for (const Probe& p : probes) {
-                const double e = p.hill ? in.hills[p.index].east : in.places[p.index].east;
-                const double n = p.hill ? in.hills[p.index].north : in.places[p.index].north;
-                pixels.emplace_back(PixelColumn(e), PixelRow(n));
-            }
-            std::vector<bool> onLand(probes.size(), false);
-            std::string err;
-            OsmSquare osm;
-            bool hasOsm = false;
-            if (LoadSquareExtract(OsmFolder(inputs), s.letters, osm, hasOsm, err))
-                renderer.Render(s.left, s.top, picture, err, pixels, &onLand, hasOsm ? &osm : nullptr);
-            for (int e = 0; e < 10 && err.empty(); ++e) {
-                for (int n = 0; n < 10 && err.empty(); ++n) {
-                    CutTile(picture, e, n, tile);
-                    const std::string path = o.out + "/10kSquaresOutput/" + TileName(s.letters, e, n);
-                    if (tile == renderer.SeaTile()) {
-                        WriteFileAtomically(path, seaBytes, err);
-                    } else if (!EncodeRgbTiff(tile.data(), kTilePixels, kTilePixels, bytes)) {
-                        err = "cannot encode " + path;
-                    } else {
-                        WriteFileAtomically(path, bytes, err);
-                    }
-                }
-            }
-            {
-                std::lock_guard<std::mutex> lock(resultMutex);
-                if (!err.empty())
-                    failures.push_back(err);
-                else
-                    stamp.squares.insert(s.letters);
-                for (size_t i = 0; i < probes.size(); ++i) {
-                    const Probe& p = probes[i];
-                    (p.hill ? hillsChecked : placesChecked)++;
-                    if (onLand[i]) {
-                        (p.hill ? hillsOnLand : placesOnLand)++;
-                    } else if (p.hill) {
-                        const HillInput& h = in.hills[p.index];
-                        wet.push_back("hill " + std::to_string(h.number) + " " + h.name + " " + h.gridRef6);
-                    } else {
-                        const PlaceInput& pl = in.places[p.index];
-                        wet.push_back("place " + pl.name + " " + std::to_string(static_cast<long>(pl.east)) + " " +
-                                      std::to_string(static_cast<long>(pl.north)));
-                    }
-                }
-            }
-            progress.Done(1, 100);
-        }
-    };
-    std::vector<std::thread> threads;
-    const int jobs = std::max(1, std::min<int>(o.jobs, static_cast<int>(todo.size())));
-    for (int j = 0; j < jobs; ++j)
-        threads.emplace_back(worker);
-    for (auto& t : threads)
-        t.join();
+    const int squareCount = static_cast<int>(plan.squares.size());
+    CProgress progress(squareCount, squareCount * 100);
+    SquaresDone done = RenderSquares(in, renderer, plan.squares, OsmFolder(inputs), o.out + "/10kSquaresOutput", o.jobs, progress);
     if (reliefThread.joinable())
         reliefThread.join();
     progress.Finish();
 
-    if (reliefNeeded && reliefOk)
+    stamp.squares.insert(done.squares.begin(), done.squares.end());
+    if (plan.relief && reliefOk)
         stamp.relief = true;
     if (!reliefOk)
-        failures.push_back(reliefError);
+        done.failures.push_back(reliefError);
     WriteInputStamp(stampPath, stamp);
-    if (!o.report.empty()) {
-        if (FILE* f = std::fopen(o.report.c_str(), "w")) {
-            for (const std::string& w : wet)
-                std::fprintf(f, "%s\n", w.c_str());
-            std::fclose(f);
-        }
-    }
-    for (const std::string& f : failures)
+    if (!o.report.empty())
+        WriteReport(o.report, done.land.wet);
+    for (const std::string& f : done.failures)
         std::fprintf(stderr, "brackwold-mkdata: %s\n", f.c_str());
 
+    const LandCheck& land = done.land;
     auto share = [](int on, int all) { return all > 0 ? 100.0 * on / all : 100.0; };
-    std::printf("brackwold-mkdata: %d tiles of %zu squares%s%s in %s (%.1f MB) in %.0f s; summits on the shorelines' land "
+    std::printf("brackwold-mkdata: %d tiles of %d squares%s%s in %s (%.1f MB) in %.0f s; summits on the shorelines' land "
                 "%d/%d (%.2f%%; the others stand on islets), places on land %d/%d (%.2f%%); labels left out: %d hills, "
                 "%d places.\n",
-                static_cast<int>(todo.size()) * 100, todo.size(),
-                reliefNeeded ? ", the relief map" : "", docsNeeded ? ", the documents" : "", o.out.c_str(),
-                FolderMegabytes(o.out), progress.Seconds(), hillsOnLand, hillsChecked,
-                share(hillsOnLand, hillsChecked), placesOnLand, placesChecked, share(placesOnLand, placesChecked),
-                features.hillLabelsDropped, features.placeLabelsDropped);
-    return failures.empty() ? 0 : 1;
+                squareCount * 100, squareCount, plan.relief ? ", the relief map" : "",
+                plan.documents ? ", the documents" : "", o.out.c_str(), FolderMegabytes(o.out), progress.Seconds(),
+                land.hillsOnLand, land.hillsChecked, share(land.hillsOnLand, land.hillsChecked), land.placesOnLand,
+                land.placesChecked, share(land.placesOnLand, land.placesChecked), features.hillLabelsDropped,
+                features.placeLabelsDropped);
+    return done.failures.empty() ? 0 : 1;
 }
 
 int BuildResPictures(const BuildOptions& o)
@@ -560,12 +517,11 @@ int BuildResPictures(const BuildOptions& o)
 
     const MapFeatures features = PlaceFeatures(in.hills, in.places, {{QStringLiteral("NN500500"), 250000, 750000}});
     const CSquareRenderer renderer(in.coast, features, HeightsOf(in));
-    const int cell = FindSquare("NN");
+    int left = 0, top = 0;
+    SquareCorner("NN", left, top);
     QImage picture;
     std::vector<uint8_t> bytes;
-    renderer.Render(static_cast<int>(SquareFalseEastingMetres(cell) / kMetresPerPixel),
-                    static_cast<int>((kGridTopMetres - SquareFalseNorthingMetres(cell) - 100000) / kMetresPerPixel),
-                    picture, error);
+    renderer.Render(left, top, picture, error);
     // A palette picture keeps the compiled-in picture small: the style's colours and the most
     // frequent colours of its ground.
     std::vector<uint8_t> indices;

@@ -392,7 +392,8 @@ bool MakeHeightExtract(const DecimetreReader& source, const std::string& folder,
             }
             const std::string path = folder + "/" + wanted[i] + ".tif";
             if (!any) {
-                fs::remove(path, ec);
+                std::error_code removeError; // one per worker: threads sharing one would write it at once
+                fs::remove(path, removeError);
                 continue;
             }
             if (WriteHeightSquare(path, samples, form, errors[i]))

@@ -148,6 +148,25 @@ TEST(Heights, RerunWritesTheSameBytesWhateverTheNumberOfJobs)
         EXPECT_EQ(TempDir::Read(a / f), TempDir::Read(b / f)) << f;
 }
 
+TEST(Heights, SquaresLeftWithoutDataLoseTheirOldFilesOnEveryThread)
+{
+    // An extract made before held files for squares where the model now has nothing; the
+    // threads that find them empty remove them at the same time.
+    TempDir dir;
+    const std::vector<std::string> empty = {"SC", "SD", "SE", "SH", "SJ", "SK", "SM", "SN", "SO", "SP"};
+    for (const std::string& letters : empty)
+        TempDir::Write(dir / (letters + ".tif"), "old");
+    std::vector<std::string> squares = empty;
+    squares.push_back("NN");
+    std::vector<std::string> written;
+    std::string error;
+    ASSERT_TRUE(MakeHeightExtract(SyntheticSource, dir.path(), HeightFileForm{}, squares, 4, written, error)) << error;
+    EXPECT_EQ(written, std::vector<std::string>{"NN"});
+    for (const std::string& letters : empty)
+        EXPECT_FALSE(fs::exists(dir / (letters + ".tif"))) << letters;
+    EXPECT_EQ(TempDir::Read(dir / "squares.txt"), "NN\n");
+}
+
 TEST(Heights, ManyThreadsReadTheSameAsOneThroughATinyCache)
 {
     TempDir dir;

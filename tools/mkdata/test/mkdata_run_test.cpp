@@ -1,6 +1,6 @@
-// One real run of brackwold-mkdata on two 100 km squares (NN: mountains, lochs, Ben Nevis;
-// SV: the Isles of Scilly and open sea) into a temporary folder; the results are read back
-// with the program's own CImage.
+// One real run of brackwold-mkdata on three 100 km squares (NN: mountains, lochs, Ben Nevis;
+// SV: the Isles of Scilly and open sea; OV: the North Sea, no hill or place in it) into a
+// temporary folder; the results are read back with the program's own CImage.
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ protected:
     static void SetUpTestSuite()
     {
         dir_ = new TempDir;
-        status_ = RunTool("--out " + Quoted(dir_->path()) + " --only NN SV --jobs 2", &output_);
+        status_ = RunTool("--out " + Quoted(dir_->path()) + " --only NN SV OV --jobs 2", &output_);
     }
     static void TearDownTestSuite()
     {
@@ -98,11 +98,11 @@ TEST_F(BuiltFolder, EveryTenKilometreSquareOfTheChosenSquaresHasA400Pixel24BitTi
     int count = 0;
     for (const auto& entry : fs::directory_iterator(dir_->path() + "/10kSquaresOutput")) {
         const std::string name = entry.path().filename().string();
-        EXPECT_TRUE(name.rfind("NN_", 0) == 0 || name.rfind("SV_", 0) == 0) << name;
+        EXPECT_TRUE(name.rfind("NN_", 0) == 0 || name.rfind("SV_", 0) == 0 || name.rfind("OV_", 0) == 0) << name;
         ++count;
     }
-    EXPECT_EQ(count, 200);
-    for (const char* letters : {"NN", "SV"}) {
+    EXPECT_EQ(count, 300);
+    for (const char* letters : {"NN", "SV", "OV"}) {
         for (int e = 0; e <= 900; e += 100) {
             for (int n = 0; n <= 900; n += 100) {
                 CImage image;
