@@ -474,9 +474,7 @@ void CBrackwoldDlg::ChooseHillList(int list)
 
 void CBrackwoldDlg::ShowHillLists()
 {
-    const std::string profile = ProfileFolder();
-    CHillListsDlg lists(view_.ClimbedDates.get(), (profile.empty() ? std::string("~") : profile) + "/Downloads",
-                        view_.hillLayer.selection, this);
+    CHillListsDlg lists(shell_, view_.ClimbedDates.get(), DownloadsFolder(), view_.hillLayer.selection, this);
     connect(&lists, &CHillListsDlg::ListChosen, this, [this](int list) { ChooseHillList(list); });
     lists.exec();
 }

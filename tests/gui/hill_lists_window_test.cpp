@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -19,10 +20,13 @@
 #include <functional>
 #include <memory>
 
+#include "FakeShell.h"
 #include "WindowFixture.h"
 #include "app/BrackwoldDlg.h"
 #include "app/HillListsDlg.h"
 #include "lists/HillLists.h"
+#include "log/ClimbingLog.h"
+#include "platform/Folders.h"
 
 namespace {
 
@@ -184,7 +188,7 @@ private slots:
         const std::string target = folders_->root / "munros.csv";
         const std::string expected = "Number,Name,Metres,Grid reference,Climbed\r\n278,Ben Nevis,1344,NN166712,2019-05-12\r\n";
         std::string first, afterNo, afterYes;
-        QString note, suggested, question;
+        QString note, suggested;
         bool done = false;
         WhenModal<CHillListsDlg>(this, [&](CHillListsDlg* lists) {
             note = lists->findChild<QLabel*>("logNote")->text();
@@ -207,19 +211,13 @@ private slots:
             QTest::mouseClick(exportCsv, Qt::LeftButton);
             first = TempDir::Read(target);
 
+            // The question goes through the main window's Shell, answered No, then Yes.
             TempDir::Write(target, "old");
+            recorder_->answers = {MessageAnswer::No, MessageAnswer::Yes};
             answerFile();
-            WhenModal<QMessageBox>(this, [&](QMessageBox* box) {
-                question = box->text();
-                QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
-            }, lists);
             QTest::mouseClick(exportCsv, Qt::LeftButton);
             afterNo = TempDir::Read(target);
-
             answerFile();
-            WhenModal<QMessageBox>(this, [&](QMessageBox* box) {
-                QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
-            }, lists);
             QTest::mouseClick(exportCsv, Qt::LeftButton);
             afterYes = TempDir::Read(target);
             lists->accept();
@@ -230,9 +228,49 @@ private slots:
         QVERIFY(note.startsWith("Climbs from"));
         QCOMPARE(suggested, QString::fromStdString(folders_->profile + "/Downloads/Munro climbed.csv"));
         QCOMPARE(first, expected);
-        QCOMPARE(question, QString::fromStdString(target + " already exists. Do you want to replace it?"));
         QCOMPARE(afterNo, std::string("old"));
         QCOMPARE(afterYes, expected);
+        QCOMPARE(recorder_->messages.size(), size_t(2));
+        for (const Recorder::Message& m : recorder_->messages) {
+            QCOMPARE(m.text, target + " already exists. Do you want to replace it?");
+            QCOMPARE(m.caption, std::string("Export hills"));
+            QVERIFY(m.buttons == MessageButtons::YesNo);
+        }
+    }
+
+    void onItsOwnItTellsExportFailuresThroughTheShellAndNamesNoMadeUpFolder()
+    {
+        // No profile folder: no Downloads folder to look in, none named, none offered.
+        const QByteArray home = qgetenv("HOME");
+        qunsetenv("USERPROFILE");
+        qunsetenv("HOME");
+        FakeShell shell;
+        std::vector<int32_t> dates(static_cast<size_t>(LargestHillNumber()) + 1, 0);
+        dates[278] = 20190512;
+        auto lists = std::make_unique<CHillListsDlg>(shell, &dates, DownloadsFolder(), kAllHills);
+        qputenv("HOME", home);
+        lists->show();
+        QVERIFY(QTest::qWaitForWindowExposed(lists.get()));
+        const QString note = lists->findChild<QLabel*>("logNote")->text();
+        QCOMPARE(note, QString("Climbs from the most recently used mylogs*.csv in the Downloads folder, and no home "
+                               "folder is set."));
+        QTableWidget* table = lists->Table();
+        table->selectRow(RowOf(table, "Munro"));
+
+        // A file in a folder that does not exist cannot be written: the Shell tells so, once.
+        const std::string target = folders_->root / "no-such-folder/munros.gpx";
+        QString suggested;
+        WhenModal<QFileDialog>(this, [&](QFileDialog* files) {
+            suggested = files->selectedFiles().value(0);
+            files->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(target));
+            QTest::mouseClick(files->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save), Qt::LeftButton);
+        }, lists.get());
+        QVERIFY(!lists->Export("gpx"));
+        QCOMPARE(suggested, QDir::current().absoluteFilePath("Munro.gpx"));
+        QCOMPARE(shell.calls.size(), size_t(1));
+        QCOMPARE(shell.calls.at(0), "message:Failed to write " + target + " with 0x2|Export hills");
+        QVERIFY(shell.messages.at(0).buttons == MessageButtons::Ok);
+        QVERIFY(!TestFolders::Exists(target));
     }
 };
 
