@@ -359,10 +359,12 @@ TEST_F(BuiltFolder, DocumentsHaveTheirTextOnEveryPage)
             const std::string range = " -f " + std::to_string(page) + " -l " + std::to_string(page) + " ";
             ASSERT_EQ(RunCommand("pdftotext -layout" + range + Quoted(pdf) + " -", text), 0) << text;
             EXPECT_GT(std::count_if(text.begin(), text.end(), ::isalpha), 20) << d.name << " page " << page;
-            if (page == 1)
+            if (page == 1) {
                 EXPECT_NE(text.find(d.title), std::string::npos) << d.name << " page 1:\n" << text;
-            if (page == count)
+            }
+            if (page == count) {
                 EXPECT_NE(text.find(d.lastSection), std::string::npos) << d.name << " last page:\n" << text;
+            }
         }
     }
 }
