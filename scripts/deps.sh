@@ -9,7 +9,7 @@ packages=(
   libprotozero-dev libsqlite3-dev liblzma-dev
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
-  xdg-utils fonts-dejavu-core libxml2-utils
+  xdg-utils fonts-dejavu-core libxml2-utils poppler-utils
   dpkg-dev file scdoc lintian desktop-file-utils appstream
 )
 if [[ -n "${BRACKWOLD_EXTRA_PACKAGES:-}" ]]; then

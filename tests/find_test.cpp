@@ -257,6 +257,34 @@ TEST(FindPlaces, StopsAtTheLimitAndNeverSearchesCounties)
                                  g_Places[0].gridRef + ")");
 }
 
+// The names are searched one by one: a text made of the end of one name and the start of the
+// next ("A' Chill", then "A' Chrìon Làraich/Crianlarich"), with or without a NUL between, is in
+// neither of them; the first name's own end still finds it, and an accented letter matches itself.
+TEST(FindPlaces, ATextIsNeverFoundAcrossTwoNames)
+{
+    const struct {
+        std::string text;
+        bool first, second;
+    } cases[] = {
+        {"chillachr", false, false},
+        {std::string("achill\0achr", 11), false, false},
+        {std::string("\0", 1), false, false},
+        {"achill", true, false},
+        {"chr\xC3\xACon", false, true},
+    };
+    for (const auto& c : cases) {
+        ResultsList list;
+        FindPlaces(c.text, kResultLimit, list);
+        bool first = false, second = false;
+        for (const std::string& line : list.Lines()) {
+            first = first || line.rfind("A' Chill HIGHLAND", 0) == 0;
+            second = second || line.rfind("A' Chr\xC3\xACon L\xC3\xA0raich/Crianlarich", 0) == 0;
+        }
+        EXPECT_EQ(first, c.first) << testing::PrintToString(c.text);
+        EXPECT_EQ(second, c.second) << testing::PrintToString(c.text);
+    }
+}
+
 TEST_F(FindTest, TypingHidesTheListAndADoubleClickLocatesTheLine)
 {
     Search("Black Hill");

@@ -90,7 +90,18 @@ TEST(HillLists, ProgressCountsAHandMadeLog)
         EXPECT_EQ(p.hills, c.hills) << HillListName(c.list);
         EXPECT_EQ(p.climbed, c.climbed) << HillListName(c.list);
         EXPECT_EQ(p.latest, c.latest) << HillListName(c.list);
+        const ListProgress one = HillListProgress(g_Hills, c.list, &dates);
+        EXPECT_EQ(one.hills, c.hills) << HillListName(c.list);
+        EXPECT_EQ(one.climbed, c.climbed) << HillListName(c.list);
+        EXPECT_EQ(one.latest, c.latest) << HillListName(c.list);
     }
+    // Every hill, as the "All hills" row shows it, and no hill.
+    const ListProgress all = HillListProgress(g_Hills, kAllHills, &dates);
+    EXPECT_EQ(all.hills, 19886);
+    EXPECT_EQ(all.climbed, 2);
+    EXPECT_EQ(all.latest, 20210830);
+    const ListProgress none = HillListProgress(g_Hills, kNoHills, &dates);
+    EXPECT_EQ(none.hills + none.climbed + none.latest, 0);
     // The unused number and the one past the table add no hill anywhere.
     const auto climbed = HillsToExport(g_Hills, kAllHills, ClimbFilter::Climbed, &dates);
     ASSERT_EQ(climbed.size(), 2u);

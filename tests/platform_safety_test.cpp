@@ -90,3 +90,49 @@ TEST(FolderSafety, RelativeDataAndCacheFoldersAreIgnored)
 }
 
 } // namespace
+
+// The user's XDG folders, the Downloads folder and the settings file come from one lookup each:
+// a full path from the environment, else one under HOME, else none (nothing is made up, such as
+// a folder at the root of the file system or in the current folder).
+TEST(FolderSafety, XdgAndDownloadsFoldersFollowOneRuleAndNeedAHome)
+{
+    TempDir dir;
+    Environment env;
+    env.Set("TEMP", nullptr);
+    env.Set("USERPROFILE", nullptr);
+    env.Set("XDG_DATA_DIRS", (dir / "sys").c_str());
+    const std::string home = dir / "home", config = dir / "config", configSlash = config + "/";
+    const struct {
+        const char* home;
+        const char* value;
+        std::string folder;
+    } cases[] = {
+        {home.c_str(), configSlash.c_str(), config},
+        {home.c_str(), "relative/config", home + "/.config"},
+        {home.c_str(), nullptr, home + "/.config"},
+        {nullptr, config.c_str(), config},
+        {nullptr, nullptr, ""},
+        {"", "relative/config", ""},
+    };
+    for (const auto& c : cases) {
+        env.Set("HOME", c.home);
+        env.Set("XDG_CONFIG_HOME", c.value);
+        EXPECT_EQ(XdgUserFolder("XDG_CONFIG_HOME", ".config"), c.folder) << (c.value ? c.value : "unset");
+    }
+
+    env.Set("HOME", home.c_str());
+    EXPECT_EQ(DownloadsFolder(), home + "/Downloads");
+    env.Set("USERPROFILE", (dir / "profile").c_str());
+    EXPECT_EQ(DownloadsFolder(), dir / "profile/Downloads");
+
+    // Without HOME: no Downloads folder, no cache folder for the temporary files, and the data
+    // folder falls back to the shared folders.
+    env.Set("USERPROFILE", nullptr);
+    env.Set("HOME", nullptr);
+    env.Set("XDG_DATA_HOME", nullptr);
+    env.Set("XDG_CACHE_HOME", nullptr);
+    EXPECT_EQ(DownloadsFolder(), "");
+    std::string temp;
+    EXPECT_FALSE(TempFolder(temp));
+    EXPECT_EQ(DataFolder(), dir / "sys/brackwold/");
+}

@@ -52,6 +52,8 @@ TEST_F(SettingsTest, LivesInTheXdgConfigFolder)
     EXPECT_EQ(Settings::DefaultPath(), dir / "home/.config/brackwold/settings.conf");
     ::unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(Settings::DefaultPath(), dir / "home/.config/brackwold/settings.conf");
+    ::unsetenv("HOME");
+    EXPECT_EQ(Settings::DefaultPath(), "");
 }
 
 TEST_F(SettingsTest, AChoiceIsRememberedForTheNextRun)

@@ -78,6 +78,27 @@ std::string MakeTile(int e, int n, const std::string& path)
     return path;
 }
 
+// Reads and decodes every strip of the tile, appending the decoded bytes.
+void DecodeTileInto(const std::string& path, std::string& out)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (tif == nullptr)
+        throw std::runtime_error("cannot read " + path);
+    const tmsize_t stripBytes = TIFFStripSize(tif);
+    const uint32_t strips = TIFFNumberOfStrips(tif);
+    for (uint32_t s = 0; s < strips; ++s) {
+        const size_t at = out.size();
+        out.resize(at + static_cast<size_t>(stripBytes));
+        const tmsize_t n = TIFFReadEncodedStrip(tif, s, out.data() + at, stripBytes);
+        if (n < 0) {
+            TIFFClose(tif);
+            throw std::runtime_error("cannot decode " + path);
+        }
+        out.resize(at + static_cast<size_t>(n));
+    }
+    TIFFClose(tif);
+}
+
 // The colour (red, green, blue) of pixel (x, y from the top) of an uncompressed bottom-up BMP.
 uint32_t BmpPixel(const std::string& bmp, int x, int y)
 {
@@ -192,12 +213,13 @@ std::vector<CompareRow> CompareCompose(const CompareOptions& options)
             timePeer();
             timeOurs();
         }
-        // The floor: read the tiles' bytes, write as many bytes as our map file holds.
+        // The floor: what any composition must do, on one core: read and decode the tiles (libtiff,
+        // strip by strip), write as many bytes as our map file holds.
         const auto start = CompareClock::now();
         std::string bmp;
         bmp.reserve(bmpBytes);
         for (const std::string& path : tilePaths)
-            bmp += ReadWholeFile(path);
+            DecodeTileInto(path, bmp);
         bmp.resize(bmpBytes);
         WriteWholeFile(floorBmp, bmp);
         floorTimes.push_back(MillisecondsSince(start));
@@ -212,7 +234,7 @@ std::vector<CompareRow> CompareCompose(const CompareOptions& options)
     row.oursCpu = Median(oursCpu);
     row.runs = options.runs;
     row.note = std::string(builderTiles ? "the map-data builder's tiles" : "generated tiles") + "; " + check +
-               "; floor: read the 15 tile files, write the BMP's bytes";
+               "; floor: read and decode the 15 tiles on one core, write the BMP's bytes";
     return {row};
 }
 

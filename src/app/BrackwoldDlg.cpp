@@ -475,9 +475,7 @@ void CBrackwoldDlg::ChooseHillList(int list)
 
 void CBrackwoldDlg::ShowHillLists()
 {
-    const std::string profile = ProfileFolder();
-    CHillListsDlg lists(view_.ClimbedDates.get(), (profile.empty() ? std::string("~") : profile) + "/Downloads",
-                        view_.hillLayer.selection, this);
+    CHillListsDlg lists(shell_, view_.ClimbedDates.get(), DownloadsFolder(), view_.hillLayer.selection, this);
     // A double-click on a list closes the window and shows that list on the map; when none of its
     // hills lies on the map, the nearest one is brought onto it and pointed at, as Find does.
     bool chosen = false;

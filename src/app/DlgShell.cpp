@@ -74,7 +74,9 @@ MessageAnswer CDlgShell::MessageBox(const std::string& text, const std::string& 
 {
     if (hooks_.messageBox)
         return hooks_.messageBox(text, caption, buttons, owned);
-    QMessageBox box(owned ? &dlg_ : nullptr);
+    // An owned box belongs to the window in front: the main window, or a dialog it shows.
+    QWidget* owner = QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget() : &dlg_;
+    QMessageBox box(owned ? owner : nullptr);
     box.setWindowTitle(ToQt(caption.empty() ? kDefaultCaption : caption));
     box.setTextFormat(Qt::PlainText);
     box.setText(WithPlainLineEnds(text));

@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -15,12 +14,14 @@
 #include "lists/HillLists.h"
 #include "platform/Folders.h"
 #include "platform/SafeFiles.h"
+#include "platform/Shell.h"
 #include "platform/Text.h"
 #include "platform/qt/QtText.h"
 
 namespace {
 
 constexpr int kListRole = Qt::UserRole + 1;
+const char* const kExportCaption = "Export hills";
 
 // A cell shown as text that sorts by a number.
 class NumberItem : public QTableWidgetItem {
@@ -41,9 +42,9 @@ private:
 
 } // namespace
 
-CHillListsDlg::CHillListsDlg(const std::vector<int32_t>* climbedDates, const std::string& logFolder, int currentList,
-                             QWidget* parent)
-    : QDialog(parent), climbedDates_(climbedDates), logFolder_(logFolder)
+CHillListsDlg::CHillListsDlg(Shell& shell, const std::vector<int32_t>* climbedDates, const std::string& logFolder,
+                             int currentList, QWidget* parent)
+    : QDialog(parent), shell_(shell), climbedDates_(climbedDates), logFolder_(logFolder)
 {
     setWindowTitle("Hill lists");
     auto* layout = new QVBoxLayout(this);
@@ -51,12 +52,13 @@ CHillListsDlg::CHillListsDlg(const std::vector<int32_t>* climbedDates, const std
     logNote_ = new QLabel(this);
     logNote_->setObjectName("logNote");
     logNote_->setWordWrap(true);
+    // Without a profile folder there is no Downloads folder to look in.
+    const std::string folder = logFolder_.empty() ? "the Downloads folder, and no home folder is set" : logFolder_;
     logNote_->setText(climbedDates_ == nullptr
                           ? ToQt(FormatText("No climbing log was found, so no hill counts as climbed. Brackwold "
                                             "looks for the most recently used mylogs*.csv in %s.",
-                                            logFolder_.c_str()))
-                          : ToQt(FormatText("Climbs from the most recently used mylogs*.csv in %s.",
-                                            logFolder_.c_str())));
+                                            folder.c_str()))
+                          : ToQt(FormatText("Climbs from the most recently used mylogs*.csv in %s.", folder.c_str())));
     layout->addWidget(logNote_);
 
     table_ = new QTableWidget(this);
@@ -114,15 +116,7 @@ CHillListsDlg::CHillListsDlg(const std::vector<int32_t>* climbedDates, const std
 void CHillListsDlg::Fill()
 {
     const std::vector<ListProgress> progress = HillListProgress(climbedDates_);
-    ListProgress all;
-    for (const HillRecord* hill = g_Hills; hill->number != 0; ++hill) {
-        ++all.hills;
-        const int32_t date = ClimbDate(*hill, climbedDates_);
-        if (date != 0) {
-            ++all.climbed;
-            all.latest = std::max(all.latest, date);
-        }
-    }
+    const ListProgress all = HillListProgress(g_Hills, kAllHills, climbedDates_);
     table_->setRowCount(kClassCount + 1);
     for (int row = 0; row <= kClassCount; ++row) {
         const int list = row == 0 ? kAllHills : row - 1;
@@ -166,8 +160,9 @@ bool CHillListsDlg::Export(const QString& format)
                                : filter_->currentIndex() == 2 ? ClimbFilter::Unclimbed
                                                               : ClimbFilter::All;
     const char* suffix = filter == ClimbFilter::Climbed ? " climbed" : filter == ClimbFilter::Unclimbed ? " to climb" : "";
-    const std::string downloads = ProfileFolder().empty() ? std::string(".") : ProfileFolder() + "/Downloads";
-    QString suggested = ToQt(downloads + "/" + HillListName(list) + suffix + "." + FromQt(format));
+    const std::string name = HillListName(list) + suffix + "." + FromQt(format);
+    const std::string downloads = DownloadsFolder();
+    QString suggested = ToQt(downloads.empty() ? name : downloads + "/" + name);
     // No to replacing a file goes back to the file dialog, at the refused name, for another choice.
     QString path;
     for (;;) {
@@ -177,10 +172,8 @@ bool CHillListsDlg::Export(const QString& format)
         std::error_code ec;
         if (!std::filesystem::exists(std::filesystem::symlink_status(FromQt(path), ec)))
             break;
-        const auto answer = QMessageBox::question(this, "Export hills",
-                                                  QString("%1 already exists. Do you want to replace it?").arg(path),
-                                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        if (answer == QMessageBox::Yes)
+        if (shell_.MessageBox(FromQt(path) + " already exists. Do you want to replace it?", kExportCaption,
+                              MessageButtons::YesNo, true) == MessageAnswer::Yes)
             break;
         suggested = path;
     }
@@ -191,7 +184,7 @@ bool CHillListsDlg::Export(const QString& format)
     if (format == "gpx") {
         std::string error;
         if (!HillsGpx(hills, climbedDates_, HillListName(list), content, error)) {
-            QMessageBox::warning(this, "Export hills", ToQt("The hills could not be exported: " + error));
+            shell_.MessageBox("The hills could not be exported: " + error, kExportCaption, MessageButtons::Ok, true);
             return false;
         }
     } else {
@@ -199,7 +192,8 @@ bool CHillListsDlg::Export(const QString& format)
     }
     int error = 0;
     if (ReplaceFileContent(target, content, error) != ReplaceResult::Ok) {
-        QMessageBox::warning(this, "Export hills", ToQt(FormatText("Failed to write %s with 0x%x", target.c_str(), error)));
+        shell_.MessageBox(FormatText("Failed to write %s with 0x%x", target.c_str(), error), kExportCaption,
+                          MessageButtons::Ok, true);
         return false;
     }
     exportNote_->setText(ToQt(FormatText("Exported %zu %s to %s", hills.size(), hills.size() == 1 ? "hill" : "hills",

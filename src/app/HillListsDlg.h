@@ -8,6 +8,7 @@
 #include <vector>
 
 class QComboBox;
+class Shell;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -15,10 +16,11 @@ class QTableWidget;
 class CHillListsDlg : public QDialog {
     Q_OBJECT
 public:
-    // climbedDates: the climbing log's dates, null when no log was found; logFolder: where the
-    // program looks for the log; currentList: the list the map shows (kAllHills or a list).
-    CHillListsDlg(const std::vector<int32_t>* climbedDates, const std::string& logFolder, int currentList,
-                  QWidget* parent = nullptr);
+    // shell: shows the window's messages; climbedDates: the climbing log's dates, null when no log
+    // was found; logFolder: where the program looks for the log (empty when no profile folder is
+    // known); currentList: the list the map shows (kAllHills or a list).
+    CHillListsDlg(Shell& shell, const std::vector<int32_t>* climbedDates, const std::string& logFolder,
+                  int currentList, QWidget* parent = nullptr);
 
     // The list of the selected row (kAllHills for the row of every hill).
     int ChosenList() const;
@@ -38,6 +40,7 @@ private:
     // The file to write, chosen by the user in a save dialog starting at suggested; empty on Cancel.
     QString AskForFile(const QString& suggested, const QString& filter);
 
+    Shell& shell_;
     const std::vector<int32_t>* climbedDates_;
     std::string logFolder_;
     QLabel* logNote_ = nullptr;

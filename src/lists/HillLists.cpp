@@ -86,6 +86,16 @@ void AppendXml(std::string& out, const std::string& text)
     }
 }
 
+// One more hill on a list, climbed on date (0: not climbed).
+void CountHill(ListProgress& progress, int32_t date)
+{
+    ++progress.hills;
+    if (date != 0) {
+        ++progress.climbed;
+        progress.latest = std::max(progress.latest, date);
+    }
+}
+
 bool AllDigits(const char* text, size_t count)
 {
     for (size_t i = 0; i < count; ++i) {
@@ -163,15 +173,19 @@ std::vector<ListProgress> HillListProgress(const HillRecord* hills, const std::v
     for (const HillRecord* hill = hills; hill->number != 0; ++hill) {
         const int32_t date = ClimbDate(*hill, climbedDates);
         for (int list = 0; list < kClassCount; ++list) {
-            if (hill->classes[list] == 0)
-                continue;
-            ListProgress& p = progress[static_cast<size_t>(list)];
-            ++p.hills;
-            if (date != 0) {
-                ++p.climbed;
-                p.latest = std::max(p.latest, date);
-            }
+            if (hill->classes[list] != 0)
+                CountHill(progress[static_cast<size_t>(list)], date);
         }
+    }
+    return progress;
+}
+
+ListProgress HillListProgress(const HillRecord* hills, int list, const std::vector<int32_t>* climbedDates)
+{
+    ListProgress progress;
+    for (const HillRecord* hill = hills; hill->number != 0; ++hill) {
+        if (InHillList(*hill, list))
+            CountHill(progress, ClimbDate(*hill, climbedDates));
     }
     return progress;
 }

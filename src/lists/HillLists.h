@@ -48,6 +48,9 @@ inline std::vector<ListProgress> HillListProgress(const std::vector<int32_t>* cl
     return HillListProgress(g_Hills, climbedDates);
 }
 
+// Progress through one list, or through every hill for kAllHills (no hill for kNoHills).
+ListProgress HillListProgress(const HillRecord* hills, int list, const std::vector<int32_t>* climbedDates);
+
 // Which of a list's hills to export.
 enum class ClimbFilter { All, Climbed, Unclimbed };
 

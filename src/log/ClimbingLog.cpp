@@ -264,10 +264,9 @@ int LoadClimbingLog(MapView& view)
 {
     view.ClimbedDates.reset();
 
-    const std::string profile = ProfileFolder();
-    if (profile.empty())
+    const std::string downloads = DownloadsFolder();
+    if (downloads.empty())
         return 0;
-    const std::string downloads = profile + "/Downloads";
     std::string fileName;
     if (!ChooseClimbingLog(downloads, fileName))
         return 0;

@@ -3,10 +3,13 @@
 #include "map/MapView.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 #include "data/HillDescriptions.h"
@@ -34,6 +37,40 @@ void StoreColour(uint8_t* p, uint32_t colour)
     p[0] = static_cast<uint8_t>(colour >> 16);
     p[1] = static_cast<uint8_t>(colour >> 8);
     p[2] = static_cast<uint8_t>(colour);
+}
+
+// A tile of the map to read: its file (empty for a cell of no square), and once loaded, its
+// picture and CImage::Load's result.
+struct TileToLoad {
+    std::string path;
+    CImage image;
+    uint32_t result = kImageOk;
+};
+
+// Loads the tiles, this thread and helpers on the other cores each taking the next tile not yet
+// taken; every tile decodes on its own. Without a helper thread this thread loads them all.
+void LoadTiles(std::vector<TileToLoad>& tiles)
+{
+    std::atomic<size_t> next{0};
+    auto work = [&tiles, &next] {
+        for (size_t i = next++; i < tiles.size(); i = next++) {
+            if (!tiles[i].path.empty())
+                tiles[i].result = tiles[i].image.Load(tiles[i].path);
+        }
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t helpers = std::min<size_t>({cores - 1, 3, tiles.size() > 0 ? tiles.size() - 1 : 0});
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < helpers; ++i) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    work();
+    for (std::thread& t : threads)
+        t.join();
 }
 
 } // namespace
@@ -114,19 +151,32 @@ void MapView::ComposeTileMap(const std::string& letters, int eastDigit, int nort
     if (!mapBitmap.HasImage() && MapWidth > 0 && MapHeight > 0)
         mapBitmap.CreateBlank(MapWidth, MapHeight, BackgroundColour);
 
-    // Paint column by column from the west, each column from the bottom up; later tiles win.
-    tilesNotLoaded = 0;
+    // Paint column by column from the west, each column from the bottom up; later tiles win. The
+    // tiles are read and decoded first, on every core: that is most of a composition's work.
+    std::vector<TileToLoad> tiles;
+    tiles.reserve(TileLayout.size());
     for (int c = 0; c < tilesAcross; ++c) {
         for (int r = 0; r < tilesDown; ++r) {
             const TileCell& cell = TileLayout[static_cast<size_t>(r * tilesAcross + c)];
-            if (cell.letters[0] == '\0') {
+            TileToLoad tile;
+            if (cell.letters[0] != '\0')
+                tile.path = DataFolder + FormatText("10kSquaresOutput/%s_%03d_%03d.tif", cell.letters,
+                                                    cell.eastDigit * 100, cell.northDigit * 100);
+            tiles.push_back(std::move(tile));
+        }
+    }
+    LoadTiles(tiles);
+    tilesNotLoaded = 0;
+    for (int c = 0; c < tilesAcross; ++c) {
+        for (int r = 0; r < tilesDown; ++r) {
+            TileToLoad& loaded = tiles[static_cast<size_t>(c * tilesDown + r)];
+            if (loaded.path.empty()) {
                 PaintEmptyCell(kTileSize * c, kTileSize * r);
                 continue;
             }
-            const std::string path = DataFolder + FormatText("10kSquaresOutput/%s_%03d_%03d.tif", cell.letters,
-                                                             cell.eastDigit * 100, cell.northDigit * 100);
-            CImage tile;
-            const uint32_t result = tile.Load(path);
+            const std::string& path = loaded.path;
+            CImage& tile = loaded.image;
+            const uint32_t result = loaded.result;
             if (result != kImageOk) {
                 shell_.MessageBox(FormatText("oImage.Load() failed to open %s with 0x%x", path.c_str(), result), "",
                                   MessageButtons::Ok, true);

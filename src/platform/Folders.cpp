@@ -8,20 +8,11 @@
 
 namespace {
 
-// The variable's value when it is an absolute path; a relative one is ignored, as the XDG base
-// directory rules say, so that every folder the program names is a full path.
-std::string EnvOr(const char* name, const std::string& fallback)
+// The variable's value, or empty when it is unset.
+std::string Environment(const char* name)
 {
     const char* value = std::getenv(name);
-    if (value != nullptr && value[0] == '/')
-        return value;
-    return fallback;
-}
-
-std::string HomeFolder()
-{
-    const char* home = std::getenv("HOME");
-    return home != nullptr ? home : "";
+    return value != nullptr ? value : "";
 }
 
 bool IsDirectory(const std::string& path)
@@ -49,13 +40,28 @@ bool MakeFolders(const std::string& path, mode_t lastMode)
 
 } // namespace
 
+std::string XdgUserFolder(const char* variable, const char* underHome)
+{
+    std::string folder = Environment(variable);
+    if (folder.empty() || folder[0] != '/') {
+        const std::string home = Environment("HOME");
+        if (home.empty())
+            return "";
+        folder = home + "/" + underHome;
+    }
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
 std::string DataFolder()
 {
-    const std::string dataHome = EnvOr("XDG_DATA_HOME", HomeFolder() + "/.local/share");
-    const char* dirsValue = std::getenv("XDG_DATA_DIRS");
-    const std::string dataDirs =
-        dirsValue != nullptr && dirsValue[0] != '\0' ? dirsValue : "/usr/local/share:/usr/share";
-    std::string candidates = dataHome + ":" + dataDirs;
+    const std::string dataHome = XdgUserFolder("XDG_DATA_HOME", ".local/share");
+    const std::string dirsValue = Environment("XDG_DATA_DIRS");
+    const std::string dataDirs = !dirsValue.empty() ? dirsValue : "/usr/local/share:/usr/share";
+    // Without a home folder the data home is unknown: the first shared folder stands in for it.
+    std::string fallback = dataHome.empty() ? "" : dataHome + "/brackwold/";
+    const std::string candidates = dataHome + ":" + dataDirs;
     size_t start = 0;
     while (start <= candidates.size()) {
         size_t end = candidates.find(':', start);
@@ -67,10 +73,12 @@ std::string DataFolder()
                 dir.pop_back();
             if (IsDirectory(dir + "/brackwold"))
                 return dir + "/brackwold/";
+            if (fallback.empty())
+                fallback = dir + "/brackwold/";
         }
         start = end + 1;
     }
-    return dataHome + "/brackwold/";
+    return fallback.empty() ? "/usr/share/brackwold/" : fallback;
 }
 
 bool TempFolder(std::string& folder)
@@ -91,11 +99,11 @@ bool TempFolder(std::string& folder)
         }
         return true;
     }
-    const std::string cache = EnvOr("XDG_CACHE_HOME", HomeFolder() + "/.cache");
-    folder = cache + "/brackwold";
-    if (!MakeFolders(folder, 0700))
+    const std::string cache = XdgUserFolder("XDG_CACHE_HOME", ".cache");
+    if (cache.empty())
         return false;
-    return true;
+    folder = cache + "/brackwold";
+    return MakeFolders(folder, 0700);
 }
 
 std::string ProfileFolder()
@@ -103,5 +111,11 @@ std::string ProfileFolder()
     const char* profile = std::getenv("USERPROFILE");
     if (profile != nullptr)
         return profile;
-    return HomeFolder();
+    return Environment("HOME");
+}
+
+std::string DownloadsFolder()
+{
+    const std::string profile = ProfileFolder();
+    return profile.empty() ? "" : profile + "/Downloads";
 }

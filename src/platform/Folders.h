@@ -1,5 +1,6 @@
 // The folders the program uses: the data folder (tiles, relief map, documents), the private
-// temporary folder (last-used file, bitmaps) and the user's profile (Downloads).
+// temporary folder (last-used file, bitmaps), the user's profile and its Downloads folder (the
+// climbing log, exports), and the user's XDG base folders. Every lookup of these is here.
 #pragma once
 #include <string>
 
@@ -15,3 +16,13 @@ bool TempFolder(std::string& folder);
 
 // USERPROFILE when set, else HOME; empty when neither is set.
 std::string ProfileFolder();
+
+// The profile's Downloads folder, where the climbing log is looked for and exports are offered;
+// empty when no profile folder is known.
+std::string DownloadsFolder();
+
+// One of the user's XDG base folders: the variable's value (XDG_DATA_HOME, XDG_CONFIG_HOME,
+// XDG_CACHE_HOME) when it is a full path, else HOME joined with underHome (".local/share",
+// ".config", ".cache"); empty when neither is known. A relative value is ignored, as the XDG base
+// directory rules say, so that every folder the program names is a full path. No "/" at the end.
+std::string XdgUserFolder(const char* variable, const char* underHome);

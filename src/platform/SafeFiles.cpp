@@ -1,15 +1,19 @@
-// Replacing a small file's content in one step: a fresh file beside it, then a rename.
+// Replacing a file's content in one step: a fresh file beside it, then a rename.
 #include "platform/SafeFiles.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-bool WriteAll(int fd, const std::string& bytes)
+bool WriteAll(int fd, std::string_view bytes)
 {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -26,35 +30,72 @@ bool WriteAll(int fd, const std::string& bytes)
     return true;
 }
 
-} // namespace
-
-ReplaceResult ReplaceFileContent(const std::string& path, const std::string& bytes, int& error)
+// Whether the file at path may be replaced: it is missing, or a plain file that could be opened
+// for writing (not a link, a folder or a pipe). mode receives the old file's permissions.
+bool MayReplace(const std::string& path, mode_t& mode, bool& exists, int& error)
 {
-    error = 0;
-    // The file itself must be one that may be written: not a link, a folder or a pipe.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         error = errno;
-        return ReplaceResult::NotOpened;
+        exists = false;
+        return error == ENOENT;
     }
+    exists = true;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = errno != 0 ? errno : EINVAL;
-        ::close(fd);
-        return ReplaceResult::NotOpened;
-    }
+    const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    error = plain ? 0 : (errno != 0 ? errno : EINVAL);
+    ::close(fd);
+    mode = st.st_mode & 07777;
+    return plain;
+}
 
-    std::string fresh = path + ".XXXXXX";
-    const int freshFd = ::mkostemp(fresh.data(), O_CLOEXEC);
+// A new file beside path under a name no other file has, made with the rights a new file gets
+// under the umask; -1 (with errno) when none can be made.
+int CreateFreshFile(const std::string& path, std::string& fresh)
+{
+    static std::atomic<unsigned> made{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        char suffix[48];
+        std::snprintf(suffix, sizeof suffix, ".%d.%x.%llx", static_cast<int>(::getpid()), made++,
+                      static_cast<unsigned long long>(now) & 0xFFFFFFull);
+        fresh = path + suffix;
+        const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+} // namespace
+
+ReplaceResult ReplaceFileContent(const std::string& path, std::string_view bytes, int& error)
+{
+    error = 0;
+    mode_t mode = 0;
+    bool exists = false;
+    if (!MayReplace(path, mode, exists, error))
+        return ReplaceResult::NotOpened;
+
+    std::string fresh;
+    const int freshFd = CreateFreshFile(path, fresh);
     if (freshFd < 0) {
+        error = errno;
+        if (!exists)
+            return ReplaceResult::NotOpened;
         // No room for a second file in the folder: write in place, as the only way left.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) {
+            error = errno;
+            return ReplaceResult::NotOpened;
+        }
         const bool ok = ::ftruncate(fd, 0) == 0 && WriteAll(fd, bytes);
         error = ok ? 0 : errno;
         ::close(fd);
         return ok ? ReplaceResult::Ok : ReplaceResult::NotWritten;
     }
-    ::close(fd);
-    ::fchmod(freshFd, st.st_mode & 07777);
+    if (exists)
+        ::fchmod(freshFd, mode);
     bool ok = WriteAll(freshFd, bytes);
     if (!ok)
         error = errno;
@@ -71,4 +112,14 @@ ReplaceResult ReplaceFileContent(const std::string& path, const std::string& byt
         return ReplaceResult::NotWritten;
     }
     return ReplaceResult::Ok;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
+{
+    int code = 0;
+    const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (ReplaceFileContent(path, content, code) == ReplaceResult::Ok)
+        return true;
+    error = "cannot write " + path + ": " + std::strerror(code);
+    return false;
 }

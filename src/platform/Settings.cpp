@@ -3,28 +3,19 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
 
+#include "platform/Folders.h"
 #include "platform/PlainFiles.h"
 #include "platform/SafeFiles.h"
 
 std::string Settings::DefaultPath()
 {
-    std::string base;
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/') {
-        base = config;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || home[0] == '\0')
-            return "";
-        base = std::string(home) + "/.config";
-    }
-    return base + "/brackwold/settings.conf";
+    const std::string config = XdgUserFolder("XDG_CONFIG_HOME", ".config");
+    return config.empty() ? "" : config + "/brackwold/settings.conf";
 }
 
 void Settings::Load()

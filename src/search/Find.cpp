@@ -2,6 +2,11 @@
 // matches gathered in the sorted results list.
 #include "search/Find.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
 #include "data/HillDescriptions.h"
 #include "data/HillTable.h"
 #include "data/PlaceTable.h"
@@ -18,14 +23,12 @@ bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 void LowerInto(const char* text, std::string& out)
 {
-    out.clear();
     for (; *text != '\0'; ++text)
         out += Lower(*text);
 }
 
 void NormaliseInto(const char* text, std::string& out)
 {
-    out.clear();
     for (; *text != '\0'; ++text) {
         const char c = *text;
         if (c != ' ' && c != '\'' && c != '-')
@@ -33,14 +36,72 @@ void NormaliseInto(const char* text, std::string& out)
     }
 }
 
-bool EqualsLowered(const char* name, const std::string& lowered)
-{
-    size_t i = 0;
-    for (; name[i] != '\0'; ++i) {
-        if (i == lowered.size() || Lower(name[i]) != lowered[i])
-            return false;
+// One folding of every name of a table, in table order, in one block of text: name i is
+// text[starts[i], starts[i + 1] - 1), each ended by a NUL that no folded name holds.
+class FoldedNames {
+public:
+    template <typename Names>
+    FoldedNames(Names names, void (*fold)(const char*, std::string&))
+    {
+        for (int i = 0; const char* name = names(i); ++i) {
+            starts_.push_back(static_cast<uint32_t>(text_.size()));
+            fold(name, text_);
+            text_ += '\0';
+        }
+        starts_.push_back(static_cast<uint32_t>(text_.size()));
     }
-    return i == lowered.size();
+
+    int Count() const { return static_cast<int>(starts_.size()) - 1; }
+    std::string_view Name(int i) const
+    {
+        return std::string_view(text_).substr(starts_[static_cast<size_t>(i)],
+                                              starts_[static_cast<size_t>(i) + 1] - starts_[static_cast<size_t>(i)] - 1);
+    }
+
+    // Calls found(i) for every name that contains wanted, in table order, while found returns
+    // true. One scan of the whole block finds them all.
+    template <typename Found>
+    void ForEachContaining(std::string_view wanted, Found found) const
+    {
+        if (wanted.empty()) {
+            for (int i = 0; i < Count() && found(i); ++i) {
+            }
+            return;
+        }
+        const std::string_view all(text_);
+        auto name = starts_.begin();
+        for (size_t at = all.find(wanted); at != std::string_view::npos;) {
+            name = std::upper_bound(name, starts_.end(), at) - 1;
+            const size_t end = *(name + 1) - 1;   // the name's NUL
+            if (at + wanted.size() <= end) {
+                if (!found(static_cast<int>(name - starts_.begin())))
+                    return;
+                at = all.find(wanted, end + 1);
+            } else {
+                at = all.find(wanted, at + 1);   // a match across names (wanted holds a NUL)
+            }
+        }
+    }
+
+private:
+    std::string text_;
+    std::vector<uint32_t> starts_;
+};
+
+// The names as the searches compare them, folded once, on the first search, instead of on every
+// search: hill names lowered and normalised, place names normalised.
+struct SearchNames {
+    FoldedNames hillsLowered, hillsNormalised, placesNormalised;
+};
+
+const char* HillName(int i) { return g_Hills[i].number != 0 ? g_Hills[i].name : nullptr; }
+const char* PlaceName(int i) { return g_Places[i].name[0] != '\0' ? g_Places[i].name : nullptr; }
+
+const SearchNames& Names()
+{
+    static const SearchNames names{FoldedNames(HillName, LowerInto), FoldedNames(HillName, NormaliseInto),
+                                   FoldedNames(PlaceName, NormaliseInto)};
+    return names;
 }
 
 // The value of a text of decimal digits only; false when it is not one or is too large for an int.
@@ -76,29 +137,27 @@ void AddHillByNumber(int number, ResultsList& list)
 
 void AddHillsByName(const std::string& text, ResultsList& list)
 {
+    const FoldedNames& names = Names().hillsLowered;
     std::string lowered;
     LowerInto(text.c_str(), lowered);
-    for (int i = 0; g_Hills[i].number != 0; ++i) {
-        if (EqualsLowered(g_Hills[i].name, lowered))
+    for (int i = 0; i < names.Count(); ++i) {
+        if (names.Name(i) == lowered)
             AddHillToResults(i, list);
     }
     if (list.Count() != 0)
         return;
-    std::string name;
-    for (int i = 0; g_Hills[i].number != 0 && list.Count() < kResultLimit; ++i) {
-        LowerInto(g_Hills[i].name, name);
-        if (name.find(lowered) != std::string::npos)
-            AddHillToResults(i, list);
-    }
+    names.ForEachContaining(lowered, [&list](int i) {
+        AddHillToResults(i, list);
+        return list.Count() < kResultLimit;
+    });
 }
 
 void AddHillsByNormalisedName(const std::string& text, ResultsList& list)
 {
+    const FoldedNames& names = Names().hillsNormalised;
     const std::string wanted = NormaliseName(text);
-    std::string name;
-    for (int i = 0; g_Hills[i].number != 0; ++i) {
-        NormaliseInto(g_Hills[i].name, name);
-        if (name == wanted)
+    for (int i = 0; i < names.Count(); ++i) {
+        if (names.Name(i) == wanted)
             AddHillToResults(i, list);
     }
 }
@@ -141,17 +200,12 @@ void AddPlaceToResults(int index, ResultsList& list)
 
 void FindPlaces(const std::string& text, int limit, ResultsList& list)
 {
-    const std::string wanted = NormaliseName(text);
     if (list.Count() >= limit)
         return;
-    std::string name;
-    for (int i = 0; g_Places[i].name[0] != '\0'; ++i) {
-        NormaliseInto(g_Places[i].name, name);
-        if (name.find(wanted) != std::string::npos)
-            AddPlaceToResults(i, list);
-        if (list.Count() >= limit)
-            return;
-    }
+    Names().placesNormalised.ForEachContaining(NormaliseName(text), [&](int i) {
+        AddPlaceToResults(i, list);
+        return list.Count() < limit;
+    });
 }
 
 std::string GridRefFromLine(const std::string& line)

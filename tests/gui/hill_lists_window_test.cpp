@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -21,10 +22,13 @@
 #include <functional>
 #include <memory>
 
+#include "FakeShell.h"
 #include "WindowFixture.h"
 #include "app/BrackwoldDlg.h"
 #include "app/HillListsDlg.h"
 #include "lists/HillLists.h"
+#include "log/ClimbingLog.h"
+#include "platform/Folders.h"
 
 namespace {
 
@@ -220,7 +224,7 @@ private slots:
         const std::string other = folders_->root / "munros 2.csv";
         const std::string expected = "Number,Name,Metres,Grid reference,Climbed\r\n278,Ben Nevis,1344,NN166712,2019-05-12\r\n";
         std::string first, afterNo, toOther, afterYes;
-        QString note, suggested, question, offeredAgain, firstSaid, otherSaid;
+        QString note, suggested, offeredAgain, firstSaid, otherSaid;
         bool done = false;
         WhenModal<CHillListsDlg>(this, [&](CHillListsDlg* lists) {
             note = lists->findChild<QLabel*>("logNote")->text();
@@ -247,34 +251,22 @@ private slots:
                         QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
                     }, lists);
                 };
-            // Answers the replace question that follows.
-            auto answerQuestion = [this, lists, &question](QMessageBox::StandardButton button,
-                                                           std::function<void()> next) {
-                return [=, &question] {
-                    WhenModal<QMessageBox>(this, [=, &question](QMessageBox* box) {
-                        question = box->text();
-                        if (next)
-                            next();
-                        QTest::mouseClick(box->button(button), Qt::LeftButton);
-                    }, lists);
-                };
-            };
             answerFile(target, &suggested, nullptr);
             QTest::mouseClick(exportCsv, Qt::LeftButton);
             first = TempDir::Read(target);
             firstSaid = exportNote->text();
 
-            // No to replacing goes back to the file dialog, at the refused name; another name there
-            // is written and the file asked about is left alone.
+            // No to replacing (asked through the main window's Shell) goes back to the file dialog, at
+            // the refused name; another name there is written and the file asked about is left alone.
             TempDir::Write(target, "old");
-            answerFile(target, nullptr,
-                       answerQuestion(QMessageBox::No, [&] { answerFile(other, &offeredAgain, nullptr); }));
+            recorder_->answers = {MessageAnswer::No, MessageAnswer::Yes};
+            answerFile(target, nullptr, [&] { answerFile(other, &offeredAgain, nullptr); });
             QTest::mouseClick(exportCsv, Qt::LeftButton);
             afterNo = TempDir::Read(target);
             toOther = TempDir::Read(other);
             otherSaid = exportNote->text();
 
-            answerFile(target, nullptr, answerQuestion(QMessageBox::Yes, nullptr));
+            answerFile(target, nullptr, nullptr);
             QTest::mouseClick(exportCsv, Qt::LeftButton);
             afterYes = TempDir::Read(target);
             lists->accept();
@@ -286,12 +278,52 @@ private slots:
         QCOMPARE(suggested, QString::fromStdString(folders_->profile + "/Downloads/Munro climbed.csv"));
         QCOMPARE(first, expected);
         QCOMPARE(firstSaid, QString::fromStdString("Exported 1 hill to " + target));
-        QCOMPARE(question, QString::fromStdString(target + " already exists. Do you want to replace it?"));
         QCOMPARE(offeredAgain, QString::fromStdString(target));
         QCOMPARE(afterNo, std::string("old"));
         QCOMPARE(toOther, expected);
         QCOMPARE(otherSaid, QString::fromStdString("Exported 1 hill to " + other));
         QCOMPARE(afterYes, expected);
+        QCOMPARE(recorder_->messages.size(), size_t(2));
+        for (const Recorder::Message& m : recorder_->messages) {
+            QCOMPARE(m.text, target + " already exists. Do you want to replace it?");
+            QCOMPARE(m.caption, std::string("Export hills"));
+            QVERIFY(m.buttons == MessageButtons::YesNo);
+        }
+    }
+
+    void onItsOwnItTellsExportFailuresThroughTheShellAndNamesNoMadeUpFolder()
+    {
+        // No profile folder: no Downloads folder to look in, none named, none offered.
+        const QByteArray home = qgetenv("HOME");
+        qunsetenv("USERPROFILE");
+        qunsetenv("HOME");
+        FakeShell shell;
+        std::vector<int32_t> dates(static_cast<size_t>(LargestHillNumber()) + 1, 0);
+        dates[278] = 20190512;
+        auto lists = std::make_unique<CHillListsDlg>(shell, &dates, DownloadsFolder(), kAllHills);
+        qputenv("HOME", home);
+        lists->show();
+        QVERIFY(QTest::qWaitForWindowExposed(lists.get()));
+        const QString note = lists->findChild<QLabel*>("logNote")->text();
+        QCOMPARE(note, QString("Climbs from the most recently used mylogs*.csv in the Downloads folder, and no home "
+                               "folder is set."));
+        QTableWidget* table = lists->Table();
+        table->selectRow(RowOf(table, "Munro"));
+
+        // A file in a folder that does not exist cannot be written: the Shell tells so, once.
+        const std::string target = folders_->root / "no-such-folder/munros.gpx";
+        QString suggested;
+        WhenModal<QFileDialog>(this, [&](QFileDialog* files) {
+            suggested = files->selectedFiles().value(0);
+            files->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(target));
+            QTest::mouseClick(files->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save), Qt::LeftButton);
+        }, lists.get());
+        QVERIFY(!lists->Export("gpx"));
+        QCOMPARE(suggested, QDir::current().absoluteFilePath("Munro.gpx"));
+        QCOMPARE(shell.calls.size(), size_t(1));
+        QCOMPARE(shell.calls.at(0), "message:Failed to write " + target + " with 0x2|Export hills");
+        QVERIFY(shell.messages.at(0).buttons == MessageButtons::Ok);
+        QVERIFY(!TestFolders::Exists(target));
     }
 };
 

@@ -1,17 +1,24 @@
-// QTextDocument lays the HTML out on A4 pages; QPdfWriter writes them. A page is written as it is.
+// QTextDocument lays the HTML out on A4 pages, each page is drawn in turn through QPdfWriter, and
+// the PDF is written in one step.
 #include "Documents.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
-#include <cstdio>
+#include <QUrl>
+#include <QVariant>
 #include <vector>
 
-#include "TiffWriter.h"
+#include "platform/SafeFiles.h"
+#include "platform/qt/QtText.h"
 
 namespace {
 
@@ -19,15 +26,60 @@ namespace {
 bool ReadSource(const std::string& htmlPath, const std::map<std::string, std::string>& vars, QString& html,
                 std::string& error)
 {
-    QFile in(QString::fromStdString(htmlPath));
+    QFile in(ToQt(htmlPath));
     if (!in.open(QIODevice::ReadOnly)) {
         error = "cannot read " + htmlPath;
         return false;
     }
     html = QString::fromUtf8(in.readAll());
     for (const auto& [name, value] : vars)
-        html.replace(QString::fromStdString("@" + name + "@"), QString::fromStdString(value));
+        html.replace(ToQt("@" + name + "@"), ToQt(value));
     return true;
+}
+
+bool WriteBytes(const std::string& path, const QByteArray& bytes, std::string& error)
+{
+    return WriteFileAtomically(path, std::vector<uint8_t>(bytes.begin(), bytes.end()), error);
+}
+
+// The picture's size as the page lays it out before fitting: the width and height the HTML
+// gives, the picture's own for those it leaves out (its shape kept when one is given).
+QSizeF PictureSize(QTextDocument& doc, const QTextImageFormat& format)
+{
+    const QImage image = doc.resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
+    QSizeF size(format.width(), format.height());
+    if (image.isNull())
+        return size;
+    if (size.width() <= 0 && size.height() <= 0)
+        return image.size();
+    if (size.width() <= 0)
+        size.setWidth(size.height() * image.width() / image.height());
+    if (size.height() <= 0)
+        size.setHeight(size.width() * image.height() / image.width());
+    return size;
+}
+
+// Scales each picture wider than the text column down to its width, keeping its shape: a picture
+// wider than the page has no place on one. width is in the units of the HTML's sizes.
+void FitPictures(QTextDocument& doc, qreal width)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat())
+                continue;
+            QTextImageFormat format = fragment.charFormat().toImageFormat();
+            const QSizeF size = PictureSize(doc, format);
+            if (size.width() <= width || size.width() <= 0)
+                continue;
+            format.setWidth(width);
+            format.setHeight(size.height() * width / size.width());
+            QTextCursor cursor(&doc);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(format);
+        }
+    }
 }
 
 } // namespace
@@ -38,8 +90,7 @@ bool WritePage(const std::string& htmlPath, const std::string& outPath, const st
     QString html;
     if (!ReadSource(htmlPath, vars, html, error))
         return false;
-    const QByteArray bytes = html.toUtf8();
-    return WriteFileAtomically(outPath, std::vector<uint8_t>(bytes.begin(), bytes.end()), error);
+    return WriteBytes(outPath, html.toUtf8(), error);
 }
 
 bool RenderDocument(const std::string& htmlPath, const std::string& pdfPath,
@@ -49,31 +100,47 @@ bool RenderDocument(const std::string& htmlPath, const std::string& pdfPath,
     if (!ReadSource(htmlPath, vars, html, error))
         return false;
 
-    const std::string temp = pdfPath + ".part";
+    QByteArray pdf;
     {
-        QPdfWriter writer(QString::fromStdString(temp));
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(18, 18, 18, 18), QPageLayout::Millimeter);
         writer.setResolution(300);
         writer.setCreator(QStringLiteral("brackwold-mkdata"));
+
+        // The document is laid out for the writer itself, one page of the document to one page
+        // of paper, so that text and pictures keep their sizes in points.
         QTextDocument doc;
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPointSizeF(10);
         doc.setDefaultFont(font);
         // Pictures named in the page are found beside it.
-        doc.setBaseUrl(QUrl::fromLocalFile(QFileInfo(QString::fromStdString(htmlPath)).absolutePath() + "/"));
+        doc.setBaseUrl(QUrl::fromLocalFile(QFileInfo(ToQt(htmlPath)).absolutePath() + "/"));
+        doc.documentLayout()->setPaintDevice(&writer);
         doc.setHtml(html);
         writer.setTitle(doc.metaInformation(QTextDocument::DocumentTitle));
-        doc.print(&writer);
+        const QSizeF page(writer.width(), writer.height());
+        doc.setPageSize(page);
+        // Picture sizes in the HTML are screen pixels, which the layout scales to the writer's.
+        const qreal pixelsPerScreenPixel = writer.logicalDpiX() / 96.0;
+        FitPictures(doc, (page.width() - 2 * doc.documentMargin()) / pixelsPerScreenPixel);
+
+        QPainter painter(&writer);
+        const int pages = doc.pageCount();
+        for (int i = 0; i < pages; ++i) {
+            if (i > 0)
+                writer.newPage();
+            painter.save();
+            painter.translate(0, -i * page.height());
+            doc.drawContents(&painter, QRectF(0, i * page.height(), page.width(), page.height()));
+            painter.restore();
+        }
     }
-    QFile out(QString::fromStdString(temp));
-    if (!out.exists() || out.size() == 0) {
+    if (pdf.isEmpty()) {
         error = "cannot write " + pdfPath;
         return false;
     }
-    if (std::rename(temp.c_str(), pdfPath.c_str()) != 0) {
-        error = "cannot write " + pdfPath;
-        return false;
-    }
-    return true;
+    return WriteBytes(pdfPath, pdf, error);
 }

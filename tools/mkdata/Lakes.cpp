@@ -24,18 +24,6 @@ Box BoxOf(const std::vector<GeoPoint>& pts)
     return b;
 }
 
-bool InsideRing(const std::vector<GeoPoint>& ring, double x, double y)
-{
-    bool in = false;
-    for (size_t i = 1; i < ring.size(); ++i) {
-        const GeoPoint& p = ring[i - 1];
-        const GeoPoint& q = ring[i];
-        if ((p.y > y) != (q.y > y) && x < p.x + (y - p.y) * (q.x - p.x) / (q.y - p.y))
-            in = !in;
-    }
-    return in;
-}
-
 struct Ring {
     const ShorePiece* piece;
     Box box;
@@ -61,6 +49,18 @@ struct ModelLake {
 };
 
 } // namespace
+
+bool InsideRing(const std::vector<GeoPoint>& ring, double x, double y)
+{
+    bool in = false;
+    for (size_t i = 1; i < ring.size(); ++i) {
+        const GeoPoint& p = ring[i - 1];
+        const GeoPoint& q = ring[i];
+        if ((p.y > y) != (q.y > y) && x < p.x + (y - p.y) * (q.x - p.x) / (q.y - p.y))
+            in = !in;
+    }
+    return in;
+}
 
 std::vector<GeoPoint> SmoothOutline(const MetreRing& corners)
 {

@@ -12,6 +12,10 @@
 // pixel. The result is closed (first point == last point).
 std::vector<GeoPoint> SmoothOutline(const MetreRing& corners);
 
+// Whether the point lies inside the closed ring (first point == last point), by the even-odd
+// rule: a ray from the point crosses its edges an odd number of times.
+bool InsideRing(const std::vector<GeoPoint>& ring, double x, double y);
+
 // Adds each lake (level 2) and its islands (level 3) to the shorelines. Wherever the lakes
 // reach (within 10 km of one), the shorelines' own lakes give way to them with their islands
 // and ponds, so that each water shows once and where the model puts it. A lake on an island of

@@ -1,4 +1,4 @@
-// Writes TIFF pictures with libtiff into memory or a file: 8-bit palette pictures (the start
+// Encodes TIFF pictures with libtiff into memory: 8-bit palette pictures (the start
 // picture) and 24-bit RGB pictures (the tiles, the relief map; with the horizontal predictor),
 // Zstandard-compressed, and signed 16-bit height grids.
 #pragma once
@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// The encoded pictures are written with WriteFileAtomically, the program's one atomic write.
+#include "platform/SafeFiles.h"
 
 // Rows top to bottom, width * height indices. The palette holds 0xRRGGBB.
 bool EncodePaletteTiff(const uint8_t* indices, int width, int height, const std::array<uint32_t, 256>& palette,
@@ -24,7 +27,3 @@ struct Int16TiffForm {
 };
 bool EncodeInt16Tiff(const int16_t* samples, int width, int height, const Int16TiffForm& form,
                      std::vector<uint8_t>& out);
-
-// Writes the bytes to a temporary name beside path, then renames it, so that a reader never
-// sees half a file. False (with error) when that fails.
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);

@@ -40,18 +40,6 @@ double Area(const std::vector<GeoPoint>& r)
     return std::fabs(a) / 2;
 }
 
-bool Inside(const std::vector<GeoPoint>& ring, double x, double y)
-{
-    bool in = false;
-    for (size_t i = 1; i < ring.size(); ++i) {
-        const GeoPoint& p = ring[i - 1];
-        const GeoPoint& q = ring[i];
-        if ((p.y > y) != (q.y > y) && x < p.x + (y - p.y) * (q.x - p.x) / (q.y - p.y))
-            in = !in;
-    }
-    return in;
-}
-
 // Distance from a point to the nearest edge of a ring.
 double Distance(const std::vector<GeoPoint>& ring, const GeoPoint& p)
 {
@@ -71,7 +59,7 @@ int LevelAt(const CoastData& coast, double x, double y)
 {
     int level = 0;
     for (const ShorePiece& r : coast.rings) {
-        if (r.level > level && Inside(r.points, x, y))
+        if (r.level > level && InsideRing(r.points, x, y))
             level = r.level;
     }
     return level;
@@ -93,6 +81,41 @@ ShorePiece Square(int level, double west, double south, double size)
 }
 
 } // namespace
+
+// Points inside and outside rings worked out by hand: a square either way round, a U whose notch
+// is outside, a triangle either side of its long edge, and rings too short to hold anything.
+TEST(Lakes, InsideRingByHandWorkedPoints)
+{
+    const std::vector<GeoPoint> square = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    const std::vector<GeoPoint> squareClockwise(square.rbegin(), square.rend());
+    const std::vector<GeoPoint> u = {{0, 0}, {30, 0}, {30, 30}, {20, 30}, {20, 10}, {10, 10}, {10, 30}, {0, 30}, {0, 0}};
+    const std::vector<GeoPoint> triangle = {{0, 0}, {10, 0}, {0, 10}, {0, 0}};
+    const struct {
+        const char* what;
+        const std::vector<GeoPoint>& ring;
+        double x, y;
+        bool inside;
+    } cases[] = {
+        {"square, middle", square, 5, 5, true},
+        {"square, east of it", square, 15, 5, false},
+        {"square, west of it", square, -1, 5, false},
+        {"square, north of it", square, 5, 11, false},
+        {"square the other way round, middle", squareClockwise, 5, 5, true},
+        {"square the other way round, beyond a corner", squareClockwise, 11, 11, false},
+        {"U, its base", u, 15, 5, true},
+        {"U, the notch", u, 15, 20, false},
+        {"U, the west arm", u, 5, 25, true},
+        {"U, the east arm", u, 25, 25, true},
+        {"U, above the notch", u, 15, 31, false},
+        {"triangle, near the right angle", triangle, 2, 2, true},
+        {"triangle, just inside the long edge", triangle, 4.9, 4.9, true},
+        {"triangle, beyond the long edge", triangle, 6, 6, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InsideRing(c.ring, c.x, c.y), c.inside) << c.what;
+    EXPECT_FALSE(InsideRing({}, 0, 0));
+    EXPECT_FALSE(InsideRing({{0, 0}}, 0, 0));
+}
 
 // No step of the cells survives: along a staircase shore and round the corners of a block the
 // ring turns by less than 25 degrees at every point, closes, keeps the water's area and stays

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <filesystem>
+#include <iterator>
 #include <tiffio.h>
 
 #include "Coast.h"
@@ -135,7 +137,8 @@ TEST(TiffWriter, PaletteTileReadsBackWithItsPaletteAndPixels)
         ASSERT_EQ(0, std::memcmp(row.data(), pixels.data() + y * 400, 400)) << "row " << y;
     }
     TIFFClose(tif);
-    EXPECT_FALSE(std::filesystem::exists(dir / "t.tif.part"));
+    // Nothing but the tile is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 
 TEST(TiffWriter, RgbTileReadsBackExactlyThroughTheProgramsReader)

@@ -33,6 +33,16 @@ constexpr uint32_t kGround = 0x1000000; // stands for the painted ground: no sty
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
+// Runs a shell command, its output (both streams) into output; returns its exit status.
+int RunCommand(const std::string& command, std::string& output)
+{
+    TempDir logDir;
+    const std::string log = logDir / "out.txt";
+    const int status = std::system((command + " >" + Quoted(log) + " 2>&1").c_str());
+    output = TempDir::Read(log);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 int RunTool(const std::string& args, std::string* output = nullptr)
 {
     TempDir logDir;
@@ -319,6 +329,43 @@ TEST_F(BuiltFolder, DocumentsArePdfFiles)
         const std::string bytes = TempDir::Read(dir_->path() + name);
         ASSERT_GT(bytes.size(), 1000u) << name;
         EXPECT_EQ(bytes.compare(0, 5, "%PDF-"), 0) << name;
+    }
+}
+
+// Each document's text, page by page, as pdftotext reads it: every page carries text, the first
+// page the title, and the last its last section; the guide runs to several pages with its
+// pictures on them.
+TEST_F(BuiltFolder, DocumentsHaveTheirTextOnEveryPage)
+{
+    const struct {
+        const char* name;
+        int minPages;
+        const char* title;
+        const char* lastSection;
+    } documents[] = {
+        {"About.pdf", 1, "About Brackwold", "No warranty"},
+        {"Help Text.pdf", 4, "Brackwold user guide", "9. The map data"},
+    };
+    for (const auto& d : documents) {
+        const std::string pdf = dir_->path() + "/Documentation/" + d.name;
+        std::string info;
+        ASSERT_EQ(RunCommand("pdfinfo " + Quoted(pdf), info), 0) << d.name << ": " << info;
+        std::smatch pages;
+        ASSERT_TRUE(std::regex_search(info, pages, std::regex("Pages: +([0-9]+)"))) << info;
+        const int count = std::stoi(pages[1]);
+        EXPECT_GE(count, d.minPages) << d.name;
+        for (int page = 1; page <= count; ++page) {
+            std::string text;
+            const std::string range = " -f " + std::to_string(page) + " -l " + std::to_string(page) + " ";
+            ASSERT_EQ(RunCommand("pdftotext -layout" + range + Quoted(pdf) + " -", text), 0) << text;
+            EXPECT_GT(std::count_if(text.begin(), text.end(), ::isalpha), 20) << d.name << " page " << page;
+            if (page == 1) {
+                EXPECT_NE(text.find(d.title), std::string::npos) << d.name << " page 1:\n" << text;
+            }
+            if (page == count) {
+                EXPECT_NE(text.find(d.lastSection), std::string::npos) << d.name << " last page:\n" << text;
+            }
+        }
     }
 }
 
