@@ -1,5 +1,5 @@
-// The steps of a build: inputs, shorelines, label placement once for the country, then the
-// documents, the relief map (on a thread beside the tiles) and the tiles of every square on
+// The steps of a build: inputs, shorelines, the summits (for the islets under those in the water),
+// then the documents, the relief map (on a thread beside the tiles) and the tiles of every square on
 // --jobs threads.
 #include "Builder.h"
 
@@ -388,7 +388,7 @@ int BuildDataFolder(const BuildOptions& options)
         stamp.documents = true;
     }
 
-    const MapFeatures features = PlaceFeatures(in.hills, in.places, {});
+    const MapFeatures features = SummitFeatures(in.hills);
     const CSquareRenderer renderer(in.coast, features, HeightsOf(in));
 
     // The relief map on its own thread.
@@ -511,13 +511,11 @@ int BuildDataFolder(const BuildOptions& options)
 
     auto share = [](int on, int all) { return all > 0 ? 100.0 * on / all : 100.0; };
     std::printf("brackwold-mkdata: %d tiles of %zu squares%s%s in %s (%.1f MB) in %.0f s; summits on the shorelines' land "
-                "%d/%d (%.2f%%; the others stand on islets), places on land %d/%d (%.2f%%); labels left out: %d hills, "
-                "%d places.\n",
+                "%d/%d (%.2f%%; the others stand on islets), places on land %d/%d (%.2f%%).\n",
                 static_cast<int>(todo.size()) * 100, todo.size(),
                 reliefNeeded ? ", the relief map" : "", docsNeeded ? ", the documents" : "", o.out.c_str(),
                 FolderMegabytes(o.out), progress.Seconds(), hillsOnLand, hillsChecked,
-                share(hillsOnLand, hillsChecked), placesOnLand, placesChecked, share(placesOnLand, placesChecked),
-                features.hillLabelsDropped, features.placeLabelsDropped);
+                share(hillsOnLand, hillsChecked), placesOnLand, placesChecked, share(placesOnLand, placesChecked));
     return failures.empty() ? 0 : 1;
 }
 
@@ -533,7 +531,9 @@ int BuildResPictures(const BuildOptions& o)
     std::error_code ec;
     fs::create_directories(o.resFolder, ec);
 
-    const MapFeatures features = PlaceFeatures(in.hills, in.places, {{QStringLiteral("NN500500"), 250000, 750000}});
+    // The square NN drawn like its tiles, with its reference at its centre.
+    MapFeatures features = SummitFeatures(in.hills);
+    features.labels.push_back(HeadingLabel(QStringLiteral("NN500500"), 250000, 750000));
     const CSquareRenderer renderer(in.coast, features, HeightsOf(in));
     const int cell = FindSquare("NN");
     QImage picture;

@@ -1,6 +1,7 @@
 // Renders one 100 km square of the map (4000 x 4000 pixels at 25 m per pixel) in colour: the
-// ground (tinted, shaded and contoured from the height model), water, the 1 km grid, summit
-// markers and the labels that touch it.
+// ground (tinted, shaded and contoured from the height model), water, islets under summits in the
+// water, the 1 km grid, and the features' labels that touch it (none on the tiles: the program
+// names hills and places live).
 #pragma once
 #include <QImage>
 #include <QPolygonF>
@@ -33,8 +34,7 @@ public:
     // only, made without drawing). A failed read of the heights leaves its message in error
     // and the land plain.
     // probes: global pixels (column, row) whose ground is tested; onLand gets, for each, whether
-    // the shorelines put land (not sea or lake) under it, before islets, grid, markers and labels
-    // are drawn.
+    // the shorelines put land (not sea or lake) under it, before islets, grid and labels are drawn.
     bool Render(int left, int top, QImage& image, std::string& error,
                 const std::vector<std::pair<int, int>>& probes = {}, std::vector<bool>* onLand = nullptr) const;
 
