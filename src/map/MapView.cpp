@@ -134,6 +134,7 @@ void MapView::ComposeTileMap(const std::string& letters, int eastDigit, int nort
     }
 
     PaintTopLineBeyondTheGrid();
+    foundChanged_ = false;
     hillLayer.Draw(mapBitmap, TileLayout, tilesAcross, tilesDown, MapWidth, MapHeight, ClimbedDates.get());
 
     mapBitmap.SaveToFile(MapBitmapPath);
@@ -277,13 +278,26 @@ void MapView::MoveMap(int dEast, int dNorth)
     shell_.SelectSearchText(true);
 }
 
-void MapView::ChooseHillList(int list)
+void MapView::RecomposeInPlace()
 {
-    hillLayer.selection = list;
     if (TileLayout.empty())
         return;
     const TileCell origin = TileLayout[0];  // a copy: the composition replaces the layout
     ComposeTileMap(origin.letters, origin.eastDigit, origin.northDigit);
+}
+
+void MapView::ChooseHillList(int list)
+{
+    hillLayer.selection = list;
+    RecomposeInPlace();
+}
+
+void MapView::MarkFound(ResultItem item)
+{
+    if (item == hillLayer.found)
+        return;
+    hillLayer.found = item;
+    foundChanged_ = true;
 }
 
 void MapView::MoveMapNorth() { MoveMap(0, 1); }
@@ -425,6 +439,9 @@ bool MapView::LocateGridRef(const std::string& text)
         ComposeTileMap(originLetters, easting / 100, northing / 100);
         x = offset + (easting % 100) * 4;
         h = (northing % 100) * 4;
+    } else if (foundChanged_) {
+        // The point is on the map, but the mark of what was found is not yet.
+        RecomposeInPlace();
     }
 
     // The lower-left pixel of the point's 100 m cell lies just below the map when the cell is the

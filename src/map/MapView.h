@@ -47,7 +47,7 @@ public:
     ResultsList results;                 // lines of the results list (1046)
     int DragStartX = -1;
     int DragStartY = -1;
-    HillLayer hillLayer;                 // the hills drawn over the tiles at the end of each composition
+    HillLayer hillLayer;                 // the hills and places drawn over the tiles at the end of each composition
 
     // Sets the folders and the three file paths from TempFolder.
     void SetFolders(const std::string& dataFolder, const std::string& tempFolder);
@@ -64,6 +64,9 @@ public:
     bool LocateGridRef(const std::string& text);
     // Shows the hills of list (kAllHills, kNoHills or a list) and composes the map again where it is.
     void ChooseHillList(int list);
+    // Marks the hill or place that a search found (nothing: no mark) from the next drawing of the
+    // map on; when the next locate finds its point already on the map, the map is drawn again there.
+    void MarkFound(ResultItem item);
 
     // The tile cell under client point (x, y) and the point's height above the map's bottom edge;
     // null when the point is off the map, no layout exists yet, or the row lies beyond the layout
@@ -84,6 +87,10 @@ private:
     void PaintEmptyCell(int left, int bottom);
     // Moves the origin by one square (dEast, dNorth of -1, 0 or 1), composes and selects the search text.
     void MoveMap(int dEast, int dNorth);
+    // Composes the map again at its present origin.
+    void RecomposeInPlace();
+
+    bool foundChanged_ = false;  // the found mark differs from the one last drawn
 
     Shell& shell_;
 };

@@ -1,32 +1,105 @@
-// Draws the hill layer's texts with QPainter over the map bitmap's own bytes.
+// Draws the label layer's texts with QPainter over the map bitmap's own bytes.
 #include "map/qt/QtHillPainter.h"
 
 #include <QImage>
 #include <QPainter>
+#include <utility>
 
 namespace {
 
-QFont LabelFont()
+// Sizes by kind as the tiles once lettered them: cities and towns large and bold, villages and
+// hamlets plain, other settlements small and italic; hill names, the legend and the attribution
+// small.
+QFont FontOf(TextStyle style)
 {
     QFont font("DejaVu Sans");
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
+    switch (style) {
+    case TextStyle::City: font.setPixelSize(20); font.setBold(true); break;
+    case TextStyle::Town: font.setPixelSize(15); font.setBold(true); break;
+    case TextStyle::Village: font.setPixelSize(12); break;
+    case TextStyle::Hamlet: font.setPixelSize(11); break;
+    case TextStyle::OtherPlace: font.setPixelSize(10); font.setItalic(true); break;
+    case TextStyle::Attribution: font.setPixelSize(9); break;
+    case TextStyle::HillName:
+    case TextStyle::Legend: font.setPixelSize(11); break;
+    }
     return font;
 }
 
 QString ToQt(const std::string& text)
 {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+template <size_t... I>
+std::array<QFontMetrics, sizeof...(I)> MetricsOf(const std::array<QFont, sizeof...(I)>& fonts, std::index_sequence<I...>)
+{
+    return {QFontMetrics(fonts[I])...};
+}
+
+template <size_t... I>
+std::array<QFont, sizeof...(I)> Fonts(std::index_sequence<I...>)
+{
+    return {FontOf(static_cast<TextStyle>(I))...};
 }
 
 } // namespace
 
-CQtHillPainter::CQtHillPainter() : font_(LabelFont()), metrics_(font_) {}
-
-void CQtHillPainter::MeasureText(const std::string& text, int& width, int& height)
+CQtHillPainter::CQtHillPainter()
+    : fonts_(Fonts(std::make_index_sequence<kStyles>())), metrics_(MetricsOf(fonts_, std::make_index_sequence<kStyles>()))
 {
-    width = metrics_.horizontalAdvance(ToQt(text));
-    height = metrics_.height();
+}
+
+void CQtHillPainter::MeasureText(const std::string& text, TextStyle style, int& width, int& height)
+{
+    const size_t s = static_cast<size_t>(style);
+    auto& known = widths_[s];
+    const auto it = known.find(text);
+    if (it != known.end()) {
+        width = it->second;
+    } else {
+        width = metrics_[s].horizontalAdvance(ToQt(text));
+        known.emplace(text, width);
+    }
+    height = metrics_[s].height();
+}
+
+const QImage& CQtHillPainter::Sprite(const HillText& t)
+{
+    const size_t s = static_cast<size_t>(t.style);
+    std::string key = t.text;
+    key += '\0';
+    key += std::to_string(t.colour);
+    key += t.halo ? 'h' : 'p';
+    auto& sprites = sprites_[s];
+    const auto it = sprites.find(key);
+    if (it != sprites.end())
+        return it->second;
+    if (sprites.size() > 20000)
+        sprites.clear();
+    // One pixel of room all round for the rim, and a little more on the right for italic letters.
+    const QString text = ToQt(t.text);
+    const QFontMetrics& metrics = metrics_[s];
+    QImage sprite(metrics.horizontalAdvance(text) + 4, metrics.height() + 2, QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::transparent);
+    {
+        QPainter painter(&sprite);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        painter.setFont(fonts_[s]);
+        const int x = 1, y = 1 + metrics.ascent();
+        if (t.halo) {
+            // A rim of one pixel all round: the text drawn white at the eight neighbours first.
+            painter.setPen(QColor(255, 255, 255));
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (dx != 0 || dy != 0)
+                        painter.drawText(x + dx, y + dy, text);
+        }
+        painter.setPen(QColor(t.colour & 0xFF, (t.colour >> 8) & 0xFF, (t.colour >> 16) & 0xFF));
+        painter.drawText(x, y, text);
+    }
+    return sprites.emplace(std::move(key), std::move(sprite)).first->second;
 }
 
 void CQtHillPainter::DrawTexts(CMyBitMap& picture, const std::vector<HillText>& texts)
@@ -44,11 +117,7 @@ void CQtHillPainter::DrawTexts(CMyBitMap& picture, const std::vector<HillText>& 
     QImage image(bottom, rowWidth, height, stride, bits == 24 ? QImage::Format_BGR888 : QImage::Format_RGB32);
     QPainter painter(&image);
     painter.setTransform(QTransform(1, 0, 0, -1, 0, height));
-    painter.setFont(font_);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    const int ascent = metrics_.ascent();
-    for (const HillText& t : texts) {
-        painter.setPen(QColor(t.colour & 0xFF, (t.colour >> 8) & 0xFF, (t.colour >> 16) & 0xFF));
-        painter.drawText(t.x, t.y + ascent, ToQt(t.text));
-    }
+    // Each text's picture has its top-left one pixel up and left of the text's corner.
+    for (const HillText& t : texts)
+        painter.drawImage(t.x - 1, t.y - 1, Sprite(t));
 }
