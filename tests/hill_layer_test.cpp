@@ -169,15 +169,15 @@ TEST_F(HillLayerTest, NoHillsAndNoPlacesLeaveTheCompositionByteIdentical)
     drawn.hillLayer.painter = &painter;
     drawn.hillLayer.selection = kAllHills;
     drawn.ComposeTileMap("NN", 1, 7);
-    EXPECT_NE(TempDir::Read(drawn.MapBitmapPath), plain);
+    EXPECT_TRUE(TempDir::Read(drawn.MapBitmapPath) != plain);
     EXPECT_FALSE(drawn.hillLayer.Markers().empty());
     drawn.hillLayer.places = true;
     drawn.ChooseHillList(kNoHills);
-    EXPECT_NE(TempDir::Read(drawn.MapBitmapPath), plain);  // the attribution at least
     EXPECT_TRUE(drawn.hillLayer.Markers().empty());
+    EXPECT_FALSE(drawn.hillLayer.Labels().empty());  // Fort William and the places around it
     drawn.hillLayer.places = false;
     drawn.ChooseHillList(kNoHills);
-    EXPECT_EQ(TempDir::Read(drawn.MapBitmapPath), plain);
+    EXPECT_TRUE(TempDir::Read(drawn.MapBitmapPath) == plain);
     EXPECT_TRUE(drawn.hillLayer.Labels().empty());
 
     // The companion: --hills none --places none is the composition without the options, byte for byte.
@@ -188,7 +188,7 @@ TEST_F(HillLayerTest, NoHillsAndNoPlacesLeaveTheCompositionByteIdentical)
     without.insert(without.end(), {"--out", dir / "plain.bmp"});
     ASSERT_EQ(RunCliProgram(without).status, 0);
     ASSERT_EQ(RunCliProgram(withNone).status, 0);
-    EXPECT_EQ(TempDir::Read(dir / "none.bmp"), TempDir::Read(dir / "plain.bmp"));
+    EXPECT_TRUE(TempDir::Read(dir / "none.bmp") == TempDir::Read(dir / "plain.bmp"));
     std::vector<std::string> withAll = base, withPlaces = base;
     withAll.insert(withAll.end(), {"--out", dir / "all.bmp", "--hills", "Munro"});
     withPlaces.insert(withPlaces.end(), {"--out", dir / "places.bmp", "--places", "all"});
@@ -204,10 +204,10 @@ TEST_F(HillLayerTest, NoHillsAndNoPlacesLeaveTheCompositionByteIdentical)
     else
         ::unsetenv("ASAN_OPTIONS");
     ASSERT_EQ(all.status, 0) << all.err;
-    EXPECT_NE(TempDir::Read(dir / "all.bmp"), TempDir::Read(dir / "plain.bmp"));
+    EXPECT_TRUE(TempDir::Read(dir / "all.bmp") != TempDir::Read(dir / "plain.bmp"));
     ASSERT_EQ(places.status, 0) << places.err;
-    EXPECT_NE(TempDir::Read(dir / "places.bmp"), TempDir::Read(dir / "plain.bmp"));
-    EXPECT_NE(TempDir::Read(dir / "places.bmp"), TempDir::Read(dir / "all.bmp"));
+    EXPECT_TRUE(TempDir::Read(dir / "places.bmp") != TempDir::Read(dir / "plain.bmp"));
+    EXPECT_TRUE(TempDir::Read(dir / "places.bmp") != TempDir::Read(dir / "all.bmp"));
     std::vector<std::string> badPlaces = base;
     badPlaces.insert(badPlaces.end(), {"--out", dir / "bad.bmp", "--places", "some"});
     const CliRun bad = RunCliProgram(badPlaces);
@@ -365,8 +365,9 @@ TEST_F(HillLayerTest, ItemsComeInOrderOfImportanceAndATownWinsTheRoomOfASmallHil
         if (i == 0)
             continue;
         ASSERT_LE(rankOf(items[i - 1]), rankOf(items[i])) << i;
-        if (rankOf(items[i]) == 2 && rankOf(items[i - 1]) == 2)
+        if (rankOf(items[i]) == 2 && rankOf(items[i - 1]) == 2) {
             EXPECT_GE(g_Hills[items[i - 1].what.index].heightMetres, g_Hills[items[i].what.index].heightMetres);
+        }
     }
     EXPECT_GE(towns, 2);  // Penrith, Keswick
 

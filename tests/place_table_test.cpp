@@ -180,8 +180,9 @@ TEST(PlaceTable, PositionsKindsAndTheIndexBySquare)
             ++seen[static_cast<size_t>(index)];
             const PlaceRecord& p = g_Places[index];
             EXPECT_EQ((12 - p.north / 100000) * kSquareColumns + p.east / 100000, cell) << p.name;
-            if (k > g_SquareFirstPlace[cell])
+            if (k > g_SquareFirstPlace[cell]) {
                 EXPECT_LT(g_PlacesBySquare[k - 1], index);
+            }
         }
     }
     EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), count);

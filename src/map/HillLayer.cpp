@@ -47,31 +47,6 @@ TextStyle StyleOf(PlaceKind kind)
     return TextStyle::OtherPlace;
 }
 
-bool Digits(const char* text, int count, int& value)
-{
-    value = 0;
-    for (int i = 0; i < count; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        value = value * 10 + (text[i] - '0');
-    }
-    return true;
-}
-
-// The summit of a hill in whole metres, from its ten-figure reference.
-bool SummitMetres(const HillRecord& hill, int64_t& east, int64_t& north)
-{
-    int e = 0, n = 0;
-    if (std::strlen(hill.gridRef10) != 12 || !Digits(hill.gridRef10 + 2, 5, e) || !Digits(hill.gridRef10 + 7, 5, n))
-        return false;
-    const int cell = FindSquare(std::string(hill.gridRef10, 2));
-    if (cell < 0)
-        return false;
-    east = SquareFalseEastingMetres(cell) + e;
-    north = SquareFalseNorthingMetres(cell) + n;
-    return true;
-}
-
 // Lightens the box towards white (three parts white, one part map) so that text stands out on any
 // ground, and frames nothing: the label stays light on the map.
 void LightenBox(CMyBitMap& picture, const LabelBox& box)

@@ -439,7 +439,7 @@ bool MapView::LocateGridRef(const std::string& text)
         ComposeTileMap(originLetters, easting / 100, northing / 100);
         x = offset + (easting % 100) * 4;
         h = (northing % 100) * 4;
-    } else if (foundChanged_) {
+    } else if (foundChanged_ && mapBitmap.HasImage()) {
         // The point is on the map, but the mark of what was found is not yet.
         RecomposeInPlace();
     }

@@ -299,7 +299,8 @@ TEST(Terrain, SummitsInTheWaterStandOnIsletsAndSummitsOnTintedLandKeepTheirGroun
                 EXPECT_EQ(square.pixel(x + dx, y + dy), expected) << s.where << " " << dx << "," << dy;
         }
         // Beyond the islet, the water.
-        if (s.islet)
+        if (s.islet) {
             EXPECT_NE(square.pixel(x + 3, y), expected) << s.where;
+        }
     }
 }
