@@ -51,16 +51,45 @@ CQtHillPainter::CQtHillPainter()
 {
 }
 
+namespace {
+
+// The key of a text in the caches: its lettering, colour and rim with its bytes.
+std::string KeyOf(const std::string& text, TextStyle style, uint32_t colour = 0, bool halo = false)
+{
+    std::string key(1, static_cast<char>('A' + static_cast<int>(style)));
+    key += halo ? 'h' : 'p';
+    key += std::to_string(colour);
+    key += '\0';
+    key += text;
+    return key;
+}
+
+// Finds key in the current cache, or moves it there from the previous drawing's.
+template <typename T>
+T* Cached(std::unordered_map<std::string, T>& current, std::unordered_map<std::string, T>& old, const std::string& key)
+{
+    auto it = current.find(key);
+    if (it != current.end())
+        return &it->second;
+    auto was = old.find(key);
+    if (was == old.end())
+        return nullptr;
+    T* kept = &current.emplace(key, std::move(was->second)).first->second;
+    old.erase(was);
+    return kept;
+}
+
+} // namespace
+
 void CQtHillPainter::MeasureText(const std::string& text, TextStyle style, int& width, int& height)
 {
     const size_t s = static_cast<size_t>(style);
-    auto& known = widths_[s];
-    const auto it = known.find(text);
-    if (it != known.end()) {
-        width = it->second;
+    const std::string key = KeyOf(text, style);
+    if (const int* known = Cached(widths_, oldWidths_, key)) {
+        width = *known;
     } else {
         width = metrics_[s].horizontalAdvance(ToQt(text));
-        known.emplace(text, width);
+        widths_.emplace(key, width);
     }
     height = metrics_[s].height();
 }
@@ -68,16 +97,9 @@ void CQtHillPainter::MeasureText(const std::string& text, TextStyle style, int& 
 const QImage& CQtHillPainter::Sprite(const HillText& t)
 {
     const size_t s = static_cast<size_t>(t.style);
-    std::string key = t.text;
-    key += '\0';
-    key += std::to_string(t.colour);
-    key += t.halo ? 'h' : 'p';
-    auto& sprites = sprites_[s];
-    const auto it = sprites.find(key);
-    if (it != sprites.end())
-        return it->second;
-    if (sprites.size() > 20000)
-        sprites.clear();
+    const std::string key = KeyOf(t.text, t.style, t.colour, t.halo);
+    if (const QImage* known = Cached(sprites_, oldSprites_, key))
+        return *known;
     // One pixel of room all round for the rim, and a little more on the right for italic letters.
     const QString text = ToQt(t.text);
     const QFontMetrics& metrics = metrics_[s];
@@ -99,7 +121,7 @@ const QImage& CQtHillPainter::Sprite(const HillText& t)
         painter.setPen(QColor(t.colour & 0xFF, (t.colour >> 8) & 0xFF, (t.colour >> 16) & 0xFF));
         painter.drawText(x, y, text);
     }
-    return sprites.emplace(std::move(key), std::move(sprite)).first->second;
+    return sprites_.emplace(key, std::move(sprite)).first->second;
 }
 
 void CQtHillPainter::DrawTexts(CMyBitMap& picture, const std::vector<HillText>& texts)
@@ -111,8 +133,10 @@ void CQtHillPainter::DrawTexts(CMyBitMap& picture, const std::vector<HillText>& 
     int bits = 0, rowWidth = 0;
     uint8_t* bottom = picture.RowPointer(height - 1, bits, rowWidth);
     uint8_t* top = picture.RowPointer(0, bits, rowWidth);
-    if (bottom == nullptr || top == nullptr || (bits != 24 && bits != 32) || height < 1)
+    if (bottom == nullptr || top == nullptr || (bits != 24 && bits != 32) || height < 1) {
+        NextDrawing();
         return;
+    }
     const qsizetype stride = height > 1 ? (top - bottom) / (height - 1) : ((rowWidth * bits / 8 + 3) / 4 * 4);
     QImage image(bottom, rowWidth, height, stride, bits == 24 ? QImage::Format_BGR888 : QImage::Format_RGB32);
     QPainter painter(&image);
@@ -120,4 +144,15 @@ void CQtHillPainter::DrawTexts(CMyBitMap& picture, const std::vector<HillText>& 
     // Each text's picture has its top-left one pixel up and left of the text's corner.
     for (const HillText& t : texts)
         painter.drawImage(t.x - 1, t.y - 1, Sprite(t));
+    painter.end();
+    NextDrawing();
+}
+
+void CQtHillPainter::NextDrawing()
+{
+    // This drawing's caches become the previous ones; older ones are forgotten.
+    oldWidths_ = std::move(widths_);
+    widths_.clear();
+    oldSprites_ = std::move(sprites_);
+    sprites_.clear();
 }

@@ -21,11 +21,14 @@ private:
     static constexpr size_t kStyles = static_cast<size_t>(TextStyle::Attribution) + 1;
     std::array<QFont, kStyles> fonts_;
     std::array<QFontMetrics, kStyles> metrics_;
-    // The picture of one text in its colour (with its rim when it has one), drawn once and kept:
-    // the same names come back at every move.
+    // The picture of one text in its colour (with its rim when it has one), drawn once and kept
+    // while it stays on the map: the same names come back at every move.
     const QImage& Sprite(const HillText& text);
+    void NextDrawing();
 
-    // Widths already measured, by style and text: the same names are measured at every move.
-    std::array<std::unordered_map<std::string, int>, kStyles> widths_;
-    std::array<std::unordered_map<std::string, QImage>, kStyles> sprites_;
+    // Widths measured and pictures drawn for this drawing of the layer and for the one before:
+    // what a move keeps in view is not measured or drawn again, and what left the map is
+    // forgotten, so that roaming the country does not grow the memory.
+    std::unordered_map<std::string, int> widths_, oldWidths_;
+    std::unordered_map<std::string, QImage> sprites_, oldSprites_;
 };
