@@ -121,14 +121,15 @@ const QImage& CQtHillPainter::Sprite(const HillText& t)
         painter.setPen(QColor(t.colour & 0xFF, (t.colour >> 8) & 0xFF, (t.colour >> 16) & 0xFF));
         painter.drawText(x, y, text);
     }
-    return sprites_.emplace(key, std::move(sprite)).first->second;
+    // Kept upside down, as the bitmap's rows run: drawn with a plain copy, no transformation.
+    return sprites_.emplace(key, sprite.mirrored(false, true)).first->second;
 }
 
 void CQtHillPainter::DrawTexts(CMyBitMap& picture, const std::vector<HillText>& texts)
 {
-    // The bitmap stores its rows bottom up: its bytes form an upright image of the picture turned
-    // upside down, and drawing through a vertical flip writes upright text into it. Only pictures
-    // at 24 and 32 bits can be drawn on in place; others keep their markers without texts.
+    // The bitmap stores its rows bottom up: its bytes form an image of the picture turned upside
+    // down, into which the texts' pictures, kept upside down too, are copied. Only pictures at 24
+    // and 32 bits can be drawn on in place; others keep their markers without texts.
     const int height = picture.height;
     int bits = 0, rowWidth = 0;
     uint8_t* bottom = picture.RowPointer(height - 1, bits, rowWidth);
@@ -140,10 +141,12 @@ void CQtHillPainter::DrawTexts(CMyBitMap& picture, const std::vector<HillText>& 
     const qsizetype stride = height > 1 ? (top - bottom) / (height - 1) : ((rowWidth * bits / 8 + 3) / 4 * 4);
     QImage image(bottom, rowWidth, height, stride, bits == 24 ? QImage::Format_BGR888 : QImage::Format_RGB32);
     QPainter painter(&image);
-    painter.setTransform(QTransform(1, 0, 0, -1, 0, height));
-    // Each text's picture has its top-left one pixel up and left of the text's corner.
-    for (const HillText& t : texts)
-        painter.drawImage(t.x - 1, t.y - 1, Sprite(t));
+    // Each text's picture has its top-left one pixel up and left of the text's corner; picture row
+    // p is the image's row height - 1 - p.
+    for (const HillText& t : texts) {
+        const QImage& sprite = Sprite(t);
+        painter.drawImage(t.x - 1, height - t.y - sprite.height() + 1, sprite);
+    }
     painter.end();
     NextDrawing();
 }
