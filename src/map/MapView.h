@@ -48,6 +48,7 @@ public:
     int DragStartX = -1;
     int DragStartY = -1;
     HillLayer hillLayer;                 // the hills and places drawn over the tiles at the end of each composition
+    int tilesNotLoaded = 0;              // tiles of the last composition that could not be loaded
 
     // Sets the folders and the three file paths from TempFolder.
     void SetFolders(const std::string& dataFolder, const std::string& tempFolder);

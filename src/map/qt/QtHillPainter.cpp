@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <utility>
 
+#include "platform/qt/QtText.h"
+
 namespace {
 
 // Sizes by kind as the tiles once lettered them: cities and towns large and bold, villages and
@@ -25,11 +27,6 @@ QFont FontOf(TextStyle style)
     case TextStyle::Legend: font.setPixelSize(11); break;
     }
     return font;
-}
-
-QString ToQt(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 template <size_t... I>
