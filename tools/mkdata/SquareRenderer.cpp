@@ -7,10 +7,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <algorithm>
 #include <cstring>
 
 #include "MapGeometry.h"
+#include "OsmLayers.h"
 #include "Terrain.h"
 
 namespace {
@@ -71,7 +73,8 @@ CSquareRenderer::CSquareRenderer(const CoastData& coast, const MapFeatures& feat
 }
 
 bool CSquareRenderer::Render(int left, int top, QImage& image, std::string& error,
-                             const std::vector<std::pair<int, int>>& probes, std::vector<bool>* onLand) const
+                             const std::vector<std::pair<int, int>>& probes, std::vector<bool>* onLand,
+                             const OsmSquare* osm) const
 {
     if (onLand != nullptr)
         onLand->assign(probes.size(), false);
@@ -143,9 +146,19 @@ bool CSquareRenderer::Render(int left, int top, QImage& image, std::string& erro
         }
     }
 
+    const OsmView view = SquareView(left, top);
+    if (osm != nullptr)
+        DrawOsmAreas(*osm, view, OsmScale::Tile, image, {Style::kSea, Style::kLake});
+
     {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing, false);
+        if (osm != nullptr) {
+            QRegion dry;
+            for (const QRect& r : TilesWithoutWaterways(*osm, view))
+                dry += r;
+            p.setClipRegion(dry);
+        }
         p.translate(-left, -top);
         for (const Shape* s : rivers) {
             QPen pen(Colour(Style::kRiver));
@@ -155,6 +168,10 @@ bool CSquareRenderer::Render(int left, int top, QImage& image, std::string& erro
             p.setPen(pen);
             p.drawPolyline(s->points);
         }
+    }
+    if (osm != nullptr) {
+        DrawOsmWaterways(*osm, view, OsmScale::Tile, image);
+        DrawOsmWays(*osm, view, OsmScale::Tile, image);
     }
 
     // Islets under the summits that the shorelines leave in the water (decided before the ground
@@ -188,7 +205,11 @@ bool CSquareRenderer::Render(int left, int top, QImage& image, std::string& erro
             obstacles.emplace_back(m->column - left - 6, m->row - top - 8, 13, 14);
         for (const MapLabel* l : labels)
             obstacles.push_back(l->box.translated(-left, -top));
-        const std::vector<uint32_t> notGround = {Style::kLand, Style::kSea, Style::kLake, Style::kRiver};
+        std::vector<uint32_t> notGround = {Style::kLand, Style::kSea, Style::kLake, Style::kRiver};
+        if (osm != nullptr) {
+            const std::vector<uint32_t> symbols = OsmSymbolColours();
+            notGround.insert(notGround.end(), symbols.begin(), symbols.end());
+        }
         DrawContourFigures(PlaceContourFigures(ground, 1, image, notGround, obstacles), image);
     }
 

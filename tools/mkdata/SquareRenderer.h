@@ -1,7 +1,7 @@
 // Renders one 100 km square of the map (4000 x 4000 pixels at 25 m per pixel) in colour: the
-// ground (tinted, shaded and contoured from the height model), water, islets under summits in the
-// water, the 1 km grid, and the features' labels that touch it (none on the tiles: the program
-// names hills and places live).
+// ground (tinted, shaded and contoured from the height model), water, the OpenStreetMap layers,
+// the 1 km grid and islets under summits in the water; no text (the program names hills and places
+// live), but for the features' labels of the start picture.
 #pragma once
 #include <QImage>
 #include <QPolygonF>
@@ -15,6 +15,7 @@
 #include "Coast.h"
 #include "Heights.h"
 #include "Labels.h"
+#include "OsmExtract.h"
 #include "Style.h"
 
 class CSquareRenderer {
@@ -35,8 +36,12 @@ public:
     // and the land plain.
     // probes: global pixels (column, row) whose ground is tested; onLand gets, for each, whether
     // the shorelines put land (not sea or lake) under it, before islets, grid and labels are drawn.
+    // osm: the square's OpenStreetMap extract, drawn over the ground (woods, towns, streams, roads,
+    // paths, railways); its waterways take the place of the shorelines' rivers in every 10 km tile
+    // where it has any. Without it the square is drawn from the other sources alone.
     bool Render(int left, int top, QImage& image, std::string& error,
-                const std::vector<std::pair<int, int>>& probes = {}, std::vector<bool>* onLand = nullptr) const;
+                const std::vector<std::pair<int, int>>& probes = {}, std::vector<bool>* onLand = nullptr,
+                const OsmSquare* osm = nullptr) const;
 
     // A 400 x 400 tile of open sea with its grid lines, as CutTile gives it.
     const std::vector<uint8_t>& SeaTile() const { return seaTile_; }
