@@ -49,7 +49,6 @@ Position BusiestCellOfNN()
 
 void BM_DescribeBusiestCellOfNN(benchmark::State& state)
 {
-    BuildSquareIndex();
     const Position at = BusiestCellOfNN();
     std::string text;
     for (auto _ : state) {
@@ -63,7 +62,6 @@ BENCHMARK(BM_DescribeBusiestCellOfNN);
 
 void BM_DescribeRandomPositions(benchmark::State& state)
 {
-    BuildSquareIndex();
     std::vector<const char*> squares;
     for (int cell = 0; cell < kSquareCells; ++cell)
         if (g_SquareLetters[cell][0] != ' ')
@@ -84,7 +82,6 @@ BENCHMARK(BM_DescribeRandomPositions);
 
 void BM_DescribeWithDates(benchmark::State& state)
 {
-    BuildSquareIndex();
     const Position at = BusiestCellOfNN();
     std::vector<int32_t> dates(20000, 20230715);
     for (auto _ : state) {

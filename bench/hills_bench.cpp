@@ -1,8 +1,11 @@
-// Speed of the hill layer and the hill lists: a whole 1920 x 905 composition at NN with every hill
-// drawn live, switching the list shown (to the redrawn map), and the GPX export of every hill.
+// Speed of the label layer and the hill lists: a whole 1920 x 905 composition at NN with every hill
+// and every place drawn live, a move with the labels kept, switching the list shown (to the redrawn
+// map), and the GPX export of every hill.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "BenchMapFolders.h"
 #include "data/HillTable.h"
@@ -40,16 +43,23 @@ HillPainter* LabelPainter()
 #endif
 }
 
-// A map of the 15 tiles NN 3..7 x 3..5 (Ben Lawers and the hills around Loch Tay), as the map-data
-// builder writes them, with a climbing log in which every third hill is climbed.
+// A map of the 15 tiles NN 3..7 x 3..5 (Ben Lawers and the hills around Loch Tay) and the column
+// east of it, as the map-data builder writes them, with a climbing log in which every third hill
+// is climbed; every hill and every place named.
 struct HillMap {
     MapFolders folders{kPaletteLzw};
     QuietShell shell;
     MapView view{shell};
     HillMap()
     {
-        BuildSquareIndex();
-        view.SetFolders(folders.root + "/data/", folders.root + "/temp");
+        // One column more to the east, for the move.
+        for (int n = 3; n <= 5; ++n)
+            WriteTile(folders.root + "/data/10kSquaresOutput/NN_800_" + std::to_string(n) + "00.tif", kPaletteLzw,
+                      80 + n);
+        // BRACKWOLD_BENCH_DATA names a data folder of the map-data builder's own tiles to use instead.
+        const char* real = std::getenv("BRACKWOLD_BENCH_DATA");
+        view.SetFolders(real != nullptr && real[0] != '\0' ? std::string(real) + "/" : folders.root + "/data/",
+                        folders.root + "/temp");
         view.MapWidth = 1920;
         view.MapHeight = 905;
         view.mapBitmap.CreateBlank(1920, 905, BackgroundColour);
@@ -58,23 +68,54 @@ struct HillMap {
             (*view.ClimbedDates)[n] = 20190512;
         view.hillLayer.painter = LabelPainter();
         view.hillLayer.selection = kAllHills;
+        view.hillLayer.places = true;
     }
 };
 
-void BM_ComposeTileMap_1920x905_NN_AllHillsLive(benchmark::State& state)
+void CountLabels(benchmark::State& state, const HillLayer& layer)
+{
+    int places = 0;
+    for (const HillLayer::Label& l : layer.Labels())
+        places += l.place >= 0 ? 1 : 0;
+    state.counters["markers"] = static_cast<double>(layer.Markers().size());
+    state.counters["hill_labels"] = static_cast<double>(static_cast<int>(layer.Labels().size()) - places);
+    state.counters["place_labels"] = static_cast<double>(places);
+}
+
+void BM_ComposeTileMap_1920x905_NN_AllHillsAndPlacesLive(benchmark::State& state)
 {
     HillMap map;
-    for (auto _ : state)
+    for (auto _ : state) {
+        map.view.hillLayer.ForgetLabels();
         map.view.ComposeTileMap("NN", 3, 3);
-    state.counters["markers"] = static_cast<double>(map.view.hillLayer.Markers().size());
-    state.counters["labels"] = static_cast<double>(map.view.hillLayer.Labels().size());
+    }
+    CountLabels(state, map.view.hillLayer);
     if (map.shell.messages != 0)
         state.SkipWithError("a tile failed to load");
 }
-BENCHMARK(BM_ComposeTileMap_1920x905_NN_AllHillsLive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposeTileMap_1920x905_NN_AllHillsAndPlacesLive)->Unit(benchmark::kMillisecond);
 
-// The hill layer alone over a composed map: what every hill adds to a composition.
-void BM_HillLayer_1920x905_NN_AllHills(benchmark::State& state)
+// A move east and back, each composition keeping the labels that still have room.
+void BM_MoveMap_1920x905_NN_AllHillsAndPlaces_LabelsKept(benchmark::State& state)
+{
+    HillMap map;
+    map.view.ComposeTileMap("NN", 3, 3);
+    bool east = false;
+    for (auto _ : state) {
+        east = !east;
+        if (east)
+            map.view.MoveMapEast();
+        else
+            map.view.MoveMapWest();
+    }
+    CountLabels(state, map.view.hillLayer);
+    if (map.shell.messages != 0)
+        state.SkipWithError("a tile failed to load");
+}
+BENCHMARK(BM_MoveMap_1920x905_NN_AllHillsAndPlaces_LabelsKept)->Unit(benchmark::kMillisecond);
+
+// The label layer alone over a composed map: what every hill and place adds to a composition.
+void BM_HillLayer_1920x905_NN_AllHillsAndPlaces(benchmark::State& state)
 {
     HillMap map;
     map.view.ComposeTileMap("NN", 3, 3);
@@ -82,7 +123,7 @@ void BM_HillLayer_1920x905_NN_AllHills(benchmark::State& state)
         map.view.hillLayer.Draw(map.view.mapBitmap, map.view.TileLayout, map.view.tilesAcross, map.view.tilesDown,
                                 1920, 905, map.view.ClimbedDates.get());
 }
-BENCHMARK(BM_HillLayer_1920x905_NN_AllHills)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HillLayer_1920x905_NN_AllHillsAndPlaces)->Unit(benchmark::kMillisecond);
 
 // Switching between the Munros and every hill, each switch ending with the map redrawn and written.
 void BM_ChooseHillList_ToTheRedrawnMap(benchmark::State& state)

@@ -56,12 +56,18 @@ TEST(GridRefFromLine, TheFirstParenthesisedLettersAndSixDigits)
         EXPECT_EQ(GridRefFromLine(c.line), c.ref) << c.line;
 
     ResultsList list;
-    list.AddString("b (NN166712)");
-    list.AddString("A (SD643224)");
+    list.AddString("b (NN166712)", {ResultItem::Hill, 7});
+    list.AddString("A (SD643224)", {ResultItem::Place, 3});
+    list.AddString("c (NN000000)");
     EXPECT_EQ(GridRefFromResult(list, 0), "SD643224");
     EXPECT_EQ(GridRefFromResult(list, 1), "NN166712");
     EXPECT_EQ(GridRefFromResult(list, -1), "Grid Ref not found");
-    EXPECT_EQ(GridRefFromResult(list, 2), "Grid Ref not found");
+    EXPECT_EQ(GridRefFromResult(list, 3), "Grid Ref not found");
+    // Each line keeps what it names through the sorted insertions.
+    EXPECT_EQ(list.Item(0), (ResultItem{ResultItem::Place, 3}));
+    EXPECT_EQ(list.Item(1), (ResultItem{ResultItem::Hill, 7}));
+    EXPECT_EQ(list.Item(2), ResultItem{});
+    EXPECT_EQ(list.Item(3), ResultItem{});
 }
 
 TEST(GridRefFromLine, NeverReadsPastTheEndOfALine)

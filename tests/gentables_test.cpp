@@ -71,15 +71,26 @@ TEST(Gentables, WritesPlacesWithEscapedText)
 {
     const Generated g = Generate("places",
                                  "name,county,gridref,x,y,local_type\n"
-                                 "\xC3\x80ird Dhail,NA H-EILEANAN AN IAR,NB479619,147962,961930,Hamlet\n"
-                                 "Back\\slash?\?=,\"A, B\",SD640227,1,2,Village\n");
+                                 "\xC3\x80ird Dhail,NA H-EILEANAN AN IAR,NB479619,147962.5,961930.49,Hamlet\n"
+                                 "Back\\slash?\?=,\"A, B\",SD640227,364012,422734,Village\n"
+                                 "Leeds,WEST YORKSHIRE,SE299338,429917,433823,City\n");
     ASSERT_EQ(g.status, 0) << g.err;
-    EXPECT_NE(g.output.find("{\"\\303\\200ird Dhail\",\"NA H-EILEANAN AN IAR\",\"NB479619\"},"),
+    // Metres rounded to the nearest whole metre, the kind named in the record.
+    EXPECT_NE(g.output.find("{\"\\303\\200ird Dhail\",\"NA H-EILEANAN AN IAR\",\"NB479619\",147963,961930,"
+                            "PlaceKind::Hamlet},"),
               std::string::npos)
         << g.output;
-    EXPECT_NE(g.output.find("{\"Back\\\\slash\\077\\077=\",\"A, B\",\"SD640227\"},"), std::string::npos)
+    EXPECT_NE(g.output.find("{\"Back\\\\slash\\077\\077=\",\"A, B\",\"SD640227\",364012,422734,"
+                            "PlaceKind::Village},"),
+              std::string::npos)
         << g.output;
-    EXPECT_NE(g.output.find("{\"\",\"\",\"\"}};"), std::string::npos);
+    EXPECT_NE(g.output.find("{\"\",\"\",\"\",0,0,PlaceKind::OtherSettlement}};"), std::string::npos);
+    // The places by square: NB (cell 22) holds place 0, SD (cell 59) place 1, SE (cell 60) place 2.
+    EXPECT_NE(g.output.find("const int32_t g_PlacesBySquare[] = {\n0,1,2,-1};"), std::string::npos) << g.output;
+    std::string first = "const int32_t g_SquareFirstPlace[kSquareCells + 1] = {";
+    for (int cell = 0; cell <= 91; ++cell)
+        first += std::to_string(cell <= 22 ? 0 : cell <= 59 ? 1 : cell <= 60 ? 2 : 3) + (cell < 91 ? "," : "};");
+    EXPECT_NE(g.output.find(first), std::string::npos) << g.output;
 }
 
 TEST(Gentables, MalformedExtractsFailWithTheLine)
@@ -120,6 +131,12 @@ TEST(Gentables, MalformedExtractsFailWithTheLine)
         {"places", "name,county,gridref\n", "the header"},
         {"places", "name,county,gridref,x,y,local_type\nAbbey,,ST140106,1,2,Hamlet\n", "line 2: empty county"},
         {"places", "name,county,gridref,x,y,local_type\nAbbey,DEVON,ST1401,1,2,Hamlet\n", "six-figure"},
+        {"places", "name,county,gridref,x,y,local_type\nAbbey,DEVON,ST140106,314000,10600,Suburb\n",
+         "line 2: unknown kind of place \"Suburb\""},
+        {"places", "name,county,gridref,x,y,local_type\nAbbey,DEVON,ST140106,31x,10600,Hamlet\n", "easting"},
+        {"places", "name,county,gridref,x,y,local_type\nAbbey,DEVON,ST140106,314000.,10600,Hamlet\n", "easting"},
+        {"places", "name,county,gridref,x,y,local_type\nAbbey,DEVON,ST140106,314000,1300000,Hamlet\n", "northing"},
+        {"places", "name,county,gridref,x,y,local_type\nSea,DEVON,ST140106,650000,50000,Hamlet\n", "no square"},
         {"trees", header + nevis, "usage"},
     };
     for (const Case& c : cases) {

@@ -13,10 +13,7 @@
 
 namespace {
 
-class HillDescriptions : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { BuildSquareIndex(); }
-};
+class HillDescriptions : public ::testing::Test {};
 
 int IndexOfNumber(int number)
 {

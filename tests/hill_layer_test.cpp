@@ -1,25 +1,42 @@
-// The live hill layer: markers on summit pixels, climbed against unclimbed, labels without overlaps
-// that keep their places across a move, the legend, and a map without hills left untouched.
+// The live label layer: markers on summit pixels, climbed against unclimbed, hill and place labels
+// without overlaps in order of importance that keep their places across a move, the found hill
+// marked whatever the list, the legend and the attribution, and a map without hills or places
+// left untouched.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 
+#include <cstring>
+#include <set>
+
 #include "CliRun.h"
 #include "MapViewFixture.h"
+#include "data/HillTable.h"
+#include "data/PlaceTable.h"
 #include "lists/HillLists.h"
+#include "search/Find.h"
 
 namespace {
 
-// Text boxes of six pixels a character and eleven lines high; records what it was asked to draw.
+// Text boxes of six pixels a character and eleven lines high (larger for towns and cities);
+// records what it was asked to draw.
 class FakePainter : public HillPainter {
 public:
-    void MeasureText(const std::string& text, int& width, int& height) override
+    void MeasureText(const std::string& text, TextStyle style, int& width, int& height) override
     {
-        width = 6 * static_cast<int>(text.size());
-        height = 11;
+        const int size = style == TextStyle::City ? 10 : style == TextStyle::Town ? 8 : 6;
+        width = size * static_cast<int>(text.size());
+        height = 2 * size - 1;
     }
     void DrawTexts(CMyBitMap&, const std::vector<HillText>& texts) override { drawn = texts; }
+    const HillText* Find(const std::string& text) const
+    {
+        for (const HillText& t : drawn)
+            if (t.text == text)
+                return &t;
+        return nullptr;
+    }
     std::vector<HillText> drawn;
 };
 
@@ -29,6 +46,25 @@ struct Rect {
 };
 
 Rect BoxOf(const HillLayer::Label& l) { return {l.x, l.y, l.width, l.height}; }
+Rect BoxOf(const LabelBox& b) { return {b.x, b.y, b.w, b.h}; }
+// A label's hill number, or its place as a negative number.
+int KeyOf(const HillLayer::Label& l) { return l.place >= 0 ? -(l.place + 1) : l.number; }
+
+int HillIndex(int number)
+{
+    for (int i = 0; g_Hills[i].number != 0; ++i)
+        if (g_Hills[i].number == number)
+            return i;
+    return -1;
+}
+
+int PlaceIndex(const char* name, const char* county)
+{
+    for (int i = 0; g_Places[i].name[0] != '\0'; ++i)
+        if (std::strcmp(g_Places[i].name, name) == 0 && std::strcmp(g_Places[i].county, county) == 0)
+            return i;
+    return -1;
+}
 Rect MarkerRect(const HillLayer::Marker& m) { return {m.x - 5, m.y - 5, 11, 9}; }
 
 const HillLayer::Marker* MarkerOf(const HillLayer& layer, int number)
@@ -41,14 +77,32 @@ const HillLayer::Marker* MarkerOf(const HillLayer& layer, int number)
 
 class HillLayerTest : public MapViewTest {
 protected:
-    HillLayerTest() { BuildSquareIndex(); }  // as start-up does
 
     // White tiles for the 10 km squares NN 1 7 (Ben Nevis's) and its neighbours.
-    void WriteWhiteTiles()
+    void WriteWhiteTiles() { WriteWhiteTiles("NN", 0, 3, 6, 8); }
+    void WriteWhiteTiles(const char* letters, int east0, int east1, int north0, int north1)
     {
-        for (int e = 0; e <= 3; ++e)
-            for (int n = 6; n <= 8; ++n)
-                ASSERT_TRUE(fixtures::WriteRgbTiff(TilePath("NN", e, n), 400, 400, [](int, int) { return 0x00FFFFFFu; }));
+        for (int e = east0; e <= east1; ++e)
+            for (int n = north0; n <= north1; ++n)
+                ASSERT_TRUE(fixtures::WriteRgbTiff(TilePath(letters, e, n), 400, 400, [](int, int) { return 0x00FFFFFFu; }));
+    }
+    // Every label's box inside the map, apart from every other label, every marker, the legend,
+    // the attribution and the print stamp's corner.
+    void ExpectNoOverlaps(int width, int height)
+    {
+        const auto& labels = view.hillLayer.Labels();
+        std::vector<Rect> covers = {BoxOf(view.hillLayer.LegendBox()), BoxOf(view.hillLayer.AttributionBox()),
+                                    Rect{0, 0, 143, 23}};
+        for (size_t i = 0; i < labels.size(); ++i) {
+            const Rect a = BoxOf(labels[i]);
+            EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.w <= width && a.y + a.h <= height) << KeyOf(labels[i]);
+            for (size_t j = i + 1; j < labels.size(); ++j)
+                EXPECT_FALSE(a.Overlaps(BoxOf(labels[j]))) << KeyOf(labels[i]) << " " << KeyOf(labels[j]);
+            for (const HillLayer::Marker& m : view.hillLayer.Markers())
+                EXPECT_FALSE(a.Overlaps(MarkerRect(m))) << KeyOf(labels[i]) << " covers " << m.number;
+            for (const Rect& c : covers)
+                EXPECT_FALSE(a.Overlaps(c)) << KeyOf(labels[i]);
+        }
     }
     std::string Composed(const std::string& letters, int east, int north)
     {
@@ -100,7 +154,7 @@ TEST_F(HillLayerTest, MarkerLandsOnTheSummitPixelFilledWhenClimbedHollowWhenNot)
     EXPECT_NE(MarkerOf(view.hillLayer, 280), nullptr);
 }
 
-TEST_F(HillLayerTest, NoHillsLeavesTheCompositionByteIdentical)
+TEST_F(HillLayerTest, NoHillsAndNoPlacesLeaveTheCompositionByteIdentical)
 {
     WriteWhiteTiles();
     SetMapSize(700, 500);
@@ -115,35 +169,50 @@ TEST_F(HillLayerTest, NoHillsLeavesTheCompositionByteIdentical)
     drawn.hillLayer.painter = &painter;
     drawn.hillLayer.selection = kAllHills;
     drawn.ComposeTileMap("NN", 1, 7);
-    EXPECT_NE(TempDir::Read(drawn.MapBitmapPath), plain);
+    EXPECT_TRUE(TempDir::Read(drawn.MapBitmapPath) != plain);
     EXPECT_FALSE(drawn.hillLayer.Markers().empty());
+    drawn.hillLayer.places = true;
     drawn.ChooseHillList(kNoHills);
-    EXPECT_EQ(TempDir::Read(drawn.MapBitmapPath), plain);
     EXPECT_TRUE(drawn.hillLayer.Markers().empty());
+    EXPECT_FALSE(drawn.hillLayer.Labels().empty());  // Fort William and the places around it
+    drawn.hillLayer.places = false;
+    drawn.ChooseHillList(kNoHills);
+    EXPECT_TRUE(TempDir::Read(drawn.MapBitmapPath) == plain);
+    EXPECT_TRUE(drawn.hillLayer.Labels().empty());
 
-    // The companion: --hills none is the composition without the option, byte for byte.
+    // The companion: --hills none --places none is the composition without the options, byte for byte.
     const std::vector<std::string> base = {"compose", "NN", "1", "7", "--width", "700", "--height", "500", "--data",
                                            dir / "data"};
     std::vector<std::string> withNone = base, without = base;
-    withNone.insert(withNone.end(), {"--out", dir / "none.bmp", "--hills", "none"});
+    withNone.insert(withNone.end(), {"--out", dir / "none.bmp", "--hills", "none", "--places", "none"});
     without.insert(without.end(), {"--out", dir / "plain.bmp"});
     ASSERT_EQ(RunCliProgram(without).status, 0);
     ASSERT_EQ(RunCliProgram(withNone).status, 0);
-    EXPECT_EQ(TempDir::Read(dir / "none.bmp"), TempDir::Read(dir / "plain.bmp"));
-    std::vector<std::string> withAll = base;
+    EXPECT_TRUE(TempDir::Read(dir / "none.bmp") == TempDir::Read(dir / "plain.bmp"));
+    std::vector<std::string> withAll = base, withPlaces = base;
     withAll.insert(withAll.end(), {"--out", dir / "all.bmp", "--hills", "Munro"});
+    withPlaces.insert(withPlaces.end(), {"--out", dir / "places.bmp", "--places", "all"});
     // Drawing labels starts Qt, whose font caches live to the end of the process: the leak checker
     // of a sanitizer build is not asked about them.
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string oldAsan = asan != nullptr ? asan : "";
     ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     const CliRun all = RunCliProgram(withAll);
+    const CliRun places = RunCliProgram(withPlaces);
     if (asan != nullptr)
         ::setenv("ASAN_OPTIONS", oldAsan.c_str(), 1);
     else
         ::unsetenv("ASAN_OPTIONS");
     ASSERT_EQ(all.status, 0) << all.err;
-    EXPECT_NE(TempDir::Read(dir / "all.bmp"), TempDir::Read(dir / "plain.bmp"));
+    EXPECT_TRUE(TempDir::Read(dir / "all.bmp") != TempDir::Read(dir / "plain.bmp"));
+    ASSERT_EQ(places.status, 0) << places.err;
+    EXPECT_TRUE(TempDir::Read(dir / "places.bmp") != TempDir::Read(dir / "plain.bmp"));
+    EXPECT_TRUE(TempDir::Read(dir / "places.bmp") != TempDir::Read(dir / "all.bmp"));
+    std::vector<std::string> badPlaces = base;
+    badPlaces.insert(badPlaces.end(), {"--out", dir / "bad.bmp", "--places", "some"});
+    const CliRun bad = RunCliProgram(badPlaces);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("--places needs none or all"), std::string::npos) << bad.err;
 }
 
 TEST_F(HillLayerTest, LabelsNeitherOverlapNorCoverMarkersAndTheHighestComesFirst)
@@ -182,13 +251,14 @@ TEST_F(HillLayerTest, LabelsNeitherOverlapNorCoverMarkersAndTheHighestComesFirst
     EXPECT_EQ(lx + lw, 1200 - 6);
 }
 
-TEST_F(HillLayerTest, LabelsKeepTheirPlacesAcrossAMove)
+TEST_F(HillLayerTest, LabelsOfHillsAndPlacesKeepTheirPlacesAcrossAMove)
 {
     WriteWhiteTiles();
     SetMapSize(1200, 800);
     FakePainter painter;
     view.hillLayer.painter = &painter;
     view.hillLayer.selection = kAllHills;
+    view.hillLayer.places = true;
     Composed("NN", 0, 6);
     const std::vector<HillLayer::Label> before = view.hillLayer.Labels();
 
@@ -196,21 +266,24 @@ TEST_F(HillLayerTest, LabelsKeepTheirPlacesAcrossAMove)
     Composed("NN", 1, 6);
     std::map<int, HillLayer::Label> after;
     for (const HillLayer::Label& l : view.hillLayer.Labels())
-        after[l.number] = l;
-    int kept = 0;
+        after[KeyOf(l)] = l;
+    int kept = 0, keptPlaces = 0;
     std::vector<int> stayed;
     for (const HillLayer::Label& l : before) {
         const Rect moved{l.x - 400, l.y, l.width, l.height};
-        if (moved.x < 0 || moved.x + moved.w > 800 - 20)
-            continue;  // off the map now, or close to the hills that came into view
-        ASSERT_EQ(after.count(l.number), 1u) << "hill " << l.number << " lost its label";
-        EXPECT_EQ(after[l.number].slot, l.slot) << "hill " << l.number;
-        EXPECT_EQ(after[l.number].x, moved.x);
-        EXPECT_EQ(after[l.number].y, moved.y);
-        stayed.push_back(l.number);
+        if (moved.x < 0 || moved.x + moved.w > 800 - 20 || moved.y + moved.h > 800 - 60)
+            continue;  // off the map now, or close to what came into view and to the legend
+        const int key = KeyOf(l);
+        ASSERT_EQ(after.count(key), 1u) << "label " << key << " lost";
+        EXPECT_EQ(after[key].slot, l.slot) << "label " << key;
+        EXPECT_EQ(after[key].x, moved.x);
+        EXPECT_EQ(after[key].y, moved.y);
+        stayed.push_back(key);
         ++kept;
+        keptPlaces += l.place >= 0 ? 1 : 0;
     }
     EXPECT_GT(kept, 20);
+    EXPECT_GT(keptPlaces, 3);
 
     // Placed afresh, the same view puts some of those labels elsewhere: the places were kept, not
     // merely found again.
@@ -218,9 +291,167 @@ TEST_F(HillLayerTest, LabelsKeepTheirPlacesAcrossAMove)
     Composed("NN", 1, 6);
     std::map<int, int> fresh;
     for (const HillLayer::Label& l : view.hillLayer.Labels())
-        fresh[l.number] = l.slot;
+        fresh[KeyOf(l)] = l.slot;
     int moved = 0;
     for (int number : stayed)
         moved += fresh.count(number) == 0 || fresh[number] != after[number].slot ? 1 : 0;
     EXPECT_GT(moved, 0);
+}
+
+// Around Ullswater and Helvellyn (NY31), with every hill and every place: the densest labels of
+// England.
+TEST_F(HillLayerTest, DenseViewOfHillsAndPlacesHasNoOverlapsAndLettersPlacesByKind)
+{
+    WriteWhiteTiles("NY", 2, 6, 1, 3);
+    SetMapSize(1920, 905);
+    FakePainter painter;
+    view.hillLayer.painter = &painter;
+    view.hillLayer.selection = kAllHills;
+    view.hillLayer.places = true;
+    Composed("NY", 2, 1);
+    ASSERT_GT(view.hillLayer.Markers().size(), 300u);
+    int hillLabels = 0, placeLabels = 0;
+    for (const HillLayer::Label& l : view.hillLayer.Labels())
+        (l.place >= 0 ? placeLabels : hillLabels)++;
+    EXPECT_GT(hillLabels, 50);
+    EXPECT_GT(placeLabels, 30);
+    ExpectNoOverlaps(1920, 905);
+
+    // Places are lettered by kind, with a rim; hills on their light box.
+    const HillText* penrith = painter.Find("Penrith");
+    ASSERT_NE(penrith, nullptr);
+    EXPECT_EQ(penrith->style, TextStyle::Town);
+    EXPECT_TRUE(penrith->halo);
+    const HillText* glenridding = painter.Find("Glenridding");
+    ASSERT_NE(glenridding, nullptr);
+    EXPECT_EQ(glenridding->style, TextStyle::Village);
+    const HillText* helvellyn = painter.Find("Helvellyn 949 m");
+    ASSERT_NE(helvellyn, nullptr);
+    EXPECT_EQ(helvellyn->style, TextStyle::HillName);
+    EXPECT_FALSE(helvellyn->halo);
+    // The attribution of the map data in the bottom-left corner.
+    const HillText* attribution = painter.Find(kMapAttribution);
+    ASSERT_NE(attribution, nullptr);
+    EXPECT_EQ(attribution->style, TextStyle::Attribution);
+    const LabelBox a = view.hillLayer.AttributionBox();
+    EXPECT_EQ(a.x, 0);
+    EXPECT_EQ(a.y + a.h, 905);
+}
+
+// Cities and towns first, then the list's hills from the highest, then villages, hamlets and the rest.
+TEST_F(HillLayerTest, ItemsComeInOrderOfImportanceAndATownWinsTheRoomOfASmallHill)
+{
+    std::vector<TileCell> layout;
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 2; c <= 6; ++c)
+            layout.push_back({{'N', 'Y', '\0'}, c, r});
+    const MapFrame frame(layout, 5, 3, 1920, 905);
+    const auto items = HillLayer::ItemsInView(frame, kAllHills, true, {}, nullptr);
+    auto rankOf = [](const HillLayer::Item& i) {
+        if (i.what.kind == ResultItem::Hill)
+            return 2;
+        switch (g_Places[i.what.index].kind) {
+        case PlaceKind::City: return 0;
+        case PlaceKind::Town: return 1;
+        case PlaceKind::Village: return 3;
+        case PlaceKind::Hamlet: return 4;
+        case PlaceKind::OtherSettlement: break;
+        }
+        return 5;
+    };
+    int towns = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        towns += rankOf(items[i]) == 1 ? 1 : 0;
+        if (i == 0)
+            continue;
+        ASSERT_LE(rankOf(items[i - 1]), rankOf(items[i])) << i;
+        if (rankOf(items[i]) == 2 && rankOf(items[i - 1]) == 2) {
+            EXPECT_GE(g_Hills[items[i - 1].what.index].heightMetres, g_Hills[items[i].what.index].heightMetres);
+        }
+    }
+    EXPECT_GE(towns, 2);  // Penrith, Keswick
+
+    // For the same room, what comes first wins: a town's name over a small hill's label, whose
+    // every place beside its marker the town's name covers.
+    const std::vector<LabelRequest> requests = {
+        {400, 300, LabelAnchor::Point, 120, 17, -1},
+        {400, 300, LabelAnchor::Marker, 40, 11, -1},
+    };
+    const auto placed = PlaceLabels(requests, {}, 1000, 1000);
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].request, 0);
+    const auto reversed = PlaceLabels({requests[1], requests[0]}, {}, 1000, 1000);
+    ASSERT_FALSE(reversed.empty());
+    EXPECT_EQ(reversed[0].request, 0);  // the hill, when it comes first
+}
+
+TEST_F(HillLayerTest, TheFoundHillIsMarkedAndLabelledFirstWithItsListHidden)
+{
+    WriteWhiteTiles("NY", 2, 7, 1, 3);
+    SetMapSize(1920, 905);
+    FakePainter painter;
+    view.hillLayer.painter = &painter;
+    view.hillLayer.selection = kMunro;  // no Munro in England
+    view.hillLayer.places = true;
+    Composed("NY", 2, 1);
+    const int helvellyn = 2515;
+    ASSERT_EQ(MarkerOf(view.hillLayer, helvellyn), nullptr);
+    EXPECT_NE(painter.Find(kNoneInView), nullptr);  // the legend says the list has nothing here
+    EXPECT_EQ(painter.Find("climbed"), nullptr);
+
+    // Find "Helvellyn": two hills and no place; the double-click on Helvellyn's line marks it.
+    shell.searchBox = "Helvellyn";
+    Find(view);
+    int line = -1;
+    for (int i = 0; i < view.results.Count(); ++i)
+        if (view.results.Text(i).rfind("Helvellyn (", 0) == 0)
+            line = i;
+    ASSERT_GE(line, 0);
+    OnResultChosen(view, line);
+    EXPECT_EQ(view.hillLayer.found, (ResultItem{ResultItem::Hill, HillIndex(helvellyn)}));
+    // Its point was on the map already: the map is drawn again with the mark.
+    const HillLayer::Marker* marker = MarkerOf(view.hillLayer, helvellyn);
+    ASSERT_NE(marker, nullptr);
+    ASSERT_FALSE(view.hillLayer.Labels().empty());
+    EXPECT_EQ(view.hillLayer.Labels().front().number, helvellyn);
+    EXPECT_NE(painter.Find("Helvellyn 949 m"), nullptr);
+    const std::string bmp = TempDir::Read(view.MapBitmapPath);
+    EXPECT_EQ(MapPixel(bmp, marker->x + 8, marker->y), kFoundRing);
+    EXPECT_EQ(MapPixel(bmp, marker->x, marker->y - 8), kFoundRing);
+    ExpectNoOverlaps(1920, 905);
+
+    // It stays marked across a move, and the next search forgets it.
+    view.MoveMapEast();
+    EXPECT_NE(MarkerOf(view.hillLayer, helvellyn), nullptr);
+    shell.searchBox = "NY300200";
+    Find(view);
+    EXPECT_EQ(view.hillLayer.found, ResultItem{});
+    EXPECT_EQ(MarkerOf(view.hillLayer, helvellyn), nullptr);
+
+    // A place found is marked and named first too.
+    const int glenridding = PlaceIndex("Glenridding", "CUMBRIA COUNTY");
+    ASSERT_GE(glenridding, 0);
+    view.MarkFound({ResultItem::Place, glenridding});
+    Composed("NY", 2, 1);
+    ASSERT_FALSE(view.hillLayer.Labels().empty());
+    EXPECT_EQ(view.hillLayer.Labels().front().place, glenridding);
+}
+
+TEST_F(HillLayerTest, LegendSaysWhenNoneOfTheListIsInView)
+{
+    WriteWhiteTiles();
+    SetMapSize(1200, 800);
+    FakePainter painter;
+    view.hillLayer.painter = &painter;
+    view.hillLayer.selection = kWainwright;
+    Composed("NN", 0, 6);
+    EXPECT_TRUE(view.hillLayer.Markers().empty());
+    EXPECT_NE(painter.Find("Wainwright"), nullptr);
+    EXPECT_NE(painter.Find(kNoneInView), nullptr);
+    EXPECT_EQ(painter.Find("not yet climbed"), nullptr);
+    EXPECT_GT(view.hillLayer.LegendBox().w, 0);
+
+    view.ChooseHillList(kMunro);
+    EXPECT_EQ(painter.Find(kNoneInView), nullptr);
+    EXPECT_NE(painter.Find("not yet climbed"), nullptr);
 }

@@ -193,9 +193,13 @@ TEST(HillTable, RecordsRunBySquareInLetterOrder)
     EXPECT_EQ(squares.count("OV"), 0u);
 }
 
-TEST(BuildSquareIndex, FirstRecordOfEverySquare)
+TEST(BuildSquareIndex, GeneratedIndexHoldsTheFirstRecordOfEverySquare)
 {
-    BuildSquareIndex();
+    // Ready without any call at start-up, and the same as the index built from the table.
+    int32_t built[kSquareCells];
+    BuildSquareIndex(g_Hills, built);
+    for (int cell = 0; cell < kSquareCells; ++cell)
+        EXPECT_EQ(g_SquareFirstHill[cell], built[cell]) << cell;
     struct Case {
         const char* square;
         int first;

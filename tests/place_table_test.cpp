@@ -1,6 +1,7 @@
 // The built-in gazetteer: its size, the forms of its texts and the order of its records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -151,4 +152,45 @@ TEST(PlaceTable, OrderCases)
         EXPECT_LT(first, later) << c.firstName << " / " << c.laterName;
     }
     EXPECT_EQ(IndexOf("Abbey", "DEVON COUNTY"), IndexOf("Abbey Village", "LANCASHIRE COUNTY") + 1);
+}
+
+TEST(PlaceTable, PositionsKindsAndTheIndexBySquare)
+{
+    // Crianlarich, a village: its metres rounded from the gazetteer's 238624.77, 725334.81.
+    const int crianlarich = IndexOf("A' Chr\xC3\xACon L\xC3\xA0raich/Crianlarich", "STIRLING");
+    ASSERT_GE(crianlarich, 0);
+    EXPECT_EQ(g_Places[crianlarich].east, 238625);
+    EXPECT_EQ(g_Places[crianlarich].north, 725335);
+    EXPECT_EQ(g_Places[crianlarich].kind, PlaceKind::Village);
+    const int penrith = IndexOf("Penrith", "CUMBRIA COUNTY");
+    ASSERT_GE(penrith, 0);
+    EXPECT_EQ(g_Places[penrith].kind, PlaceKind::Town);
+
+    // Every place once in the index, in the run of the square its metres fall in, in table order.
+    int count = 0;
+    while (g_Places[count].name[0] != '\0')
+        ++count;
+    EXPECT_EQ(g_SquareFirstPlace[0], 0);
+    EXPECT_EQ(g_SquareFirstPlace[kSquareCells], count);
+    std::vector<int> seen(static_cast<size_t>(count), 0);
+    for (int cell = 0; cell < kSquareCells; ++cell) {
+        for (int k = g_SquareFirstPlace[cell]; k < g_SquareFirstPlace[cell + 1]; ++k) {
+            const int index = g_PlacesBySquare[k];
+            ASSERT_TRUE(index >= 0 && index < count);
+            ++seen[static_cast<size_t>(index)];
+            const PlaceRecord& p = g_Places[index];
+            EXPECT_EQ((12 - p.north / 100000) * kSquareColumns + p.east / 100000, cell) << p.name;
+            if (k > g_SquareFirstPlace[cell]) {
+                EXPECT_LT(g_PlacesBySquare[k - 1], index);
+            }
+        }
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), count);
+    // The six-figure reference and the metres name the same square, but for a few on a border.
+    int agree = 0;
+    for (int i = 0; i < count; ++i) {
+        const int cell = (12 - g_Places[i].north / 100000) * kSquareColumns + g_Places[i].east / 100000;
+        agree += std::strncmp(g_SquareLetters[cell], g_Places[i].gridRef, 2) == 0 ? 1 : 0;
+    }
+    EXPECT_GT(agree, count - 10);
 }

@@ -95,7 +95,6 @@ private:
 
 std::vector<CompareRow> CompareHover(const CompareOptions& options)
 {
-    BuildSquareIndex();
     const std::vector<Position> positions = FixedPositions();
     int32_t largest = 0;
     for (int i = 0; g_Hills[i].number != 0; ++i)

@@ -68,6 +68,7 @@ CBrackwoldDlg::CBrackwoldDlg(QWidget* parent, ShellHooks hooks)
 {
     view_.mapBitmap.SetShell(&shell_);
     view_.hillLayer.painter = &hillPainter_;
+    view_.hillLayer.places = true;  // the tiles carry no names: the layer draws them
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     setWindowTitle("Brackwold - Gorvalen of Great Britain");
@@ -250,11 +251,11 @@ void CBrackwoldDlg::UpdateLinkColour(int control)
 
 bool CBrackwoldDlg::OnInitDialog()
 {
-    // Step 5: nothing composed yet.
+    // Nothing composed yet.
     view_.firstComposition = 1;
     view_.TileLayout.clear();
 
-    // Steps 6 and 7: the folders.
+    // The data and temporary folders.
     const std::string dataFolder = DataFolder();
     std::string tempFolder;
     if (!TempFolder(tempFolder)) {
@@ -262,12 +263,12 @@ bool CBrackwoldDlg::OnInitDialog()
         return false;
     }
 
-    BuildSquareIndex();                  // step 8
-    versionText_ = BRACKWOLD_VERSION_TEXT; // step 9
-    logCount_ = LoadClimbingLog(view_);  // step 10
-    view_.SetFolders(dataFolder, tempFolder); // step 11
+    // The version for the title, the climbing log from Downloads, and the map's file paths.
+    versionText_ = BRACKWOLD_VERSION_TEXT;
+    logCount_ = LoadClimbingLog(view_);
+    view_.SetFolders(dataFolder, tempFolder);
 
-    // Steps 12 and 13: maximise, then measure.
+    // Maximise, then measure the map from the window's outer size.
     WaitUntilMaximised();
     const QRect outer = frameGeometry();
     outerHeight_ = outer.height();
@@ -284,10 +285,11 @@ bool CBrackwoldDlg::OnInitDialog()
             window->setFramePosition(corner);
     });
 
-    WriteStartPicture(view_); // step 14
-    LayOutControls();         // step 15
+    // The start picture shown until the first map, then the controls laid out for this size.
+    WriteStartPicture(view_);
+    LayOutControls();
 
-    // Step 16: the last-used square, or the terms on first use.
+    // The last-used square, or the terms on first use.
     std::string text = kDefaultSquareText;
     if (!ReadLastUsedSquare(view_.LastUsedPath, text)) {
         if (shell_.MessageBox(TermsText(), kTermsCaption, MessageButtons::YesNo, true) != MessageAnswer::Yes)
@@ -296,9 +298,9 @@ bool CBrackwoldDlg::OnInitDialog()
     }
     text = StartSquareText(text);
 
-    SetLinkFont(); // step 17
+    SetLinkFont();
 
-    // Step 18: the text into the search box.
+    // The square's text into the search box.
     view_.searchText = text;
     shell_.TextsToControls(view_.searchText, view_.infoText);
 
@@ -309,20 +311,20 @@ bool CBrackwoldDlg::OnInitDialog()
     view_.hillLayer.selection = list;
     hillList_->setCurrentIndex(hillList_->findData(list));
 
-    // Step 19: the first map.
+    // The first map, at that square.
     std::string letters;
     int eastDigit = 0, northDigit = 0;
     SquareFromText(text, letters, eastDigit, northDigit);
     view_.ComposeTileMap(letters, eastDigit, northDigit);
 
-    // Step 20: the title.
+    // The title: version, window and work-area measures, map height and the log's count.
     const QRect workArea = screen()->availableGeometry();
     const QScreen* primary = QGuiApplication::primaryScreen();
     setWindowTitle(ToQt(FormatText("Brackwold - Gorvalen of Great Britain (%s). %d %d %d %d %d %d",
                                    versionText_.c_str(), outerHeight_, workArea.y() + workArea.height(),
                                    workArea.y(), primary->geometry().height(), view_.MapHeight, logCount_)));
 
-    // Step 21: ready for typing.
+    // Ready for typing: the search text selected.
     shell_.SelectSearchText(true);
     started_ = true;
     return true;

@@ -416,5 +416,5 @@ std::string HillResultLine(int index)
 
 void AddHillToResults(int index, ResultsList& list)
 {
-    list.AddString(HillResultLine(index));
+    list.AddString(HillResultLine(index), {ResultItem::Hill, index});
 }

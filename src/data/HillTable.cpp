@@ -1,7 +1,5 @@
-// The per-square index of the built-in hill table: where each 100 km square's run of records begins.
+// The per-square index of a hill table: where each 100 km square's run of records begins.
 #include "data/HillTable.h"
-
-int32_t g_SquareFirstHill[kSquareCells] = {};
 
 void BuildSquareIndex(const HillRecord* hills, int32_t firstHill[kSquareCells])
 {
@@ -19,9 +17,4 @@ void BuildSquareIndex(const HillRecord* hills, int32_t firstHill[kSquareCells])
         if (cell >= 0)
             firstHill[cell] = index;
     }
-}
-
-void BuildSquareIndex()
-{
-    BuildSquareIndex(g_Hills, g_SquareFirstHill);
 }

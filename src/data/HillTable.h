@@ -37,10 +37,9 @@ extern const HillRecord g_Hills[];
 // square's references without touching the whole records.
 extern const char g_HillGridRefs[][9];
 
-// Index in g_Hills of the first record of each square's run, by cell index; 0 for squares without hills.
+// Index in g_Hills of the first record of each square's run, by cell index; 0 for squares without
+// hills. Generated with the table, so it is ready before anything runs.
 extern int32_t g_SquareFirstHill[kSquareCells];
 
-// Fills g_SquareFirstHill from g_Hills. Called once at start-up.
-void BuildSquareIndex();
-// The same over any sentinel-ended table, for tests.
+// Fills an index like g_SquareFirstHill from any sentinel-ended table (fixtures in tests).
 void BuildSquareIndex(const HillRecord* hills, int32_t firstHill[kSquareCells]);

@@ -24,9 +24,11 @@ bool LessIgnoringCase(const std::string& a, const std::string& b)
 
 } // namespace
 
-int ResultsList::AddString(const std::string& line)
+int ResultsList::AddString(const std::string& line, ResultItem item)
 {
     const auto at = std::upper_bound(lines_.begin(), lines_.end(), line, LessIgnoringCase);
-    const auto inserted = lines_.insert(at, line);
-    return static_cast<int>(inserted - lines_.begin());
+    const auto index = at - lines_.begin();
+    lines_.insert(at, line);
+    items_.insert(items_.begin() + index, item);
+    return static_cast<int>(index);
 }

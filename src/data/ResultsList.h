@@ -1,17 +1,36 @@
-// The lines of the results list, kept in ascending order regardless of case, as a sorted list box does.
+// The lines of the results list, kept in ascending order regardless of case, as a sorted list box
+// does; each line remembers which hill or place it names.
 #pragma once
 #include <string>
 #include <vector>
 
+// What a results line names: a record of g_Hills or of g_Places, or nothing.
+struct ResultItem {
+    enum Kind { None, Hill, Place };
+    Kind kind = None;
+    int index = -1;  // into g_Hills or g_Places
+    bool operator==(const ResultItem& o) const { return kind == o.kind && index == o.index; }
+};
+
 class ResultsList {
 public:
     // Inserts the line at its sorted place (after any equal lines) and returns its index.
-    int AddString(const std::string& line);
-    void Clear() { lines_.clear(); }
+    int AddString(const std::string& line, ResultItem item = {});
+    void Clear()
+    {
+        lines_.clear();
+        items_.clear();
+    }
     int Count() const { return static_cast<int>(lines_.size()); }
     const std::string& Text(int index) const { return lines_[static_cast<size_t>(index)]; }
+    // What line index names; nothing for a line that does not exist.
+    ResultItem Item(int index) const
+    {
+        return index >= 0 && index < Count() ? items_[static_cast<size_t>(index)] : ResultItem{};
+    }
     const std::vector<std::string>& Lines() const { return lines_; }
 
 private:
     std::vector<std::string> lines_;
+    std::vector<ResultItem> items_;
 };

@@ -1,102 +1,55 @@
-// The live hill layer: which hills are in view, where their summits fall, where their labels go,
-// and the drawing of markers, label boxes and the legend.
+// The live label layer in stages: what is on the map, the legend and the attribution, label
+// placement (LabelPlacement), and painting the markers, the found ring and the label grounds
+// before the painter draws every text at once.
 #include "map/HillLayer.h"
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "data/HillTable.h"
+#include "data/PlaceTable.h"
 #include "grid/NationalGrid.h"
 #include "lists/HillLists.h"
 
 namespace {
 
-constexpr int kTile = 400;       // pixels per 10 km tile
-constexpr int kMetresPerPixel = 25;
-constexpr int kMarkerUp = 5;     // the triangle's apex lies this far above the summit pixel
-constexpr int kMarkerDown = 3;   // and its base this far below
-constexpr int kMarkerHalf = 5;   // half the base
-constexpr int kGap = 2;          // between a marker and its label
-constexpr int kPadX = 2;         // label box padding around the text
-constexpr int kPadY = 0;
-constexpr int kBucket = 64;      // side of the buckets that speed up the overlap search
+constexpr int kPadX = 2;  // a hill label's light box around its text
+constexpr int kHalo = 1;  // a place name's rim
+constexpr int kRingRadius = 9;
 
-struct Box {
-    int x, y, w, h;
-    bool Overlaps(const Box& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
-};
+// Open to Print puts its stamp in the top-left corner: no label goes under it.
+constexpr LabelBox kStampBox{0, 0, 143, 23};
 
-// Boxes already taken (markers, labels, the legend), sorted into buckets of the picture.
-class Occupancy {
-public:
-    Occupancy(int width, int height)
-        : across_(std::max(1, (width + kBucket - 1) / kBucket)), down_(std::max(1, (height + kBucket - 1) / kBucket)),
-          buckets_(static_cast<size_t>(across_) * static_cast<size_t>(down_))
-    {
-    }
-    void Add(const Box& box)
-    {
-        const int index = static_cast<int>(boxes_.size());
-        boxes_.push_back(box);
-        ForBuckets(box, [&](std::vector<int>& bucket) { bucket.push_back(index); });
-    }
-    bool Free(const Box& box, int ignore = -1)
-    {
-        bool free = true;
-        ForBuckets(box, [&](std::vector<int>& bucket) {
-            for (int i : bucket) {
-                if (i != ignore && boxes_[static_cast<size_t>(i)].Overlaps(box)) {
-                    free = false;
-                    return;
-                }
-            }
-        });
-        return free;
-    }
+enum Rank { kFoundRank, kCityRank, kTownRank, kHillRank, kVillageRank, kHamletRank, kOtherPlaceRank };
 
-private:
-    template <typename F>
-    void ForBuckets(const Box& box, F f)
-    {
-        const int x0 = std::clamp(box.x / kBucket, 0, across_ - 1), x1 = std::clamp((box.x + box.w - 1) / kBucket, 0, across_ - 1);
-        const int y0 = std::clamp(box.y / kBucket, 0, down_ - 1), y1 = std::clamp((box.y + box.h - 1) / kBucket, 0, down_ - 1);
-        for (int by = y0; by <= y1; ++by)
-            for (int bx = x0; bx <= x1; ++bx)
-                f(buckets_[static_cast<size_t>(by * across_ + bx)]);
-    }
-    int across_, down_;
-    std::vector<std::vector<int>> buckets_;
-    std::vector<Box> boxes_;
-};
-
-// The box a marker covers around its summit pixel.
-Box MarkerBox(int x, int y)
+Rank RankOf(PlaceKind kind)
 {
-    return {x - kMarkerHalf, y - kMarkerUp, 2 * kMarkerHalf + 1, kMarkerUp + kMarkerDown + 1};
+    switch (kind) {
+    case PlaceKind::City: return kCityRank;
+    case PlaceKind::Town: return kTownRank;
+    case PlaceKind::Village: return kVillageRank;
+    case PlaceKind::Hamlet: return kHamletRank;
+    case PlaceKind::OtherSettlement: break;
+    }
+    return kOtherPlaceRank;
 }
 
-// The label box of slot 0 to 7 beside the marker at (x, y): right, left, above, below, then the
-// four corners.
-constexpr int kSlots = 8;
-Box SlotBox(int slot, int x, int y, int w, int h)
+TextStyle StyleOf(PlaceKind kind)
 {
-    const int right = x + kMarkerHalf + kGap, left = x - kMarkerHalf - kGap - w;
-    const int above = y - kMarkerUp - kGap - h, below = y + kMarkerDown + kGap;
-    switch (slot) {
-    case 0: return {right, y - h / 2, w, h};
-    case 1: return {left, y - h / 2, w, h};
-    case 2: return {x - w / 2, above, w, h};
-    case 3: return {x - w / 2, below, w, h};
-    case 4: return {right, above + 2, w, h};
-    case 5: return {right, below - 2, w, h};
-    case 6: return {left, above + 2, w, h};
-    default: return {left, below - 2, w, h};
+    switch (kind) {
+    case PlaceKind::City: return TextStyle::City;
+    case PlaceKind::Town: return TextStyle::Town;
+    case PlaceKind::Village: return TextStyle::Village;
+    case PlaceKind::Hamlet: return TextStyle::Hamlet;
+    case PlaceKind::OtherSettlement: break;
     }
+    return TextStyle::OtherPlace;
 }
 
 // Lightens the box towards white (three parts white, one part map) so that text stands out on any
 // ground, and frames nothing: the label stays light on the map.
-void LightenBox(CMyBitMap& picture, const Box& box)
+void LightenBox(CMyBitMap& picture, const LabelBox& box)
 {
     for (int y = box.y; y < box.y + box.h; ++y) {
         int bits = 0, rowWidth = 0;
@@ -113,14 +66,14 @@ void LightenBox(CMyBitMap& picture, const Box& box)
     }
 }
 
-void FillBox(CMyBitMap& picture, const Box& box, uint32_t colour)
+void FillBox(CMyBitMap& picture, const LabelBox& box, uint32_t colour)
 {
     for (int y = box.y; y < box.y + box.h; ++y)
         for (int x = box.x; x < box.x + box.w; ++x)
             picture.PutPixel(x, y, colour);
 }
 
-void FrameBox(CMyBitMap& picture, const Box& box, uint32_t colour)
+void FrameBox(CMyBitMap& picture, const LabelBox& box, uint32_t colour)
 {
     for (int x = box.x; x < box.x + box.w; ++x) {
         picture.PutPixel(x, box.y, colour);
@@ -132,21 +85,23 @@ void FrameBox(CMyBitMap& picture, const Box& box, uint32_t colour)
     }
 }
 
-// The tile index of each 10 km square of a 100 km square on the map, -1 where not shown.
-struct SquareTiles {
-    char letters[3] = {0, 0, 0};
-    int tile[10][10];
-};
-
-bool Digits(const char* text, int count, int& value)
+// A ring two pixels wide around (x, y), so that the found hill or place stands out.
+void DrawRing(CMyBitMap& picture, int x, int y)
 {
-    value = 0;
-    for (int i = 0; i < count; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        value = value * 10 + (text[i] - '0');
+    const int outer = kRingRadius * kRingRadius, inner = (kRingRadius - 2) * (kRingRadius - 2);
+    for (int dy = -kRingRadius; dy <= kRingRadius; ++dy) {
+        for (int dx = -kRingRadius; dx <= kRingRadius; ++dx) {
+            const int d = dx * dx + dy * dy;
+            if (d <= outer && d > inner)
+                picture.PutPixel(x + dx, y + dy, kFoundRing);
+        }
     }
-    return true;
+}
+
+// A key that tells the labels of hills and places apart from one drawing to the next.
+int LabelKey(const ResultItem& what)
+{
+    return what.kind == ResultItem::Hill ? g_Hills[what.index].number : -(what.index + 1);
 }
 
 } // namespace
@@ -172,174 +127,225 @@ void DrawHillMarker(CMyBitMap& picture, int x, int y, bool climbed)
         picture.PutPixel(x, y, kHillInk);
 }
 
+std::vector<HillLayer::Item> HillLayer::ItemsInView(const MapFrame& frame, int selection, bool places,
+                                                    ResultItem found, const std::vector<int32_t>* climbedDates)
+{
+    std::vector<Item> items;
+    auto addHill = [&](int index, int rank) {
+        const HillRecord& hill = g_Hills[index];
+        int64_t east = 0, north = 0;
+        int x = 0, y = 0;
+        if (SummitMetres(hill, east, north) && frame.PixelOf(east, north, x, y))
+            items.push_back({{ResultItem::Hill, index}, x, y, ClimbDate(hill, climbedDates) != 0, rank,
+                             -hill.heightMetres});
+    };
+    auto addPlace = [&](int index, int rank) {
+        const PlaceRecord& place = g_Places[index];
+        int x = 0, y = 0;
+        if (frame.PixelOf(place.east, place.north, x, y))
+            items.push_back({{ResultItem::Place, index}, x, y, false, rank, 0});
+    };
+    for (int cell : frame.SquareCells()) {
+        if (selection != kNoHills) {
+            const char* letters = g_SquareLetters[cell];
+            for (int i = g_SquareFirstHill[cell]; g_Hills[i].number != 0 && std::strncmp(g_Hills[i].gridRef6, letters, 2) == 0;
+                 ++i) {
+                if (InHillList(g_Hills[i], selection) && !(found == ResultItem{ResultItem::Hill, i}))
+                    addHill(i, kHillRank);
+            }
+        }
+        if (places) {
+            for (int k = g_SquareFirstPlace[cell]; k < g_SquareFirstPlace[cell + 1]; ++k) {
+                const int index = g_PlacesBySquare[k];
+                if (!(found == ResultItem{ResultItem::Place, index}))
+                    addPlace(index, RankOf(g_Places[index].kind));
+            }
+        }
+    }
+    if (found.kind == ResultItem::Hill && found.index >= 0)
+        addHill(found.index, kFoundRank);
+    else if (found.kind == ResultItem::Place && found.index >= 0)
+        addPlace(found.index, kFoundRank);
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
+        if (a.order != b.order)
+            return a.order < b.order;
+        if (a.what.kind != b.what.kind)
+            return a.what.kind < b.what.kind;
+        return a.what.index < b.what.index;
+    });
+    return items;
+}
+
+void HillLayer::DrawLegend(CMyBitMap& picture, bool listInView, std::vector<HillText>& texts)
+{
+    // The list's name, then the two marker styles, or a line saying that none of its hills is here.
+    std::vector<std::string> lines = {HillListName(selection)};
+    if (listInView)
+        lines.insert(lines.end(), {"climbed", "not yet climbed"});
+    else
+        lines.push_back(kNoneInView);
+    const int count = static_cast<int>(lines.size());
+    std::vector<int> lineW(lines.size()), lineH(lines.size());
+    int textW = 0, lineHeight = 0;
+    for (int i = 0; i < count; ++i) {
+        painter->MeasureText(lines[static_cast<size_t>(i)], TextStyle::Legend, lineW[static_cast<size_t>(i)],
+                             lineH[static_cast<size_t>(i)]);
+        const bool marked = listInView && i > 0;
+        textW = std::max(textW, lineW[static_cast<size_t>(i)] + (marked ? 2 * kMarkerHalf + 5 : 0));
+        lineHeight = std::max(lineHeight, lineH[static_cast<size_t>(i)]);
+    }
+    lineHeight = std::max(lineHeight, kMarkerUp + kMarkerDown + 3);
+    const LabelBox box{width_ - textW - 14, height_ - count * lineHeight - 10, textW + 8, count * lineHeight + 6};
+    if (box.x < 0 || box.y < 0)
+        return;
+    FillBox(picture, box, kUnclimbedFill);
+    FrameBox(picture, box, kHillInk);
+    for (int i = 0; i < count; ++i) {
+        const int top = box.y + 3 + i * lineHeight;
+        int left = box.x + 4;
+        if (listInView && i > 0) {
+            DrawHillMarker(picture, left + kMarkerHalf, top + lineHeight / 2 + 1, i == 1);
+            left += 2 * kMarkerHalf + 5;
+        }
+        texts.push_back({left, top + (lineHeight - lineH[static_cast<size_t>(i)]) / 2, lines[static_cast<size_t>(i)],
+                         kHillInk, TextStyle::Legend, false});
+    }
+    legend_ = box;
+}
+
+void HillLayer::DrawAttribution(CMyBitMap& picture, std::vector<HillText>& texts)
+{
+    // Small, in the bottom-left corner, on a lightened box that no label covers.
+    int w = 0, h = 0;
+    painter->MeasureText(kMapAttribution, TextStyle::Attribution, w, h);
+    const LabelBox box{0, height_ - h - 2, w + 6, h + 2};
+    if (box.y < 0 || box.w > width_)
+        return;
+    LightenBox(picture, box);
+    texts.push_back({box.x + 3, box.y + 1, kMapAttribution, kLabelText, TextStyle::Attribution, false});
+    attribution_ = box;
+}
+
+void HillLayer::PlaceAndDrawLabels(CMyBitMap& picture, const std::vector<Item>& items, std::vector<LabelBox> obstacles,
+                                   std::vector<HillText>& texts)
+{
+    std::vector<LabelRequest> requests;
+    std::vector<HillText> labelTexts;
+    std::vector<const Item*> requested;
+    std::unordered_set<int> marked;
+    for (const Marker& m : markers_)
+        marked.insert(m.number);
+    for (const Item& item : items) {
+        HillText t;
+        LabelRequest r;
+        r.x = item.x;
+        r.y = item.y;
+        if (item.what.kind == ResultItem::Hill) {
+            const HillRecord& hill = g_Hills[item.what.index];
+            if (marked.count(hill.number) == 0)
+                continue;
+            t = {kPadX, 0, LabelText(hill.name, hill.heightMetres), kLabelText, TextStyle::HillName, false};
+            r.anchor = LabelAnchor::Marker;
+            painter->MeasureText(t.text, t.style, r.width, r.height);
+            r.width += 2 * kPadX;
+        } else {
+            const PlaceRecord& place = g_Places[item.what.index];
+            t = {kHalo, kHalo, place.name, kPlaceText, StyleOf(place.kind), true};
+            r.anchor = LabelAnchor::Point;
+            painter->MeasureText(t.text, t.style, r.width, r.height);
+            r.width += 2 * kHalo;
+            r.height += 2 * kHalo;
+        }
+        if (item.rank == kFoundRank)
+            r.gap = item.what.kind == ResultItem::Hill ? kRingRadius + 1 - kMarkerHalf : kRingRadius + 1;
+        const auto previous = previousSlots_.find(LabelKey(item.what));
+        r.previousSlot = previous == previousSlots_.end() ? -1 : previous->second;
+        requests.push_back(r);
+        labelTexts.push_back(std::move(t));
+        requested.push_back(&item);
+    }
+    const int leading = !requested.empty() && requested.front()->rank == kFoundRank ? 1 : 0;
+    const std::vector<PlacedLabel> placed = PlaceLabels(requests, obstacles, width_, height_, leading);
+
+    std::unordered_map<int, int> slots;
+    for (const PlacedLabel& p : placed) {
+        const Item& item = *requested[static_cast<size_t>(p.request)];
+        HillText t = labelTexts[static_cast<size_t>(p.request)];
+        const bool hill = item.what.kind == ResultItem::Hill;
+        labels_.push_back({hill ? g_Hills[item.what.index].number : 0, hill ? -1 : item.what.index, p.box.x, p.box.y,
+                           p.box.w, p.box.h, p.slot});
+        if (hill)
+            LightenBox(picture, p.box);
+        t.x += p.box.x;
+        t.y += p.box.y;
+        texts.push_back(std::move(t));
+        slots[LabelKey(item.what)] = p.slot;
+    }
+    previousSlots_ = std::move(slots);
+}
+
 void HillLayer::Draw(CMyBitMap& picture, const std::vector<TileCell>& layout, int columns, int rows, int width,
                      int height, const std::vector<int32_t>* climbedDates)
 {
     markers_.clear();
     labels_.clear();
-    std::fill(std::begin(legend_), std::end(legend_), 0);
-    if (selection == kNoHills || !picture.HasImage() || width <= 0 || height <= 0 ||
-        layout.size() != static_cast<size_t>(columns) * static_cast<size_t>(rows))
+    legend_ = attribution_ = LabelBox{};
+    width_ = width;
+    height_ = height;
+    const bool names = selection != kNoHills || places || found.kind != ResultItem::None;
+    if ((!names && overlays.empty()) || !picture.HasImage())
+        return;
+    const MapFrame frame(layout, columns, rows, width, height);
+    if (!frame.Valid())
         return;
 
-    // Which tile shows each 10 km square on the map.
-    std::vector<SquareTiles> squares;
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            const TileCell& cell = layout[static_cast<size_t>(r * columns + c)];
-            if (cell.letters[0] == '\0' || cell.eastDigit < 0 || cell.eastDigit > 9 || cell.northDigit < 0 ||
-                cell.northDigit > 9)
-                continue;
-            auto it = std::find_if(squares.begin(), squares.end(),
-                                   [&](const SquareTiles& s) { return std::strncmp(s.letters, cell.letters, 2) == 0; });
-            if (it == squares.end()) {
-                SquareTiles s;
-                std::memcpy(s.letters, cell.letters, 2);
-                std::fill(&s.tile[0][0], &s.tile[0][0] + 100, -1);
-                squares.push_back(s);
-                it = squares.end() - 1;
-            }
-            it->tile[cell.eastDigit][cell.northDigit] = r * columns + c;
-        }
-    }
+    // Lines over the tiles come first, under everything else.
+    for (MapOverlay* overlay : overlays)
+        overlay->Draw(picture, frame);
+    if (!names)
+        return;
 
-    // The selection's hills whose summit pixel lies on the picture, with their places.
-    struct InView {
-        const HillRecord* hill;
-        int x, y;
-        bool climbed;
-    };
-    std::vector<InView> hills;
-    for (const SquareTiles& square : squares) {
-        const int cellIndex = FindSquare(std::string(square.letters, 2));
-        if (cellIndex < 0)
-            continue;
-        const HillRecord* hill = &g_Hills[g_SquareFirstHill[cellIndex]];
-        for (; hill->number != 0 && std::strncmp(hill->gridRef6, square.letters, 2) == 0; ++hill) {
-            if (!InHillList(*hill, selection))
-                continue;
-            int east = 0, north = 0;
-            if (std::strlen(hill->gridRef10) != 12 || !Digits(hill->gridRef10 + 2, 5, east) ||
-                !Digits(hill->gridRef10 + 7, 5, north))
-                continue;
-            const int tile = square.tile[east / 10000][north / 10000];
-            if (tile < 0)
-                continue;
-            const int x = (tile % columns) * kTile + (east % 10000) / kMetresPerPixel;
-            const int up = (tile / columns) * kTile + (north % 10000) / kMetresPerPixel;
-            const int y = height - up;
-            if (x < 0 || x >= width || y < 0 || y >= height)
-                continue;
-            hills.push_back({hill, x, y, ClimbDate(*hill, climbedDates) != 0});
-        }
-    }
-
-    // Members of the chosen list first, then the highest; the hill number settles ties.
-    std::sort(hills.begin(), hills.end(), [&](const InView& a, const InView& b) {
-        const bool ma = InHillList(*a.hill, selection), mb = InHillList(*b.hill, selection);
-        if (ma != mb)
-            return ma;
-        if (a.hill->heightMetres != b.hill->heightMetres)
-            return a.hill->heightMetres > b.hill->heightMetres;
-        return a.hill->number < b.hill->number;
-    });
-
-    Occupancy taken(width, height);
-    // The stamp that Open to Print puts in the top-left corner would hide labels there.
-    taken.Add({0, 0, 143, 23});
-
-    // The legend in the bottom-right corner: the list's name, then the two marker styles.
+    const std::vector<Item> items = ItemsInView(frame, selection, places, found, climbedDates);
     std::vector<HillText> texts;
     if (painter != nullptr) {
-        const std::string lines[3] = {HillListName(selection), "climbed", "not yet climbed"};
-        int lineW[3], lineH[3];
-        int textW = 0, lineHeight = 0;
-        for (int i = 0; i < 3; ++i) {
-            painter->MeasureText(lines[i], lineW[i], lineH[i]);
-            textW = std::max(textW, lineW[i] + (i > 0 ? 2 * kMarkerHalf + 5 : 0));
-            lineHeight = std::max(lineHeight, lineH[i]);
+        if (selection != kNoHills) {
+            const bool listInView =
+                std::any_of(items.begin(), items.end(), [](const Item& i) { return i.rank == kHillRank; });
+            DrawLegend(picture, listInView, texts);
         }
-        lineHeight = std::max(lineHeight, kMarkerUp + kMarkerDown + 3);
-        const Box box{width - textW - 14, height - 3 * lineHeight - 10, textW + 8, 3 * lineHeight + 6};
-        if (box.x >= 0 && box.y >= 0) {
-            FillBox(picture, box, kUnclimbedFill);
-            FrameBox(picture, box, kHillInk);
-            for (int i = 0; i < 3; ++i) {
-                const int top = box.y + 3 + i * lineHeight;
-                int left = box.x + 4;
-                if (i > 0) {
-                    DrawHillMarker(picture, left + kMarkerHalf, top + lineHeight / 2 + 1, i == 1);
-                    left += 2 * kMarkerHalf + 5;
-                }
-                texts.push_back({left, top + (lineHeight - lineH[i]) / 2, lines[i], kHillInk});
-            }
-            taken.Add(box);
-            legend_[0] = box.x, legend_[1] = box.y, legend_[2] = box.w, legend_[3] = box.h;
-        }
+        DrawAttribution(picture, texts);
     }
 
-    for (const InView& h : hills) {
-        const Box box = MarkerBox(h.x, h.y);
-        // A marker under the legend is not drawn.
-        if (legend_[2] > 0 && box.Overlaps({legend_[0], legend_[1], legend_[2], legend_[3]}))
+    // Markers of the hills, but none under the legend or the attribution (the found hill's always).
+    std::vector<LabelBox> obstacles = {kStampBox};
+    for (const LabelBox& box : {legend_, attribution_}) {
+        if (box.w > 0)
+            obstacles.push_back(box);
+    }
+    const Item* foundItem = nullptr;
+    for (const Item& item : items) {
+        if (item.rank == kFoundRank)
+            foundItem = &item;
+        if (item.what.kind != ResultItem::Hill)
             continue;
-        markers_.push_back({h.hill->number, h.x, h.y, h.climbed});
-    }
-    for (const Marker& m : markers_)
-        taken.Add(MarkerBox(m.x, m.y));
-
-    // Labels: first every hill that had one keeps its slot when that still has room, then the rest
-    // take the first free slot, both in order of precedence.
-    if (painter != nullptr) {
-        std::unordered_map<int, int> slots;
-        std::vector<Label> placed;
-        std::vector<std::string> labelTexts;
-        auto fits = [&](const Box& b) {
-            return b.x >= 0 && b.y >= 0 && b.x + b.w <= width && b.y + b.h <= height && taken.Free(b);
-        };
-        const InView* const first = hills.data();
-        std::vector<char> done(hills.size(), 0);
-        std::unordered_map<int, bool> drawn;
-        for (const Marker& m : markers_)
-            drawn[m.number] = true;
-        for (int pass = 0; pass < 2; ++pass) {
-            for (size_t i = 0; i < hills.size(); ++i) {
-                const InView& h = first[i];
-                if (done[i] || drawn.count(h.hill->number) == 0)
-                    continue;
-                const auto previous = previousSlots_.find(h.hill->number);
-                if (pass == 0 && previous == previousSlots_.end())
-                    continue;
-                const std::string text = LabelText(h.hill->name, h.hill->heightMetres);
-                int w = 0, hgt = 0;
-                painter->MeasureText(text, w, hgt);
-                w += 2 * kPadX;
-                hgt += 2 * kPadY;
-                for (int slot = 0; slot < kSlots; ++slot) {
-                    const int tried = pass == 0 ? previous->second : slot;
-                    const Box b = SlotBox(tried, h.x, h.y, w, hgt);
-                    if (fits(b)) {
-                        taken.Add(b);
-                        placed.push_back({h.hill->number, b.x, b.y, b.w, b.h, tried});
-                        labelTexts.push_back(text);
-                        slots[h.hill->number] = tried;
-                        done[i] = 1;
-                        break;
-                    }
-                    if (pass == 0)
-                        break;
-                }
-            }
-        }
-        for (size_t i = 0; i < placed.size(); ++i) {
-            const Label& l = placed[i];
-            LightenBox(picture, {l.x, l.y, l.width, l.height});
-            texts.push_back({l.x + kPadX, l.y + kPadY, labelTexts[i], kLabelText});
-        }
-        labels_ = std::move(placed);
-        previousSlots_ = std::move(slots);
+        const LabelBox box = MarkerBox(item.x, item.y);
+        auto under = [&](const LabelBox& cover) { return cover.w > 0 && box.Overlaps(cover); };
+        if (item.rank != kFoundRank && (under(legend_) || under(attribution_)))
+            continue;
+        markers_.push_back({g_Hills[item.what.index].number, item.x, item.y, item.climbed});
+        obstacles.push_back(box);
     }
 
+    // The ring around what was found: drawn under the labels, and none covers it.
+    if (foundItem != nullptr) {
+        DrawRing(picture, foundItem->x, foundItem->y);
+        obstacles.push_back({foundItem->x - kRingRadius, foundItem->y - kRingRadius, 2 * kRingRadius + 1,
+                             2 * kRingRadius + 1});
+    }
+    if (painter != nullptr)
+        PlaceAndDrawLabels(picture, items, std::move(obstacles), texts);
     for (const Marker& m : markers_)
         DrawHillMarker(picture, m.x, m.y, m.climbed);
     if (painter != nullptr && !texts.empty())

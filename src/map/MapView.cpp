@@ -192,6 +192,7 @@ void MapView::ComposeTileMap(const std::string& letters, int eastDigit, int nort
     }
 
     PaintTopLineBeyondTheGrid();
+    foundChanged_ = false;
     hillLayer.Draw(mapBitmap, TileLayout, tilesAcross, tilesDown, MapWidth, MapHeight, ClimbedDates.get());
 
     mapBitmap.SaveToFile(MapBitmapPath);
@@ -335,9 +336,8 @@ void MapView::MoveMap(int dEast, int dNorth)
     shell_.SelectSearchText(true);
 }
 
-void MapView::ChooseHillList(int list)
+void MapView::RecomposeInPlace()
 {
-    hillLayer.selection = list;
     if (TileLayout.empty())
         return;
     const TileCell origin = TileLayout[0];  // a copy: the composition replaces the layout
@@ -372,6 +372,20 @@ bool MapView::LocateNearestHillOfList()
         }
     }
     return nearest != nullptr && LocateGridRef(nearest->gridRef6);
+}
+
+void MapView::ChooseHillList(int list)
+{
+    hillLayer.selection = list;
+    RecomposeInPlace();
+}
+
+void MapView::MarkFound(ResultItem item)
+{
+    if (item == hillLayer.found)
+        return;
+    hillLayer.found = item;
+    foundChanged_ = true;
 }
 
 void MapView::MoveMapNorth() { MoveMap(0, 1); }
@@ -515,6 +529,9 @@ bool MapView::LocateGridRef(const std::string& text)
         ComposeTileMap(originLetters, eastDigit, northDigit);
         x = offset + tileX;
         h = tileH;
+    } else if (foundChanged_ && mapBitmap.HasImage()) {
+        // The point is on the map, but the mark of what was found is not yet.
+        RecomposeInPlace();
     }
 
     // The point's pixel lies just below the map when the point is in the lowest 25 m of the bottom

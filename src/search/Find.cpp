@@ -195,7 +195,7 @@ std::string StripWhiteSpace(const std::string& text)
 void AddPlaceToResults(int index, ResultsList& list)
 {
     const PlaceRecord& place = g_Places[index];
-    list.AddString(FormatText("%s %s (%s)", place.name, place.county, place.gridRef));
+    list.AddString(FormatText("%s %s (%s)", place.name, place.county, place.gridRef), {ResultItem::Place, index});
 }
 
 void FindPlaces(const std::string& text, int limit, ResultsList& list)
@@ -252,6 +252,7 @@ void Find(MapView& view)
     shell.SetWaitCursor(true);
 
     view.results.Clear();
+    view.MarkFound({});  // what a search found stays marked until the next search
     shell.ShowResults(view.results.Lines());
     shell.SetResultsVisible(false);
     shell.SetLinksVisible(true);
@@ -277,6 +278,7 @@ void Find(MapView& view)
         shell.MessageBox("No matches", "No Matches", MessageButtons::Ok, true);
     } else if (count == 1) {
         view.searchText = GridRefFromResult(view.results, 0);
+        view.MarkFound(view.results.Item(0));
         shell.TextsToControls(view.searchText, view.infoText);
         shell.SelectSearchText(false);
         const std::string located = view.searchText;
@@ -301,6 +303,7 @@ void OnResultChosen(MapView& view, int index)
 {
     Shell& shell = view.shell();
     view.searchText = GridRefFromResult(view.results, index);
+    view.MarkFound(view.results.Item(index));
     shell.TextsToControls(view.searchText, view.infoText);
     shell.SelectSearchText(true);
     const std::string located = view.searchText;

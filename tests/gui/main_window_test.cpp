@@ -733,7 +733,9 @@ private slots:
         const QLabel* picture = dlg_->findChild<QLabel*>("1014");
         const QImage shown = picture->pixmap().toImage();
         QCOMPARE(shown.size(), QSize(dlg_->view().MapWidth, dlg_->view().MapHeight));
-        QCOMPARE(QColor(shown.pixel(5, dlg_->view().MapHeight - 1)), QColor(200, 30, 40));
+        // Near the bottom-left corner, above the attribution of the map data that sits in it.
+        const int low = dlg_->view().MapHeight - 30;
+        QCOMPARE(QColor(shown.pixel(5, low)), QColor(200, 30, 40));
         QCOMPARE(QColor(shown.pixel(399, dlg_->view().MapHeight - 399)), QColor(200, 30, 40));
 
         // Each composition rewrites the same file: the picture shown is always the newest one.
@@ -741,10 +743,10 @@ private slots:
         QTest::mouseClick(Button(1031), Qt::LeftButton);
         QCOMPARE(Origin(*dlg_), std::string("NN 0 6"));
         const QImage moved = picture->pixmap().toImage();
-        QCOMPARE(QColor(moved.pixel(5, dlg_->view().MapHeight - 1)), QColor(20, 160, 60));
-        QCOMPARE(QColor(moved.pixel(405, dlg_->view().MapHeight - 1)), QColor(200, 30, 40));
+        QCOMPARE(QColor(moved.pixel(5, low)), QColor(20, 160, 60));
+        QCOMPARE(QColor(moved.pixel(405, low)), QColor(200, 30, 40));
         QTest::mouseClick(Button(1030), Qt::LeftButton);
-        QCOMPARE(QColor(picture->pixmap().toImage().pixel(5, dlg_->view().MapHeight - 1)), QColor(200, 30, 40));
+        QCOMPARE(QColor(picture->pixmap().toImage().pixel(5, low)), QColor(200, 30, 40));
     }
 
     void contextMenuOffersTheAboutBox()

@@ -47,8 +47,8 @@ private slots:
         };
         for (const auto& pair : pairs) {
             int accented = 0, plain = 0, height = 0;
-            painter.MeasureText(pair[0], accented, height);
-            painter.MeasureText(pair[1], plain, height);
+            painter.MeasureText(pair[0], TextStyle::Village, accented, height);
+            painter.MeasureText(pair[1], TextStyle::Village, plain, height);
             QVERIFY2(plain > 0, pair[1]);
             QCOMPARE(accented, plain);
         }

@@ -79,6 +79,7 @@ struct MapOptions {
     std::string data, out;
     bool haveOrigin = false;
     int hills = kNoHills;
+    bool places = false;
     bool haveLog = false;
     std::string log;
     std::string originLetters;
@@ -119,6 +120,10 @@ int ParseOptions(const char* command, const CliArgs& args, size_t first, MapOpti
                 options.hills = kNoHills;
             else if (!ParseCliHillList(command, text, options.hills))
                 return kCliBadArguments;
+        } else if (word == "--places" && allowOut) {
+            if (!value(text) || (text != "none" && text != "all"))
+                return CliUsageError(command, "--places needs none or all");
+            options.places = text == "all";
         } else if (word == "--log" && allowOut) {
             if (!value(options.log))
                 return CliUsageError(command, "--log needs a file name");
@@ -168,10 +173,10 @@ int RunCompose(const CliArgs& args)
     view.MapBitmapPath = options.out;
     view.MapWidth = static_cast<int>(options.width);
     view.MapHeight = static_cast<int>(options.height);
-    // The hill layer draws its texts with Qt, which needs an application object but no display.
+    // The label layer draws its texts with Qt, which needs an application object but no display.
     std::unique_ptr<QGuiApplication> application;
     std::unique_ptr<CQtHillPainter> painter;
-    if (options.hills != kNoHills) {
+    if (options.hills != kNoHills || options.places) {
         if (std::getenv("QT_QPA_PLATFORM") == nullptr)
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         static int argc = 1;
@@ -181,6 +186,7 @@ int RunCompose(const CliArgs& args)
         painter = std::make_unique<CQtHillPainter>();
         view.ClimbedDates = LoadCliClimbingLog(options.haveLog ? &options.log : nullptr);
         view.hillLayer.selection = options.hills;
+        view.hillLayer.places = options.places;
         view.hillLayer.painter = painter.get();
     }
     try {
@@ -236,7 +242,7 @@ int RunLocate(const CliArgs& args)
 const CliRegistrar composeCommand{{
     "compose",
     "compose LETTERS EAST_DIGIT NORTH_DIGIT --width W --height H --data DIR --out FILE.bmp "
-    "[--hills none|all|NAME [--log FILE]]",
+    "[--hills none|all|NAME [--log FILE]] [--places none|all]",
     "Composes the map of W x H pixels whose bottom-left tile is the 10 km square LETTERS "
     "EAST_DIGIT NORTH_DIGIT from the tiles in DIR/10kSquaresOutput, exactly as the program does "
     "(the built-in start picture, when the program carries one, scaled as the background), and "
@@ -245,7 +251,9 @@ const CliRegistrar composeCommand{{
     "status 3. The user's own last-used square is not touched. --hills all or --hills NAME draws the "
     "hill layer over the tiles, as the program does: every hill or the hills of the list NAME, "
     "filled when climbed in the climbing log (FILE, or the one the program reads), with labels "
-    "and a legend; the default, none, draws no hills.",
+    "and a legend; the default, none, draws no hills. --places all names the gazetteer's places "
+    "with them, placed by the same rules; the default, none, names none. With either, the map "
+    "carries the attribution of its data in the bottom-left corner.",
     RunCompose}};
 
 const CliRegistrar locateCommand{{

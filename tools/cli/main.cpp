@@ -76,7 +76,6 @@ int main(int argc, char** argv)
         PrintHelp(stdout);
         return kCliOk;
     }
-    BuildSquareIndex();
     for (const CliCommand& command : CliCommands()) {
         if (std::strcmp(command.name, argv[1]) != 0)
             continue;

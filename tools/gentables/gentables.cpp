@@ -3,6 +3,7 @@
 // Any malformed line stops the build with the file name, the line number and what is wrong.
 //
 // Usage: gentables hills|places INPUT.csv OUTPUT.cpp
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,7 +12,10 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "grid/NationalGrid.h"
 
 namespace {
 
@@ -161,6 +165,7 @@ void GenerateHills(CsvReader& reader, std::ostream& out)
            "const HillRecord g_Hills[] = {\n";
     std::set<long> numbers;
     std::set<std::string> finishedSquares;
+    std::vector<int> firstOfSquare(kSquareCells, 0);
     std::string square;
     Row row;
     int records = 0;
@@ -197,6 +202,10 @@ void GenerateHills(CsvReader& reader, std::ostream& out)
             if (!finishedSquares.insert(letters).second)
                 reader.Fail("the hills of square " + letters + " are split");
             square = letters;
+            const int cell = FindSquare(letters);
+            if (cell < 0)
+                reader.Fail("\"" + letters + "\" names no square");
+            firstOfSquare[static_cast<size_t>(cell)] = records;
         }
         out << "{" << number << ",{";
         for (int i = 0; i < kClassCount; ++i)
@@ -212,6 +221,38 @@ void GenerateHills(CsvReader& reader, std::ostream& out)
     // The references side by side; the records above point into this array.
     refs << "\"\"};\n";
     out << refs.str();
+    // Where each square's run begins, so that nothing has to build the index at start-up.
+    out << "\nint32_t g_SquareFirstHill[kSquareCells] = {";
+    for (int cell = 0; cell < kSquareCells; ++cell)
+        out << (cell ? "," : "") << firstOfSquare[static_cast<size_t>(cell)];
+    out << "};\n";
+}
+
+// Whole metres from a coordinate of the gazetteer such as "238624.77", inside the grid's extent.
+long Metres(const CsvReader& reader, const std::string& text, const char* what, long high)
+{
+    const size_t point = text.find('.');
+    const std::string whole = text.substr(0, point);
+    if (point != std::string::npos && (point + 1 == text.size() || !IsDigits(text, point + 1, text.size() - point - 1)))
+        reader.Fail(std::string(what) + " \"" + text + "\" is not a number");
+    long value = WholeNumber(reader, whole, what, 0, high);
+    // Rounded to the nearest metre.
+    if (point != std::string::npos && text[point + 1] >= '5')
+        ++value;
+    return std::min(value, high);
+}
+
+const char* PlaceKindName(const CsvReader& reader, const std::string& type)
+{
+    static const std::pair<const char*, const char*> kKinds[] = {
+        {"City", "PlaceKind::City"},       {"Town", "PlaceKind::Town"},
+        {"Village", "PlaceKind::Village"}, {"Hamlet", "PlaceKind::Hamlet"},
+        {"Other Settlement", "PlaceKind::OtherSettlement"},
+    };
+    for (const auto& kind : kKinds)
+        if (type == kind.first)
+            return kind.second;
+    reader.Fail("unknown kind of place \"" + type + "\"");
 }
 
 void GeneratePlaces(CsvReader& reader, std::ostream& out)
@@ -223,6 +264,7 @@ void GeneratePlaces(CsvReader& reader, std::ostream& out)
            "const PlaceRecord g_Places[] = {\n";
     Row row;
     int records = 0;
+    std::vector<std::vector<int>> ofSquare(kSquareCells);
     while (reader.Next(row)) {
         if (row.size() != header.size())
             reader.Fail("expected " + std::to_string(header.size()) + " fields, found " +
@@ -233,12 +275,31 @@ void GeneratePlaces(CsvReader& reader, std::ostream& out)
             reader.Fail("empty county");
         if (!IsGridRef6(row[2]))
             reader.Fail("six-figure reference \"" + row[2] + "\"");
-        out << "{" << Literal(row[0]) << "," << Literal(row[1]) << "," << Literal(row[2]) << "},\n";
+        const long east = Metres(reader, row[3], "easting", 699999);
+        const long north = Metres(reader, row[4], "northing", 1299999);
+        const int cell = static_cast<int>((12 - north / 100000) * kSquareColumns + east / 100000);
+        if (g_SquareLetters[cell][0] == ' ')
+            reader.Fail("the place lies in no square");
+        ofSquare[static_cast<size_t>(cell)].push_back(records);
+        out << "{" << Literal(row[0]) << "," << Literal(row[1]) << "," << Literal(row[2]) << "," << east << ","
+            << north << "," << PlaceKindName(reader, row[5]) << "},\n";
         ++records;
     }
     if (records == 0)
         throw BadInput("no places");
-    out << "{\"\",\"\",\"\"}};\n";
+    out << "{\"\",\"\",\"\",0,0,PlaceKind::OtherSettlement}};\n\n";
+    // The places of each square side by side, and where each square's run begins and ends.
+    out << "const int32_t g_PlacesBySquare[] = {";
+    std::ostringstream first;
+    first << "const int32_t g_SquareFirstPlace[kSquareCells + 1] = {";
+    int written = 0;
+    for (int cell = 0; cell < kSquareCells; ++cell) {
+        first << written << ",";
+        for (int index : ofSquare[static_cast<size_t>(cell)])
+            out << (written++ % 16 == 0 ? "\n" : "") << index << ",";
+    }
+    first << written << "};\n";
+    out << "-1};\n" << first.str();
 }
 
 } // namespace

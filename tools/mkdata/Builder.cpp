@@ -1,6 +1,6 @@
-// The steps of a build: the plan (what the folder lacks), the inputs and shorelines, label
-// placement once for the country, then the documents, the relief map (on a thread beside the
-// tiles) and the tiles of every square on --jobs threads.
+// The steps of a build: the plan (what the folder lacks), the inputs and shorelines, the summits
+// (for the islets under those in the water), then the documents, the relief map (on a thread beside
+// the tiles) and the tiles of every square on --jobs threads.
 #include "Builder.h"
 
 #include <QBuffer>
@@ -462,7 +462,7 @@ int BuildDataFolder(const BuildOptions& options)
         stamp.documents = true;
     }
 
-    const MapFeatures features = PlaceFeatures(in.hills, in.places, {});
+    const MapFeatures features = SummitFeatures(in.hills);
     const CSquareRenderer renderer(in.coast, features, HeightsOf(in));
 
     // The relief map on its own thread, beside the squares.
@@ -493,13 +493,11 @@ int BuildDataFolder(const BuildOptions& options)
     const LandCheck& land = done.land;
     auto share = [](int on, int all) { return all > 0 ? 100.0 * on / all : 100.0; };
     std::printf("brackwold-mkdata: %d tiles of %d squares%s%s in %s (%.1f MB) in %.0f s; summits on the shorelines' land "
-                "%d/%d (%.2f%%; the others stand on islets), places on land %d/%d (%.2f%%); labels left out: %d hills, "
-                "%d places.\n",
+                "%d/%d (%.2f%%; the others stand on islets), places on land %d/%d (%.2f%%).\n",
                 squareCount * 100, squareCount, plan.relief ? ", the relief map" : "",
                 plan.documents ? ", the documents" : "", o.out.c_str(), FolderMegabytes(o.out), progress.Seconds(),
                 land.hillsOnLand, land.hillsChecked, share(land.hillsOnLand, land.hillsChecked), land.placesOnLand,
-                land.placesChecked, share(land.placesOnLand, land.placesChecked), features.hillLabelsDropped,
-                features.placeLabelsDropped);
+                land.placesChecked, share(land.placesOnLand, land.placesChecked));
     return done.failures.empty() ? 0 : 1;
 }
 
@@ -515,7 +513,9 @@ int BuildResPictures(const BuildOptions& o)
     std::error_code ec;
     fs::create_directories(o.resFolder, ec);
 
-    const MapFeatures features = PlaceFeatures(in.hills, in.places, {{QStringLiteral("NN500500"), 250000, 750000}});
+    // The square NN drawn like its tiles, with its reference at its centre.
+    MapFeatures features = SummitFeatures(in.hills);
+    features.labels.push_back(HeadingLabel(QStringLiteral("NN500500"), 250000, 750000));
     const CSquareRenderer renderer(in.coast, features, HeightsOf(in));
     int left = 0, top = 0;
     SquareCorner("NN", left, top);

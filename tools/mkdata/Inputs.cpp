@@ -36,33 +36,6 @@ std::vector<std::string> SplitCsvLine(const std::string& line)
     return fields;
 }
 
-HillClass ClassifyHill(const std::string& classes)
-{
-    auto flag = [&](size_t i) { return i < classes.size() && classes[i] == '1'; };
-    if (flag(7))
-        return HillClass::Munro;
-    if (flag(9))
-        return HillClass::Corbett;
-    if (flag(10) || flag(11))
-        return HillClass::GrahamDonald;
-    if (flag(0))
-        return HillClass::Marilyn;
-    return HillClass::Other;
-}
-
-PlaceType PlaceTypeOf(const std::string& localType)
-{
-    if (localType == "City")
-        return PlaceType::City;
-    if (localType == "Town")
-        return PlaceType::Town;
-    if (localType == "Village")
-        return PlaceType::Village;
-    if (localType == "Hamlet")
-        return PlaceType::Hamlet;
-    return PlaceType::Other;
-}
-
 bool ParseGridRefMetres(const std::string& text, double& east, double& north)
 {
     std::string letters, digits;
@@ -158,7 +131,7 @@ const std::string& Field(const CsvTable& t, const std::vector<std::string>& row,
 bool LoadHills(const std::string& path, std::vector<HillInput>& hills, std::string& error)
 {
     CsvTable t;
-    if (!ReadCsv(path, t, error) || !Need(t, path, {"number", "name", "metres", "xcoord", "ycoord", "classes"}, error))
+    if (!ReadCsv(path, t, error) || !Need(t, path, {"number", "name", "metres", "xcoord", "ycoord"}, error))
         return false;
     hills.clear();
     for (const auto& row : t.rows) {
@@ -173,8 +146,6 @@ bool LoadHills(const std::string& path, std::vector<HillInput>& hills, std::stri
             continue;
         h.east = std::atof(x.c_str());
         h.north = std::atof(y.c_str());
-        h.classes = Field(t, row, "classes");
-        h.hillClass = ClassifyHill(h.classes);
         const std::string& colHeight = Field(t, row, "colheight");
         if (!colHeight.empty() && ParseGridRefMetres(Field(t, row, "colgridref"), h.colEast, h.colNorth)) {
             h.hasCol = true;
@@ -203,7 +174,7 @@ bool LoadHills(const std::string& path, std::vector<HillInput>& hills, std::stri
 bool LoadPlaces(const std::string& path, std::vector<PlaceInput>& places, std::string& error)
 {
     CsvTable t;
-    if (!ReadCsv(path, t, error) || !Need(t, path, {"name", "x", "y", "localtype"}, error))
+    if (!ReadCsv(path, t, error) || !Need(t, path, {"name", "x", "y"}, error))
         return false;
     places.clear();
     for (const auto& row : t.rows) {
@@ -215,7 +186,6 @@ bool LoadPlaces(const std::string& path, std::vector<PlaceInput>& places, std::s
             continue;
         p.east = std::atof(x.c_str());
         p.north = std::atof(y.c_str());
-        p.type = PlaceTypeOf(Field(t, row, "localtype"));
         places.push_back(std::move(p));
     }
     if (places.empty()) {

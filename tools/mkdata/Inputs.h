@@ -1,10 +1,8 @@
-// The hills and places that the map marks and names, read from the project's extracts
-// (data/hills.csv, data/places.csv).
+// The hills and places the builder needs (summits for the islets and the relief map, both for the
+// land check), read from the project's extracts (data/hills.csv, data/places.csv).
 #pragma once
 #include <string>
 #include <vector>
-
-#include "Style.h"
 
 // Splits one CSV record (quoted fields, doubled quotes inside quotes) into fields.
 std::vector<std::string> SplitCsvLine(const std::string& line);
@@ -17,21 +15,12 @@ struct HillInput {
     double east = 0, north = 0; // exact summit, National Grid metres
     bool hasCol = false;
     double colEast = 0, colNorth = 0, colHeight = 0;
-    std::string classes;
-    HillClass hillClass = HillClass::Other;
 };
-
-enum class PlaceType { City, Town, Village, Hamlet, Other };
 
 struct PlaceInput {
     std::string name;
-    PlaceType type = PlaceType::Other;
     double east = 0, north = 0;
 };
-
-// The most notable list a hill belongs to, from its 0/1 flag string.
-HillClass ClassifyHill(const std::string& classes);
-PlaceType PlaceTypeOf(const std::string& localType);
 
 // Parses a grid reference of any even number of digits after two square letters, blanks
 // allowed ("NN166712", "NN 5609 2772"), into full National Grid metres (the south-west corner

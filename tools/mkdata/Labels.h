@@ -1,5 +1,7 @@
-// The summit markers and the text labels of the whole country, placed once so that a label
-// runs on across tile edges and no label covers a marker or another label.
+// What the builder still needs of the hills and names: where the summits fall (islets under the
+// summits that the shorelines leave in the water, and room kept there for the markers that the
+// program draws live), and the start picture's one text, its square reference at its centre.
+// The tiles themselves carry no text: the program draws the hill and place names live.
 #pragma once
 #include <QFont>
 #include <QRectF>
@@ -8,46 +10,30 @@
 
 #include "Inputs.h"
 
-enum class LabelKind { City, Town, Village, Hamlet, OtherPlace, MajorHill, MunroHill, MinorHill, Heading };
-
-struct MapMarker {
-    int column = 0, row = 0; // global pixel of the summit
-    HillClass hillClass = HillClass::Other;
-    bool Major() const { return hillClass != HillClass::Other; }
+// The global pixel of a summit and the hill's height.
+struct SummitPixel {
+    int column = 0, row = 0;
+    int metres = 0;
 };
 
+// A text drawn over a halo: where it starts, its baseline and its box with the halo (global pixels).
 struct MapLabel {
     QString text;
-    LabelKind kind = LabelKind::Village;
-    double x = 0, baseline = 0; // where the text starts, global pixels
-    QRectF box;                 // the text with its halo, global pixels
-};
-
-// An extra label centred on a point, placed before everything else (the start picture's
-// square text).
-struct ExtraLabel {
-    QString text;
-    double east = 0, north = 0;
+    double x = 0, baseline = 0;
+    QRectF box;
 };
 
 struct MapFeatures {
-    std::vector<MapMarker> markers; // drawn in this order, the most notable last
-    std::vector<MapLabel> labels;
-    int hillLabelsDropped = 0, placeLabelsDropped = 0;
+    std::vector<SummitPixel> summits;
+    std::vector<MapLabel> labels;  // none on the tiles; the start picture's heading
 };
 
-QFont LabelFont(LabelKind kind);
-unsigned LabelColour(LabelKind kind);
 constexpr double kHaloWidth = 3.0;
 
-// The markers' pixel shapes: for each row offset from the summit row, the half-width.
-struct MarkerShape {
-    int top;             // first row offset (negative: above the summit)
-    std::vector<int> half;
-    bool outlined;
-};
-const MarkerShape& ShapeOf(bool major);
+// The summit pixels of the hills, and no labels.
+MapFeatures SummitFeatures(const std::vector<HillInput>& hills);
 
-// Places every label. Needs a QGuiApplication (fonts).
-MapFeatures PlaceFeatures(const std::vector<HillInput>& hills, const std::vector<PlaceInput>& places,
-                          const std::vector<ExtraLabel>& extras);
+// The heading's lettering: large and bold.
+QFont HeadingFont();
+// A heading centred on a point given in National Grid metres. Needs a QGuiApplication (fonts).
+MapLabel HeadingLabel(const QString& text, double east, double north);

@@ -534,7 +534,7 @@ QImage DrawMapLegend()
         p.drawImage(QRect(x, y, kSampleW * kZoom, kSampleH * kZoom), sample);
         p.setPen(QColor(0x90, 0x90, 0x90));
         p.drawRect(QRect(x - 1, y - 1, kSampleW * kZoom + 1, kSampleH * kZoom + 1));
-        p.setPen(Colour(Style::kPlaceText));
+        p.setPen(Colour(Style::kText));
         p.drawText(QRect(x + kSampleW * kZoom + 10, y, kColumnW - kSampleW * kZoom - 10, kSampleH * kZoom),
                    Qt::AlignVCenter | Qt::AlignLeft, QString::fromUtf8(e.name));
     }

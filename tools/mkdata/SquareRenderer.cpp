@@ -1,7 +1,7 @@
 // Drawing with QPainter into an RGB picture (no antialiasing for the shorelines and lines, so that
 // their colours stay exact): the land in one colour, then the ground painted from the heights over
-// exactly that colour, so that water always lies over the terrain; markers pixel by pixel, text
-// antialiased over a halo.
+// exactly that colour, so that water always lies over the terrain; islets pixel by pixel, and the
+// start picture's heading antialiased over a halo.
 #include "SquareRenderer.h"
 
 #include <QImage>
@@ -89,17 +89,17 @@ bool CSquareRenderer::Render(int left, int top, QImage& image, std::string& erro
         if (s.bounds.intersects(area))
             rivers.push_back(&s);
     }
-    std::vector<const MapMarker*> markers;
-    for (const MapMarker& m : features_.markers) {
+    std::vector<const SummitPixel*> summits;
+    for (const SummitPixel& m : features_.summits) {
         if (near.contains(m.column, m.row))
-            markers.push_back(&m);
+            summits.push_back(&m);
     }
     std::vector<const MapLabel*> labels;
     for (const MapLabel& l : features_.labels) {
         if (l.box.intersects(area))
             labels.push_back(&l);
     }
-    if (rings.empty() && rivers.empty() && markers.empty() && labels.empty()) {
+    if (rings.empty() && rivers.empty() && summits.empty() && labels.empty()) {
         FillSeaAndGrid(image, kSquarePixels, kSquarePixels);
         return false;
     }
@@ -117,12 +117,21 @@ bool CSquareRenderer::Render(int left, int top, QImage& image, std::string& erro
         }
     }
 
+    // What the shorelines alone put under a pixel, before the ground is painted over the land.
+    const QRgb land = 0xFF000000u | Style::kLand;
+    auto shorelineLand = [&](int column, int row) {
+        const int x = column - left, y = row - top;
+        return x >= 0 && y >= 0 && x < kSquarePixels && y < kSquarePixels && image.pixel(x, y) == land;
+    };
     if (onLand != nullptr) {
-        const QRgb land = 0xFF000000u | Style::kLand;
-        for (size_t i = 0; i < probes.size(); ++i) {
-            const int x = probes[i].first - left, y = probes[i].second - top;
-            (*onLand)[i] = x >= 0 && y >= 0 && x < kSquarePixels && y < kSquarePixels && image.pixel(x, y) == land;
-        }
+        for (size_t i = 0; i < probes.size(); ++i)
+            (*onLand)[i] = shorelineLand(probes[i].first, probes[i].second);
+    }
+    std::vector<const SummitPixel*> wetSummits;
+    for (const SummitPixel* m : summits) {
+        const int x = m->column - left, y = m->row - top;
+        if (x >= 0 && y >= 0 && x < kSquarePixels && y < kSquarePixels && !shorelineLand(m->column, m->row))
+            wetSummits.push_back(m);
     }
 
     // The ground, with one pixel more on every side for the slopes at the edges.
@@ -165,17 +174,14 @@ bool CSquareRenderer::Render(int left, int top, QImage& image, std::string& erro
         DrawOsmWays(*osm, view, OsmScale::Tile, image);
     }
 
-    // Islets under the summits that the shorelines leave in the water (sea or lake): a round 5 x 5
-    // pixels. Summits on land, painted or not, keep their ground.
+    // Islets under the summits that the shorelines leave in the water (decided before the ground
+    // was painted, so that no summit on tinted land gets one): a round 5 x 5 pixels in the tint of
+    // the summit's height, or plain land where there is no height model.
     {
-        const QRgb land = 0xFF000000u | Style::kLand;
-        const QRgb sea = 0xFF000000u | Style::kSea, lake = 0xFF000000u | Style::kLake;
         const int half[5] = {1, 2, 2, 2, 1};
-        for (const MapMarker* m : markers) {
+        for (const SummitPixel* m : wetSummits) {
             const int cx = m->column - left, cy = m->row - top;
-            if (cx < 0 || cy < 0 || cx >= kSquarePixels || cy >= kSquarePixels ||
-                (image.pixel(cx, cy) != sea && image.pixel(cx, cy) != lake))
-                continue;
+            const QRgb ground = 0xFF000000u | (heights_ ? GroundTint(m->metres) : Style::kLand);
             for (int dy = -2; dy <= 2; ++dy) {
                 const int y = cy + dy;
                 if (y < 0 || y >= kSquarePixels)
@@ -183,7 +189,7 @@ bool CSquareRenderer::Render(int left, int top, QImage& image, std::string& erro
                 QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
                 const int h = half[dy + 2];
                 for (int x = std::max(0, cx - h); x <= std::min(kSquarePixels - 1, cx + h); ++x)
-                    row[x] = land;
+                    row[x] = ground;
             }
         }
     }
@@ -192,10 +198,10 @@ bool CSquareRenderer::Render(int left, int top, QImage& image, std::string& erro
     DrawGrid(image);
 
     // Height figures on the index contours, clear of the summits (where the program draws its
-    // markers) and of the labels.
+    // markers) and of the heading.
     if (!ground.metres.empty()) {
         std::vector<QRectF> obstacles;
-        for (const MapMarker* m : markers)
+        for (const SummitPixel* m : summits)
             obstacles.emplace_back(m->column - left - 6, m->row - top - 8, 13, 14);
         for (const MapLabel* l : labels)
             obstacles.push_back(l->box.translated(-left, -top));
@@ -216,13 +222,13 @@ bool CSquareRenderer::Render(int left, int top, QImage& image, std::string& erro
         halo.setWidthF(kHaloWidth);
         halo.setJoinStyle(Qt::RoundJoin);
         halo.setCapStyle(Qt::RoundCap);
+        const QFont font = HeadingFont();
         for (const MapLabel* l : labels) {
-            const QFont font = LabelFont(l->kind);
             QPainterPath path;
             path.addText(QPointF(l->x, l->baseline), font, l->text);
             p.strokePath(path, halo);
             p.setFont(font);
-            p.setPen(Colour(LabelColour(l->kind)));
+            p.setPen(Colour(Style::kText));
             p.drawText(QPointF(l->x, l->baseline), l->text);
         }
     }

@@ -1,6 +1,7 @@
 // Renders one 100 km square of the map (4000 x 4000 pixels at 25 m per pixel) in colour: the
 // ground (tinted, shaded and contoured from the height model), water, the OpenStreetMap layers,
-// the 1 km grid, islets under summits in the water and the labels that touch it.
+// the 1 km grid and islets under summits in the water; no text (the program names hills and places
+// live), but for the features' labels of the start picture.
 #pragma once
 #include <QImage>
 #include <QPolygonF>
@@ -34,8 +35,7 @@ public:
     // only, made without drawing). A failed read of the heights leaves its message in error
     // and the land plain.
     // probes: global pixels (column, row) whose ground is tested; onLand gets, for each, whether
-    // the shorelines put land (not sea or lake) under it, before islets, grid, markers and labels
-    // are drawn.
+    // the shorelines put land (not sea or lake) under it, before islets, grid and labels are drawn.
     // osm: the square's OpenStreetMap extract, drawn over the ground (woods, towns, streams, roads,
     // paths, railways); its waterways take the place of the shorelines' rivers in every 10 km tile
     // where it has any. Without it the square is drawn from the other sources alone.

@@ -1,21 +1,10 @@
-// The fixed palette: the style's colours first, then ramps between the colours that meet at
-// antialiased edges (text over halo, halo over the ground), then a colour cube for the rest.
+// The start picture's palette: the style's colours first, then ramps between the colours that
+// meet at antialiased edges (text over halo, halo over the ground), then the picture's own ground
+// colours and a colour cube for the rest.
 #include "Style.h"
 
 #include <cmath>
 #include <cstdlib>
-
-uint32_t HillClassColour(HillClass c)
-{
-    switch (c) {
-    case HillClass::Munro: return Style::kMunro;
-    case HillClass::Corbett: return Style::kCorbett;
-    case HillClass::GrahamDonald: return Style::kGrahamDonald;
-    case HillClass::Marilyn: return Style::kMarilyn;
-    case HillClass::Other: break;
-    }
-    return Style::kOtherHill;
-}
 
 namespace {
 
@@ -38,9 +27,7 @@ int Distance(uint32_t a, uint32_t b)
 }
 
 const uint32_t kStyleColours[] = {
-    Style::kSea, Style::kLand, Style::kLake, Style::kRiver, Style::kGrid, Style::kMarkerOutline,
-    Style::kMunro, Style::kCorbett, Style::kGrahamDonald, Style::kMarilyn, Style::kOtherHill,
-    Style::kHillText, Style::kPlaceText, Style::kHalo, 0x000000,
+    Style::kSea, Style::kLand, Style::kLake, Style::kRiver, Style::kGrid, Style::kText, Style::kHalo, 0x000000,
 };
 
 } // namespace
@@ -60,21 +47,17 @@ CPalette::CPalette(const std::vector<uint32_t>& ground)
         list.push_back(c);
     };
     // Text edges: text colour into the halo.
-    for (uint32_t text : {Style::kHillText, Style::kPlaceText}) {
-        for (int k = 1; k < 12; ++k)
-            add(Mix(text, Style::kHalo, k / 12.0));
-    }
+    for (int k = 1; k < 12; ++k)
+        add(Mix(Style::kText, Style::kHalo, k / 12.0));
     // Halo edges over the ground and the grid.
     for (uint32_t ground : {Style::kLand, Style::kSea, Style::kLake, Style::kGrid, Style::kRiver}) {
         for (int k = 1; k < 8; ++k)
             add(Mix(Style::kHalo, ground, k / 8.0));
     }
     // Text straight over the ground where the halo is thin.
-    for (uint32_t text : {Style::kHillText, Style::kPlaceText}) {
-        for (uint32_t ground : {Style::kLand, Style::kSea, Style::kGrid}) {
-            for (int k = 1; k < 6; ++k)
-                add(Mix(text, ground, k / 6.0));
-        }
+    for (uint32_t ground : {Style::kLand, Style::kSea, Style::kGrid}) {
+        for (int k = 1; k < 6; ++k)
+            add(Mix(Style::kText, ground, k / 6.0));
     }
     for (uint32_t c : ground)
         add(c);

@@ -1,5 +1,5 @@
-// The map's colours and the one fixed 256-colour palette of every tile, with the quantiser
-// that turns a rendered RGB picture into palette indices.
+// The map's colours, and the 256-colour palette that keeps the compiled-in start picture small
+// (the tiles themselves are RGB).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -12,20 +12,9 @@ constexpr uint32_t kLand = 0xEEF2DC;
 constexpr uint32_t kLake = 0x8DBDE6;
 constexpr uint32_t kRiver = 0x3C7FD0;
 constexpr uint32_t kGrid = 0x3F6FE8;
-constexpr uint32_t kMarkerOutline = 0x2A2420;
-constexpr uint32_t kMunro = 0xD81E2C;
-constexpr uint32_t kCorbett = 0x8E2DB4;
-constexpr uint32_t kGrahamDonald = 0xE8780A;
-constexpr uint32_t kMarilyn = 0x1E8C3A;
-constexpr uint32_t kOtherHill = 0x7A5A3C;
-constexpr uint32_t kHillText = 0x4A2A10;
-constexpr uint32_t kPlaceText = 0x141414;
+constexpr uint32_t kText = 0x141414;  // dark text: the start picture's heading, the legend's names
 constexpr uint32_t kHalo = 0xFFFFFF;
 } // namespace Style
-
-// The marker class of a hill, its most notable list.
-enum class HillClass { Munro, Corbett, GrahamDonald, Marilyn, Other };
-uint32_t HillClassColour(HillClass c);
 
 class CPalette {
 public:
@@ -36,7 +25,7 @@ public:
     // 256 entries, 0xRRGGBB.
     const std::array<uint32_t, 256>& Colours() const { return colours_; }
     // Index of a colour: the exact entry for every colour of the style, the nearest entry for
-    // the blends that smooth text edges.
+    // the blends that smooth the heading's edges.
     uint8_t IndexOf(uint32_t rgb) const { return lut_[Cell(rgb)]; }
     // Exact index of a style colour; -1 when the colour is not in the palette.
     int ExactIndex(uint32_t rgb) const;

@@ -88,9 +88,7 @@ TEST(Coast, TwoChainsOnTheEdgeCloseIntoOneRing)
 TEST(Palette, EveryStyleColourIsExactAndBlendsFindANearColour)
 {
     const CPalette palette;
-    for (uint32_t c : {Style::kSea, Style::kLand, Style::kLake, Style::kRiver, Style::kGrid, Style::kMarkerOutline,
-                       Style::kMunro, Style::kCorbett, Style::kGrahamDonald, Style::kMarilyn, Style::kOtherHill,
-                       Style::kHillText, Style::kPlaceText, Style::kHalo}) {
+    for (uint32_t c : {Style::kSea, Style::kLand, Style::kLake, Style::kRiver, Style::kGrid, Style::kText, Style::kHalo}) {
         const int exact = palette.ExactIndex(c);
         ASSERT_GE(exact, 0) << std::hex << c;
         EXPECT_EQ(palette.IndexOf(c), exact) << std::hex << c;
@@ -180,7 +178,7 @@ TEST(TiffWriter, RgbTileReadsBackExactlyThroughTheProgramsReader)
     }
 }
 
-TEST(Inputs, CsvFieldsGridReferencesAndHillClasses)
+TEST(Inputs, CsvFieldsAndGridReferences)
 {
     EXPECT_EQ(SplitCsvLine("278,Ben Nevis,1344"), (std::vector<std::string>{"278", "Ben Nevis", "1344"}));
     EXPECT_EQ(SplitCsvLine("1,\"A, \"\"B\"\"\",\r"), (std::vector<std::string>{"1", "A, \"B\"", ""}));
@@ -208,21 +206,6 @@ TEST(Inputs, CsvFieldsGridReferencesAndHillClasses)
             EXPECT_DOUBLE_EQ(n, c.north) << c.text;
         }
     }
-
-    std::string flags(53, '0');
-    auto with = [&](std::initializer_list<int> set) {
-        std::string f = flags;
-        for (int i : set)
-            f[static_cast<size_t>(i)] = '1';
-        return f;
-    };
-    EXPECT_EQ(ClassifyHill(with({0, 7, 9})), HillClass::Munro);
-    EXPECT_EQ(ClassifyHill(with({0, 9})), HillClass::Corbett);
-    EXPECT_EQ(ClassifyHill(with({0, 11})), HillClass::GrahamDonald);
-    EXPECT_EQ(ClassifyHill(with({10})), HillClass::GrahamDonald);
-    EXPECT_EQ(ClassifyHill(with({0})), HillClass::Marilyn);
-    EXPECT_EQ(ClassifyHill(with({8, 13})), HillClass::Other); // Munro Top and Hewitt only
-    EXPECT_EQ(ClassifyHill(""), HillClass::Other);
 }
 
 TEST(Inputs, ExtractsWithMissingColumnsOrFilesAreRefused)
@@ -239,7 +222,7 @@ TEST(Inputs, ExtractsWithMissingColumnsOrFilesAreRefused)
                                   "1,\"Hill, the\",10,100,200,NN 5609 2772,283.4,1\n");
     ASSERT_TRUE(LoadHills(dir / "h.csv", hills, error)) << error;
     ASSERT_EQ(hills.size(), 2u);
-    EXPECT_EQ(hills[0].hillClass, HillClass::Munro);
+    EXPECT_EQ(hills[0].metres, 1344);
     EXPECT_FALSE(hills[0].hasCol);
     EXPECT_EQ(hills[1].name, "Hill, the");
     EXPECT_TRUE(hills[1].hasCol);

@@ -195,17 +195,18 @@ TEST_F(BuiltFolder, KnownLandAndSeaPlaces)
     }
 }
 
-// The program draws the summits live over the tiles; a marker baked into a tile would show twice.
-TEST_F(BuiltFolder, NoMunroOfTheSquareHasAMarkerBakedIntoItsTile)
+// The program draws the summits live over the tiles; the tiles keep the ground under them, with no
+// patch of plain land at a summit on tinted ground.
+TEST_F(BuiltFolder, NoSummitOfTheSquareStandsOnAPatchOfPlainLand)
 {
     std::vector<HillInput> hills;
     std::string error;
     ASSERT_TRUE(LoadHills(std::string(BRACKWOLD_SOURCE_DIR) + "/data/hills.csv", hills, error)) << error;
-    int munros = 0;
+    int summits = 0;
     for (const HillInput& h : hills) {
-        if (h.hillClass != HillClass::Munro || h.gridRef6.rfind("NN", 0) != 0)
+        if (h.metres < 300 || h.gridRef6.rfind("NN", 0) != 0)
             continue;
-        ++munros;
+        ++summits;
         // Tile pixel (x, t) covers 25x..25x+25 east and 25t..25t+25 north of the tile's corner.
         const int east = static_cast<int>(h.east) - 200000, north = static_cast<int>(h.north) - 700000;
         const int e = east / 10000, n = north / 10000;
@@ -213,17 +214,20 @@ TEST_F(BuiltFolder, NoMunroOfTheSquareHasAMarkerBakedIntoItsTile)
         CImage image;
         ASSERT_EQ(image.Load(Tile("NN", e * 100, n * 100)), kImageOk);
         CImagePixels px(image);
+        int plain = 0;
         for (int dy = -2; dy <= 2; ++dy)
-            EXPECT_NE(px.ReadPixel(x, std::clamp(399 - t + dy, 0, 399)), ColorRef(Style::kMunro))
-                << h.name << " " << h.gridRef6;
+            for (int dx = -2; dx <= 2; ++dx)
+                plain += px.ReadPixel(std::clamp(x + dx, 0, 399), std::clamp(399 - t + dy, 0, 399)) ==
+                         ColorRef(Style::kLand);
+        EXPECT_EQ(plain, 0) << h.name << " " << h.gridRef6;
     }
-    EXPECT_GT(munros, 50);
+    EXPECT_GT(summits, 500);
 }
 
 TEST_F(BuiltFolder, SeaStacksTooSmallForTheShorelinesStandOnAnIslet)
 {
-    // Scilly's stacks and islets lie in GSHHG's sea; each summit gets a 5 x 5 islet of land, whose
-    // centre is the summit pixel and whose bottom row lies two below it.
+    // Scilly's stacks and islets lie in GSHHG's sea; each summit gets a 5 x 5 islet in the ground's
+    // colour, whose centre is the summit pixel and whose bottom row lies two below it.
     std::vector<HillInput> hills;
     std::string error;
     ASSERT_TRUE(LoadHills(std::string(BRACKWOLD_SOURCE_DIR) + "/data/hills.csv", hills, error)) << error;
@@ -238,8 +242,10 @@ TEST_F(BuiltFolder, SeaStacksTooSmallForTheShorelinesStandOnAnIslet)
         CImage image;
         ASSERT_EQ(image.Load(Tile("SV", e * 100, n * 100)), kImageOk);
         CImagePixels px(image);
-        EXPECT_EQ(px.ReadPixel(x, y + 2), ColorRef(Style::kLand)) << h.name;
-        EXPECT_EQ(px.ReadPixel(x, y), ColorRef(Style::kLand)) << h.name;
+        const uint32_t islet = ColorRef(GroundTint(h.metres));
+        EXPECT_EQ(px.ReadPixel(x, y + 2), islet) << h.name;
+        EXPECT_EQ(px.ReadPixel(x, y), islet) << h.name;
+        EXPECT_EQ(px.ReadPixel(x - 2, y), islet) << h.name;
     }
     EXPECT_EQ(checked, 3);
 }

@@ -247,3 +247,60 @@ TEST(Terrain, SeaTilesStayPlainSeaWhateverTheHeightsSay)
     const size_t middle = (200 * 400 + 201) * 3;
     EXPECT_EQ(tile[middle] << 16 | tile[middle + 1] << 8 | tile[middle + 2], Style::kLake);
 }
+
+TEST(Terrain, SummitsInTheWaterStandOnIsletsAndSummitsOnTintedLandKeepTheirGround)
+{
+    // Square NN's west half is land with a lake in it; the model says 300 m everywhere.
+    const double west = 200000, south = 700000;
+    CoastData coast;
+    coast.rings.push_back({1, {{west - 1000, south - 1000}, {west + 50000, south - 1000}, {west + 50000, south + 101000},
+                               {west - 1000, south + 101000}, {west - 1000, south - 1000}}});
+    coast.rings.push_back({2, {{west + 10000, south + 10000}, {west + 20000, south + 10000},
+                               {west + 20000, south + 20000}, {west + 10000, south + 20000},
+                               {west + 10000, south + 10000}}});
+    // Summit pixels clear of the grid lines: on the land, in the sea, in the lake.
+    struct Summit {
+        const char* where;
+        double east, north;
+        int metres;
+        bool islet;
+    };
+    const Summit summits[] = {
+        {"land", west + 25510, south + 50510, 300, false},
+        {"sea", west + 70510, south + 50510, 40, true},
+        {"lake", west + 15510, south + 15510, 120, true},
+    };
+    std::vector<HillInput> hills;
+    for (const Summit& s : summits) {
+        HillInput h;
+        h.east = s.east;
+        h.north = s.north;
+        h.metres = s.metres;
+        hills.push_back(h);
+    }
+    const MapFeatures features = SummitFeatures(hills);
+    auto everywhere300 = [](int column, int row, int columns, int rows, HeightWindow& out, std::string&) {
+        out = Model(column, row, columns, rows, [](int, int) { return 300.0; });
+        return true;
+    };
+    const CSquareRenderer renderer(coast, features, everywhere300);
+    const int left = static_cast<int>(west / kMetresPerPixel);
+    const int top = static_cast<int>((kGridTopMetres - south - 100000) / kMetresPerPixel);
+    QImage square;
+    std::string error;
+    ASSERT_TRUE(renderer.Render(left, top, square, error));
+    const QRgb tint300 = 0xFF000000u | GroundTint(300);
+    for (const Summit& s : summits) {
+        const int x = PixelColumn(s.east) - left, y = PixelRow(s.north) - top;
+        const QRgb expected = s.islet ? 0xFF000000u | GroundTint(s.metres) : tint300;
+        // The whole round islet (or the ground around the summit) in one colour, and no plain land.
+        for (int dy = -2; dy <= 2; ++dy) {
+            for (int dx = std::abs(dy) == 2 ? -1 : -2; dx <= (std::abs(dy) == 2 ? 1 : 2); ++dx)
+                EXPECT_EQ(square.pixel(x + dx, y + dy), expected) << s.where << " " << dx << "," << dy;
+        }
+        // Beyond the islet, the water.
+        if (s.islet) {
+            EXPECT_NE(square.pixel(x + 3, y), expected) << s.where;
+        }
+    }
+}

@@ -12,6 +12,7 @@
 #include "MapGeometry.h"
 #include "OsmLayers.h"
 #include "SquareRenderer.h"
+#include "Terrain.h"
 #include "Style.h"
 
 namespace {
@@ -301,10 +302,11 @@ TEST_F(OsmSquareTest, OnlySummitsInTheWaterGetAnIslet)
     // One summit on the painted ground, one in the lake of tile (1, 1).
     const OsmPoint onLand{kWest + 30112, kSouth + 60112}, inLake{kWest + 15112, kSouth + 15112};
     for (const OsmPoint& p : {onLand, inLake}) {
-        MapMarker m;
+        SummitPixel m;
         m.column = PixelColumn(p.east);
         m.row = PixelRow(p.north);
-        features_.markers.push_back(m);
+        m.metres = 150;
+        features_.summits.push_back(m);
     }
     const QImage after = Render(nullptr);
     for (int dy = -2; dy <= 2; ++dy) {
@@ -312,5 +314,5 @@ TEST_F(OsmSquareTest, OnlySummitsInTheWaterGetAnIslet)
             EXPECT_EQ(Rgb(after, X(onLand.east) + dx, Y(onLand.north) + dy),
                       Rgb(before, X(onLand.east) + dx, Y(onLand.north) + dy));
     }
-    EXPECT_EQ(Rgb(after, X(inLake.east), Y(inLake.north)), Style::kLand);
+    EXPECT_EQ(Rgb(after, X(inLake.east), Y(inLake.north)), GroundTint(150));  // in the ground's colour
 }
