@@ -30,8 +30,14 @@ bool IsDirectory(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Creates path and its missing parents; the last one with the given mode.
-bool MakeFolders(const std::string& path, mode_t lastMode)
+std::string DataHome()
+{
+    return EnvOr("XDG_DATA_HOME", HomeFolder() + "/.local/share");
+}
+
+} // namespace
+
+bool MakeFolders(const std::string& path, unsigned mode)
 {
     if (path.empty())
         return false;
@@ -42,16 +48,19 @@ bool MakeFolders(const std::string& path, mode_t lastMode)
         if (!MakeFolders(path.substr(0, slash), 0755))
             return false;
     }
-    if (::mkdir(path.c_str(), lastMode) == 0 || errno == EEXIST)
+    if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0 || errno == EEXIST)
         return IsDirectory(path);
     return false;
 }
 
-} // namespace
+std::string UserDataFolder()
+{
+    return DataHome() + "/brackwold";
+}
 
 std::string DataFolder()
 {
-    const std::string dataHome = EnvOr("XDG_DATA_HOME", HomeFolder() + "/.local/share");
+    const std::string dataHome = DataHome();
     const char* dirsValue = std::getenv("XDG_DATA_DIRS");
     const std::string dataDirs =
         dirsValue != nullptr && dirsValue[0] != '\0' ? dirsValue : "/usr/local/share:/usr/share";
