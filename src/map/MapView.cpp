@@ -134,6 +134,7 @@ void MapView::ComposeTileMap(const std::string& letters, int eastDigit, int nort
     }
 
     PaintTopLineBeyondTheGrid();
+    trackLayer.Draw(mapBitmap, TileLayout, tilesAcross, tilesDown, MapWidth, MapHeight);
     hillLayer.Draw(mapBitmap, TileLayout, tilesAcross, tilesDown, MapWidth, MapHeight, ClimbedDates.get());
 
     mapBitmap.SaveToFile(MapBitmapPath);
@@ -280,6 +281,11 @@ void MapView::MoveMap(int dEast, int dNorth)
 void MapView::ChooseHillList(int list)
 {
     hillLayer.selection = list;
+    Recompose();
+}
+
+void MapView::Recompose()
+{
     if (TileLayout.empty())
         return;
     const TileCell origin = TileLayout[0];  // a copy: the composition replaces the layout

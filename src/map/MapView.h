@@ -11,6 +11,7 @@
 #include "map/CMyBitMap.h"
 #include "map/HillLayer.h"
 #include "map/TileLayout.h"
+#include "map/TrackLayer.h"
 #include "platform/Shell.h"
 
 class CImage;
@@ -47,6 +48,7 @@ public:
     ResultsList results;                 // lines of the results list (1046)
     int DragStartX = -1;
     int DragStartY = -1;
+    TrackLayer trackLayer;               // the walk drawn over the tiles, under the hills; empty when none
     HillLayer hillLayer;                 // the hills drawn over the tiles at the end of each composition
 
     // Sets the folders and the three file paths from TempFolder.
@@ -64,6 +66,9 @@ public:
     bool LocateGridRef(const std::string& text);
     // Shows the hills of list (kAllHills, kNoHills or a list) and composes the map again where it is.
     void ChooseHillList(int list);
+    // Composes the map again where it is (after the climbs or the track changed); nothing before
+    // the first composition.
+    void Recompose();
 
     // The tile cell under client point (x, y) and the point's height above the map's bottom edge;
     // null when the point is off the map, no layout exists yet, or the row lies beyond the layout
