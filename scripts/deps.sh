@@ -6,6 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config python3 git
   qt6-base-dev libgl-dev libtiff-dev libexpat1-dev
   libproj-dev proj-data gmt gmt-gshhg-full
+  libprotozero-dev libsqlite3-dev liblzma-dev
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   xdg-utils fonts-dejavu-core libxml2-utils

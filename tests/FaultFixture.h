@@ -3,6 +3,7 @@
 // and running it in a child process that a hang cannot stop the tests with.
 #pragma once
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -81,6 +82,37 @@ inline ChildRun RunInChild(const std::function<std::string()>& body, bool asUnpr
     run.finished = WIFEXITED(status);
     run.status = run.finished ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+// Whether this build can limit a child's address space: AddressSanitizer reserves far more than
+// any limit for its own bookkeeping.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCanLimitAddressSpace = false;
+#else
+constexpr bool kCanLimitAddressSpace = true;
+#endif
+
+// Runs body in a forked child (as RunInChild) whose address space may grow by at most extraBytes
+// beyond what it has at the fork: an allocation past that fails, so that reading a huge input
+// whole shows up as a child that did not finish cleanly.
+inline ChildRun RunInChildWithMemoryLimit(const std::function<std::string()>& body, rlim_t extraBytes,
+                                          int seconds = 60)
+{
+    return RunInChild(
+        [&] {
+            long pages = 0;
+            if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(statm, "%ld", &pages) != 1)
+                    pages = 0;
+                std::fclose(statm);
+            }
+            const rlim_t limit = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + extraBytes;
+            const struct rlimit rl = {limit, limit};
+            if (pages == 0 || ::setrlimit(RLIMIT_AS, &rl) != 0)
+                std::_Exit(79);
+            return body();
+        },
+        false, seconds);
 }
 
 // Every message box the shell was asked for, one "caption|text" line each.

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "CliRun.h"
 #include "data/HillDescriptions.h"
@@ -74,6 +75,39 @@ TEST(CliLog, PrintsTheCountAndTheStoredDates)
     EXPECT_NE(missing.err.find("none.csv"), std::string::npos);
 }
 
+// A log that cannot be read says why, with a failing status, and is never waited on; progress
+// goes on without it.
+TEST(CliLog, ALogThatCannotBeReadSaysWhy)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir / "folder.csv");
+    ASSERT_EQ(::mkfifo((dir / "pipe.csv").c_str(), 0600), 0);
+    TempDir::Write(dir / "utf16.csv", std::string("\xFF\xFEH\0\n\0004\0,\0#\0,\0\n\0", 16));
+    struct UnreadCase {
+        std::string file;
+        std::string message;
+    };
+    const std::vector<UnreadCase> cases = {
+        {dir / "none.csv", "brackwold-cli: cannot open " + (dir / "none.csv") + ": No such file or directory\n"},
+        {dir / "folder.csv", "brackwold-cli: cannot read " + (dir / "folder.csv") + ": it is a folder, not a file\n"},
+        {dir / "pipe.csv",
+         "brackwold-cli: cannot read " + (dir / "pipe.csv") + ": it is not a plain file (a pipe or a device)\n"},
+        {dir / "utf16.csv", "brackwold-cli: " + (dir / "utf16.csv") +
+                                " is UTF-16 text, which the climbing log cannot be; save it as UTF-8 (or plain) text\n"},
+    };
+    for (const UnreadCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        const CliRun log = RunCliProgram({"log", c.file});
+        EXPECT_EQ(log.status, 1);
+        EXPECT_EQ(log.out, "");
+        EXPECT_EQ(log.err, c.message);
+        const CliRun progress = RunCliProgram({"progress", "--log", c.file});
+        EXPECT_EQ(progress.status, 0);
+        EXPECT_EQ(progress.err, c.message.substr(0, c.message.size() - 1) + "; no hill counts as climbed\n");
+        EXPECT_NE(progress.out.find("Munro\t0\t"), std::string::npos) << progress.out;
+    }
+}
+
 TEST(CliRelief, WritesTheClimbedHillsMap)
 {
     TempDir dir;
@@ -96,7 +130,7 @@ TEST(CliRelief, WritesTheClimbedHillsMap)
                                            dir / "out2.bmp"});
     EXPECT_EQ(noRelief.status, 1);
     EXPECT_NE(noRelief.err.find("oImage.Load() failed to open " + (dir / "nodata/ReliefMap/ReliefMap.tif") +
-                                " with 0x80004005"),
+                                " with 0x80070002"),
               std::string::npos)
         << noRelief.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "out2.bmp"));

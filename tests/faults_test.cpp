@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/mount.h>
 
 #include "FaultFixture.h"
@@ -60,7 +61,12 @@ std::string SaveFailure(const std::string& path, int code)
 {
     return "CMyBitMap::SaveToFile|::CreateFile failed to open " + path + " with " + Hex(code) + "\n";
 }
-std::string TileFailure(const std::string& path) { return "|oImage.Load() failed to open " + path + " with 0x80004005\n"; }
+// The message of a tile that failed to load: with the system's code carried as 0x8007xxxx where it
+// has one (a missing file 0x80070002), else 0x80004005.
+std::string TileFailure(const std::string& path, uint32_t code = 0x80070002)
+{
+    return "|oImage.Load() failed to open " + path + FormatText(" with 0x%x\n", code);
+}
 
 std::string CellText(const MapView& view, int row, int column)
 {
@@ -311,7 +317,8 @@ enum class TileFault { Missing, ZeroBytes, Truncated, Garbage, Directory, Pipe, 
 struct TileCase {
     const char* name;
     TileFault fault;
-    bool message;  // whether the tile is reported as not loaded
+    bool message;   // whether the tile is reported as not loaded
+    uint32_t code;  // the code it is reported with
 };
 
 class BrokenTile : public FaultTest, public testing::WithParamInterface<TileCase> {};
@@ -351,11 +358,11 @@ TEST_P(BrokenTile, IsReportedOrPaintedAndTheOtherTilesStillAppear)
         },
         false, 30);
     ASSERT_TRUE(run.finished) << "the program waited on the tile";
-    EXPECT_EQ(run.report, c.message ? TileFailure(broken) : "");
+    EXPECT_EQ(run.report, c.message ? TileFailure(broken, c.code) : "");
     EXPECT_EQ(WrittenPixel(10, 10), kGreen);
     EXPECT_EQ(WrittenPixel(810, 10), kBlue);
-    // The broken cell keeps what was there before, or shows as much of the tile as there is.
-    EXPECT_EQ(WrittenPixel(410, 10), c.fault == TileFault::OtherSize ? kRed : 0x00123456u);
+    // The broken cell shows no ground (never what was there before), or as much of the tile as there is.
+    EXPECT_EQ(WrittenPixel(410, 10), c.fault == TileFault::OtherSize ? kRed : BackgroundColour);
     if (c.fault == TileFault::OtherSize) {
         EXPECT_EQ(WrittenPixel(700, 10), 0x00123456u);  // beyond the narrow tile's right edge
     }
@@ -365,13 +372,13 @@ TEST_P(BrokenTile, IsReportedOrPaintedAndTheOtherTilesStillAppear)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, BrokenTile,
-                         testing::Values(TileCase{"Missing", TileFault::Missing, true},
-                                         TileCase{"ZeroBytes", TileFault::ZeroBytes, true},
-                                         TileCase{"Truncated", TileFault::Truncated, true},
-                                         TileCase{"Garbage", TileFault::Garbage, true},
-                                         TileCase{"Directory", TileFault::Directory, true},
-                                         TileCase{"Pipe", TileFault::Pipe, true},
-                                         TileCase{"OtherSize", TileFault::OtherSize, false}),
+                         testing::Values(TileCase{"Missing", TileFault::Missing, true, 0x80070002},
+                                         TileCase{"ZeroBytes", TileFault::ZeroBytes, true, 0x80004005},
+                                         TileCase{"Truncated", TileFault::Truncated, true, 0x80004005},
+                                         TileCase{"Garbage", TileFault::Garbage, true, 0x80004005},
+                                         TileCase{"Directory", TileFault::Directory, true, 0x80070015},
+                                         TileCase{"Pipe", TileFault::Pipe, true, 0x80004005},
+                                         TileCase{"OtherSize", TileFault::OtherSize, false, 0}),
                          [](const testing::TestParamInfo<TileCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FaultTest, CorruptReliefMapIsReportedAndNothingIsWrittenOrOpened)
@@ -451,8 +458,8 @@ TEST_F(FaultTest, UnreadableTileAndUnreadableDownloadsFolder)
     if (run.status == 77)
         GTEST_SKIP() << "cannot become an unprivileged user here";
     ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.report, TileFailure(TilePath("NN", 1, 6)) + "log:0 absent\n");
-    EXPECT_EQ(WrittenPixel(10, 10), 0x00123456u);
+    EXPECT_EQ(run.report, TileFailure(TilePath("NN", 1, 6), 0x80070000 | EACCES) + "log:0 absent\n");
+    EXPECT_EQ(WrittenPixel(10, 10), BackgroundColour);
     EXPECT_EQ(WrittenPixel(410, 10), kBlue);
     ASSERT_EQ(::chmod((profile + "/Downloads").c_str(), 0755), 0);
     EXPECT_EQ(TempDir::Read(profile + "/Downloads/mylogs.csv"), "header\n417,\"2019-05-12#\"\n");
@@ -492,6 +499,72 @@ TEST(FaultLog, HundredMegabytesOfLinesThatNeverEndARecordAreJoinedInLinearTime)
     std::vector<int32_t> dates(1000, 0);
     EXPECT_EQ(ReadClimbingLogFile(path, dates), 1);  // one record, joined over every line
     EXPECT_EQ(dates[12], 20190512);
+}
+
+// A pipe would wait for a writer for ever and a device such as /dev/zero never end: neither is
+// read, nor a folder, and the caller learns why.
+TEST(FaultLog, APipeADeviceOrAFolderGivenAsTheLogIsRefusedAtOnce)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe.csv").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (dir / "zero.csv").c_str()), 0);
+    std::filesystem::create_directory(dir / "folder.csv");
+    TempDir::Write(dir / "utf16.csv", std::string("\xFF\xFEH\0i\0l\0l\0\n\0004\0001\0007\0,\0#\0,\0\n\0", 26));
+    TempDir::Write(dir / "utf16-unmarked.csv", std::string("H\0i\0l\0l\0\n\0004\0001\0007\0,\0#\0,\0\n\0", 24));
+    struct RefusedCase {
+        const char* name;
+        std::string path;
+        std::string report;  // kind, error, count
+    };
+    const std::vector<RefusedCase> cases = {
+        {"pipe", dir / "pipe.csv", FormatText("%d 0 0", int(LogFileProblem::NotPlainFile))},
+        {"link to /dev/zero", dir / "zero.csv", FormatText("%d 0 0", int(LogFileProblem::NotPlainFile))},
+        {"folder", dir / "folder.csv", FormatText("%d %d 0", int(LogFileProblem::NotPlainFile), EISDIR)},
+        {"missing", dir / "none.csv", FormatText("%d %d 0", int(LogFileProblem::NotOpened), ENOENT)},
+        {"UTF-16 with its mark", dir / "utf16.csv", FormatText("%d 0 0", int(LogFileProblem::Utf16))},
+        {"UTF-16 without a mark", dir / "utf16-unmarked.csv", FormatText("%d 0 0", int(LogFileProblem::Utf16))},
+    };
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChildRun run = RunInChild(
+            [&] {
+                std::vector<int32_t> dates(1000, 0);
+                LogFileProblem problem;
+                const int count = ReadClimbingLogFile(c.path, dates, &problem);
+                return FormatText("%d %d %d", int(problem.kind), problem.error, count);
+            },
+            false, 20);
+        ASSERT_TRUE(run.finished) << "the log was waited on or read without end";
+        EXPECT_EQ(run.report, c.report);
+    }
+}
+
+// A line of 300 MB (zeros, with no line end) costs no more memory than a short one, and the
+// record it makes still gives its hill and date.
+TEST(FaultLog, AHugeLineCostsBoundedMemory)
+{
+    if (!kCanLimitAddressSpace)
+        GTEST_SKIP() << "the address space cannot be limited in this build";
+    TempDir dir;
+    const std::string path = dir / "mylogs.csv";
+    TempDir::Write(path, "Hill,Date\n417,");
+    const std::string end = ",\"2019-05-12#\"\n";
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, end.data(), end.size(), off_t(300) << 20), ssize_t(end.size()));  // sparse
+        ::close(fd);
+    }
+    const ChildRun run = RunInChildWithMemoryLimit(
+        [&] {
+            std::vector<int32_t> dates(1000, 0);
+            const int count = ReadClimbingLogFile(path, dates);
+            return FormatText("%d %d", count, dates[417]);
+        },
+        rlim_t(64) << 20);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.report, "1 20190512");
 }
 
 // ---- paths longer than 1,024 bytes --------------------------------------------------------------

@@ -162,6 +162,31 @@ TEST(HillLists, GpxIsValidGpx11WithOneWaypointPerHill)
               0);
 }
 
+TEST(HillLists, GpxKeepsWelshAndGaelicNamesAndReplacesBytesThatAreNoUtf8)
+{
+    // A Welsh and a Gaelic name in UTF-8 go into the file byte for byte; a Latin-1 byte, the code
+    // point XML forbids and a control character do not make the file ill-formed.
+    const HillRecord named[] = {
+        {5, {0}, 100, 328, 10, "41", "SH100200", "SH1000020000", "Moel y T\xC5\xB7"},
+        {6, {0}, 100, 328, 10, "41", "NG100200", "NG1000020000", "Sg\xC3\xB9rr Mh\xC3\xAC" "c Coinnich"},
+        {7, {0}, 100, 328, 10, "41", "NG100300", "NG1000030000", "Caf\xE9\x01 \xEF\xBF\xBF"},
+        {0, {0}, 0, 0, 0, "", "", "", ""},
+    };
+    std::string gpx, error;
+    ASSERT_TRUE(HillsGpx(HillsToExport(named, kAllHills, ClimbFilter::All, nullptr), nullptr,
+                         "Bryniau Cymru a Beanntan na h-Alba \xE2\x80\x93 dewis", gpx, error))
+        << error;
+    EXPECT_NE(gpx.find("<name>Bryniau Cymru a Beanntan na h-Alba \xE2\x80\x93 dewis</name>"), std::string::npos);
+    EXPECT_NE(gpx.find("<name>Moel y T\xC5\xB7</name>"), std::string::npos);
+    EXPECT_NE(gpx.find("<name>Sg\xC3\xB9rr Mh\xC3\xAC" "c Coinnich</name>"), std::string::npos);
+    EXPECT_NE(gpx.find("<name>Caf\xEF\xBF\xBD \xEF\xBF\xBD</name>"), std::string::npos);
+    TempDir dir;
+    TempDir::Write(dir / "named.gpx", gpx);
+    const std::string command = "xmllint --noout --schema '" BRACKWOLD_SOURCE_DIR "/tests/data/gpx11.xsd' '" +
+                                (dir / "named.gpx") + "' 2>'" + (dir / "lint") + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << TempDir::Read(dir / "lint");
+}
+
 TEST(HillLists, GpxPutsBenNevisWithin5MetresOfItsPublishedPosition)
 {
     const HillRecord* nevis = HillNumber(278);

@@ -237,6 +237,59 @@ TEST(CMyBitMapTest, BitmapsThatPixelStoresCannotWriteAreRefusedWithTheirReason)
          }(),
          "its pixel rows lie outside the file"},
         {"blue, green and red masks", standardMasks, ""},
+        {"blue, green and red masks beside an alpha mask", [&] {
+             std::string s = standardMasks;
+             Put32(s, 30, 6);
+             return s;
+         }(),
+         ""},
+        // The reasons for the unusual bitmaps of the outside collections (BMP Suite and the like).
+        {"no signature", [] {
+             std::string s = MakeBmp(3, 2, 24);
+             s[0] = 'X', s[1] = 'Y';
+             return s;
+         }(),
+         "it does not begin with \"BM\", the mark of a bitmap file"},
+        {"OS/2 bitmap array", [] {
+             std::string s = MakeBmp(3, 2, 24);
+             s[1] = 'A';
+             return s;
+         }(),
+         "it is an OS/2 bitmap array, which holds bitmaps rather than being one"},
+        {"OS/2 header of 16 bytes", [] {
+             std::string s = MakeBmp(3, 2, 24);
+             Put32(s, 14, 16);
+             return s;
+         }(),
+         "it has the short 16-byte OS/2 information header, which pixel stores cannot read"},
+        {"information header of 66 bytes", [] {
+             std::string s = MakeBmp(30, 2, 24);
+             Put32(s, 14, 66);
+             return s;
+         }(),
+         "its information header size of 66 bytes is not that of any bitmap"},
+        {"OS/2 header of 64 bytes, Huffman coded", [] {
+             std::string s = MakeBmp(64, 4, 1, {0, 0xFFFFFF});
+             Put32(s, 14, 64);
+             Put32(s, 30, 3);
+             return s;
+         }(),
+         "its pixel data is compressed"},
+        {"size field holding the headers alone", [] {
+             std::string s = MakeBmp(4, 4, 24);
+             Put32(s, 2, 54);
+             return s;
+         }(),
+         "the size in its header, 54 bytes, ends before its pixel rows do"},
+        {"very large width and height", [] {
+             std::string s = MakeBmp(4, 4, 24);
+             Put32(s, 18, 3000000);
+             Put32(s, 22, 2000000);
+             return s;
+         }(),
+         "its pixel rows lie outside the file"},
+        {"cut in the middle of its rows", MakeBmp(4, 4, 24).substr(0, 80),
+         "the file is shorter than the size in its header: 80 bytes of 102"},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -106,10 +106,11 @@ TEST_F(MapCliCompose, WritesTheSameMapAsTheProgramAndLeavesTheUsersSquareAlone)
 
     const CliRun run = RunCli({"compose", "NN", "1", "6", "--width", "900", "--height", "500", "--data",
                             dir / "data", "--out", dir / "map.bmp"});
-    EXPECT_EQ(run.status, 0) << run.err;
+    // Written, but with tiles missing: a status of its own.
+    EXPECT_EQ(run.status, 3) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("oImage.Load() failed to open " + (dir / "data/10kSquaresOutput/NN_300_600.tif") +
-                           " with 0x80004005"),
+                           " with 0x80070002"),
               std::string::npos);
     EXPECT_EQ(TempDir::Read(dir / "user-temp/BrackwoldLastUsed.txt"), "SV000000");
 

@@ -54,14 +54,14 @@ TEST_F(MapViewTest, SeaCellsStayEmptyAndArePaintedInTheBackgroundColour)
             EXPECT_EQ(CellText(r, c), expected[size_t(r)][size_t(c)]) << "row " << r << " column " << c;
 
     const std::string bmp = TempDir::Read(view.MapBitmapPath);
-    // Empty cells are background; cells whose tile is missing keep what was there before.
+    // Empty cells are background, and so are cells whose tile is missing.
     EXPECT_EQ(MapPixel(bmp, 2000, 1199), BackgroundColour);  // row 0, column 5
     EXPECT_EQ(MapPixel(bmp, 2399, 400), BackgroundColour);
     EXPECT_EQ(MapPixel(bmp, 0, 1), BackgroundColour);        // row 2, top line (height 1199)
     // Height 1200, the picture's top line, lies one row beyond the grid: it repeats the line beneath.
     EXPECT_EQ(MapPixel(bmp, 0, 0), BackgroundColour);
     EXPECT_EQ(MapPixel(bmp, 2399, 0), BackgroundColour);
-    EXPECT_EQ(MapPixel(bmp, 1999, 1199), 0x00112233u);      // row 0, column 4: missing tile
+    EXPECT_EQ(MapPixel(bmp, 1999, 1199), BackgroundColour);  // row 0, column 4: missing tile
     // One message per missing tile (ten land cells), none for the sea.
     EXPECT_EQ(shell.messages.size(), 10u);
 }
@@ -262,10 +262,8 @@ TEST_F(MapViewTest, EveryPixelLandsWhereThePlacementRulesPutIt)
     std::vector<uint32_t> expected(size_t(width) * height, previous);
     for (int c = 0; c < 5; ++c) {
         for (int r = 0; r < 3; ++r) {
-            const bool sea = c == 4 || r == 2;
             auto it = tiles.find({r, c});
-            if (!sea && it == tiles.end())
-                continue;  // missing or unreadable: the cell keeps its pixels
+            const bool sea = c == 4 || r == 2 || it == tiles.end();  // missing or unreadable: empty
             const int tw = sea ? 400 : it->second.w, th = sea ? 400 : it->second.h;
             for (int t = 0; t < th; ++t) {
                 const int y = height - 400 * r - t;
@@ -293,10 +291,39 @@ TEST_F(MapViewTest, EveryPixelLandsWhereThePlacementRulesPutIt)
     // One message per failing cell, in painting order, naming the path and the code.
     ASSERT_EQ(shell.messages.size(), 2u);
     EXPECT_EQ(shell.messages[0].text, "oImage.Load() failed to open " + TilePath("HP", 7, 9) + " with 0x80004005");
-    EXPECT_EQ(shell.messages[1].text, "oImage.Load() failed to open " + TilePath("HP", 8, 8) + " with 0x80004005");
+    EXPECT_EQ(shell.messages[1].text, "oImage.Load() failed to open " + TilePath("HP", 8, 8) + " with 0x80070002");
     EXPECT_TRUE(shell.messages[0].owned);
     EXPECT_EQ(shell.messages[0].caption, "");
     EXPECT_EQ(shell.waitDepth, 0);
+}
+
+// A tile that fails to load shows no ground, never the ground of another place: after a move east
+// the cell of a damaged tile would otherwise keep the square that lay there before, under the
+// hover of this one.
+TEST_F(MapViewTest, ACellWhoseTileFailsShowsNoGroundAfterAMove)
+{
+    SetMapSize(800, 400);
+    const uint32_t west = Rgb(200, 10, 10), east = Rgb(10, 200, 10), beyond = Rgb(10, 10, 200);
+    ASSERT_TRUE(WriteRgbTiff(TilePath("NN", 2, 7), 400, 400, [&](int, int) { return west; }));
+    ASSERT_TRUE(WriteRgbTiff(TilePath("NN", 3, 7), 400, 400, [&](int, int) { return east; }));
+    ASSERT_TRUE(WriteRgbTiff(TilePath("NN", 4, 7), 400, 400, [&](int, int) { return beyond; }));
+    view.ComposeTileMap("NN", 2, 7);
+    ASSERT_EQ(MapPixel(TempDir::Read(view.MapBitmapPath), 10, 10), west);
+    EXPECT_EQ(view.tilesNotLoaded, 0);
+
+    std::string damaged = TempDir::Read(TilePath("NN", 3, 7));
+    damaged.resize(damaged.size() / 2);
+    TempDir::Write(TilePath("NN", 3, 7), damaged);
+    view.MoveMapEast();
+    ASSERT_EQ(CellText(0, 0), "NN 3 7");
+    const std::string bmp = TempDir::Read(view.MapBitmapPath);
+    for (int y = 1; y < 400; y += 37)
+        for (int x = 0; x < 400; x += 37)
+            ASSERT_EQ(MapPixel(bmp, x, y), BackgroundColour) << x << "," << y;
+    EXPECT_EQ(MapPixel(bmp, 410, 10), beyond);
+    EXPECT_EQ(view.tilesNotLoaded, 1);
+    ASSERT_EQ(shell.messages.size(), 1u);
+    EXPECT_EQ(shell.messages[0].text, "oImage.Load() failed to open " + TilePath("NN", 3, 7) + " with 0x80004005");
 }
 
 } // namespace

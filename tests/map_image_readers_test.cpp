@@ -202,8 +202,12 @@ TEST(ImageReadersTest, SizesBeyondAnyPictureOrBeyondWhatTheFileHoldsAreRefused)
         uint32_t code;
     };
     const std::vector<SizeCase> cases = {
-        {"TIFF of 16,000 x 16,000", ClaimingTiff(16000, 16000), kImageOutOfMemory},
-        {"TIFF of 45,000 x 1,000", ClaimingTiff(45000, 1000), kImageOutOfMemory},
+        // Damage is judged before size: a header that the file cannot back is damaged, however
+        // many pixels it claims.
+        {"TIFF of 16,000 x 16,000 in 130 bytes", ClaimingTiff(16000, 16000), kImageFailed},
+        {"TIFF of 45,000 x 1,000 in 130 bytes", ClaimingTiff(45000, 1000), kImageFailed},
+        {"1-bit BMP of 8,000 x 6,000 cut to its headers", MakeBmp(8000, 6000, 1, {0, 0xFFFFFF}).substr(0, 70),
+         kImageFailed},
         {"16-bit deflate TIFF of 7,000 x 5,000 in 130 bytes", ClaimingTiff(7000, 5000, 16, COMPRESSION_ADOBE_DEFLATE, 16),
          kImageFailed},
         {"uncompressed TIFF of 400 x 400 in 130 bytes", ClaimingTiff(400, 400), kImageFailed},
@@ -274,6 +278,22 @@ void SetTagCount(std::string& tiff, uint16_t tag, uint32_t count)
     }
 }
 
+// Sets the value of a one-number entry (SHORT or LONG) of a little-endian TIFF's first directory.
+void SetTagValue(std::string& tiff, uint16_t tag, uint32_t value)
+{
+    const size_t ifd = Get32(tiff, 4);
+    const size_t entries = uint8_t(tiff[ifd]) | (uint8_t(tiff[ifd + 1]) << 8);
+    for (size_t i = 0; i < entries; ++i) {
+        const size_t at = ifd + 2 + 12 * i;
+        if ((uint8_t(tiff[at]) | (uint8_t(tiff[at + 1]) << 8)) != tag)
+            continue;
+        if ((uint8_t(tiff[at + 2]) | (uint8_t(tiff[at + 3]) << 8)) == TIFF_SHORT)
+            Put16(tiff, at + 8, uint16_t(value));
+        else
+            Put32(tiff, at + 8, value);
+    }
+}
+
 // A palette index with no colour in the table makes the file unreadable, in both readers.
 TEST(ImageReadersTest, PaletteIndicesBeyondThePaletteAreRefusedInBothReaders)
 {
@@ -338,6 +358,219 @@ TEST(ImageReadersTest, PaletteIndicesBeyondThePaletteAreRefusedInBothReaders)
     ASSERT_EQ(image.LoadFromMemory(reinterpret_cast<const unsigned char*>(good.data()), good.size()), kImageOk);
     CImagePixels pixels(image);
     EXPECT_EQ(pixels.ReadPixel(0, 0), sixteen[15]);
+}
+
+// A grey TIFF of one level, width x height in one strip, written a row at a time.
+bool WriteFlatTiff(const std::string& path, uint32_t width, uint32_t height, uint16_t compression)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (tif == nullptr)
+        return false;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+    const std::vector<uint8_t> row(width, 90);
+    bool ok = true;
+    for (uint32_t y = 0; y < height && ok; ++y)
+        ok = TIFFWriteScanline(tif, const_cast<uint8_t*>(row.data()), y, 0) >= 0;
+    TIFFClose(tif);
+    return ok;
+}
+
+uint32_t LoadBytes(CImage& image, const std::string& bytes)
+{
+    return image.LoadFromMemory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+// The largest picture the program reads is the start picture of 4000 x 4000 pixels: one pixel more
+// is refused before anything is allocated, however well the file is made.
+TEST(ImageReadersTest, ThePixelCapIsTheLargestPictureTheProgramReads)
+{
+    struct CapCase {
+        const char* name;
+        uint32_t width, height;
+        uint32_t code;
+    };
+    const std::vector<CapCase> cases = {
+        {"4000 x 4000", 4000, 4000, kImageOk},
+        {"4001 x 4000", 4001, 4000, kImageOutOfMemory},
+        {"4000 x 4001", 4000, 4001, kImageOutOfMemory},
+        {"16,000,000 x 1", 16000000, 1, kImageOk},
+        {"16,000,001 x 1", 16000001, 1, kImageOutOfMemory},
+    };
+    for (const CapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ASSERT_TRUE(WriteFlatTiff(dir / "flat.tif", c.width, c.height, COMPRESSION_ADOBE_DEFLATE));
+        CImage tiff;
+        EXPECT_EQ(LoadBytes(tiff, TempDir::Read(dir / "flat.tif")), c.code);
+        if (c.code == kImageOk) {
+            EXPECT_EQ(tiff.GetWidth(), int(c.width));
+            EXPECT_EQ(CImagePixels(tiff).ReadPixel(int(c.width) - 1, int(c.height) - 1), Rgb(90, 90, 90));
+        }
+        CImage bmp;
+        EXPECT_EQ(LoadBytes(bmp, MakeBmp(int(c.width), int(c.height), 1, {0, 0xFFFFFF})), c.code);
+    }
+}
+
+// Every compression with a bound on how far it shrinks its data is judged against the file's
+// size, the program's own tiles' ZSTD among them; WebP, which has none, by the size each strip's
+// own header gives.
+TEST(ImageReadersTest, HeaderLiesAreFoundForEveryCompressionTheTilesMayUse)
+{
+    struct LieCase {
+        const char* name;
+        uint16_t compression;
+    };
+    const std::vector<LieCase> cases = {
+        {"ZSTD", COMPRESSION_ZSTD},
+        {"LZMA", COMPRESSION_LZMA},
+        {"WebP", COMPRESSION_WEBP},
+    };
+    for (const LieCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!TIFFIsCODECConfigured(c.compression))
+            continue;
+        // A few bytes of strip claiming 7,000 x 7,000 pixels: damaged, not too large.
+        CImage lying;
+        EXPECT_EQ(LoadBytes(lying, ClaimingTiff(7000, 7000, 8, c.compression, 16)), kImageFailed);
+        EXPECT_EQ(LoadBytes(lying, ClaimingTiff(3000, 3000, 8, c.compression, 16)), kImageFailed);
+        if (c.compression == COMPRESSION_WEBP)
+            continue;  // WebP takes pictures of 3 or 4 samples only
+        // One grey level as far as each compression shrinks it is no lie.
+        TempDir dir;
+        ASSERT_TRUE(WriteFlatTiff(dir / "flat.tif", 4000, 4000, c.compression));
+        CImage flat;
+        EXPECT_EQ(LoadBytes(flat, TempDir::Read(dir / "flat.tif")), kImageOk);
+    }
+    // A WebP strip whose picture is not the strip's size.
+    if (TIFFIsCODECConfigured(COMPRESSION_WEBP)) {
+        TempDir dir;
+        ASSERT_TRUE(WriteRgbTiff(dir / "w.tif", 64, 48, Colour, 3, COMPRESSION_WEBP, 0, 16));
+        std::string bytes = TempDir::Read(dir / "w.tif");
+        CImage good;
+        ASSERT_EQ(LoadBytes(good, bytes), kImageOk);
+        EXPECT_EQ(good.GetHeight(), 48);
+        SetTagValue(bytes, TIFFTAG_IMAGELENGTH, 3000);
+        SetTagValue(bytes, TIFFTAG_ROWSPERSTRIP, 1000);
+        CImage lying;
+        EXPECT_EQ(LoadBytes(lying, bytes), kImageFailed);
+    }
+}
+
+// A 1-bit picture of stripes, CCITT group 4 coded in one strip.
+bool WriteG4Tiff(const std::string& path, uint32_t width, uint32_t height)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (tif == nullptr)
+        return false;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+    std::vector<uint8_t> row((width + 7) / 8);
+    bool ok = true;
+    for (uint32_t y = 0; y < height && ok; ++y) {
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i] = uint8_t((y * 13 + i * 31) & 0xF0);
+        ok = TIFFWriteScanline(tif, row.data(), y, 0) >= 0;
+    }
+    TIFFClose(tif);
+    return ok;
+}
+
+// Element `index` of a one-entry array (SHORT or LONG, held in the entry or at its offset) of a
+// little-endian TIFF's first directory; the directory entry is found by its tag.
+size_t TagElementAt(const std::string& tiff, uint16_t tag, uint32_t index, bool& isShort)
+{
+    const size_t ifd = Get32(tiff, 4);
+    const size_t entries = uint8_t(tiff[ifd]) | (uint8_t(tiff[ifd + 1]) << 8);
+    for (size_t i = 0; i < entries; ++i) {
+        const size_t at = ifd + 2 + 12 * i;
+        if ((uint8_t(tiff[at]) | (uint8_t(tiff[at + 1]) << 8)) != tag)
+            continue;
+        isShort = (uint8_t(tiff[at + 2]) | (uint8_t(tiff[at + 3]) << 8)) == TIFF_SHORT;
+        const size_t width = isShort ? 2 : 4;
+        const size_t count = Get32(tiff, at + 4);
+        const size_t base = count * width <= 4 ? at + 8 : Get32(tiff, at + 8);
+        return base + width * index;
+    }
+    return 0;
+}
+
+// Damage that libtiff only reports, reading the strip all the same, refuses the file: a colour
+// map too short for 8-bit indices (libtiff drops it and calls the picture grey), CCITT data that is
+// no picture, JPEG tiles cut short.
+TEST(ImageReadersTest, DamageThatLibtiffOnlyReportsRefusesTheFile)
+{
+    TempDir dir;
+    std::vector<uint32_t> colours;
+    for (int i = 0; i < 256; ++i)
+        colours.push_back(Rgb(i, 255 - i, 7));
+    ASSERT_TRUE(WritePaletteTiff(dir / "p8.tif", 5, 3, 8, colours, [](int x, int y) { return x + 10 * y; }));
+    const std::string palette = TempDir::Read(dir / "p8.tif");
+    std::string shortMap = palette;
+    SetTagCount(shortMap, TIFFTAG_COLORMAP, 3 * 16);  // 16 colours for 8-bit indices
+
+    ASSERT_TRUE(WriteG4Tiff(dir / "g4.tif", 256, 256));
+    const std::string fax = TempDir::Read(dir / "g4.tif");
+    std::string noise = fax;
+    {
+        bool isShort = false;
+        const size_t offset = Get32(noise, TagElementAt(noise, TIFFTAG_STRIPOFFSETS, 0, isShort));
+        const size_t countAt = TagElementAt(noise, TIFFTAG_STRIPBYTECOUNTS, 0, isShort);
+        const size_t bytes = isShort ? size_t(uint8_t(noise[countAt]) | (uint8_t(noise[countAt + 1]) << 8))
+                                     : size_t(Get32(noise, countAt));
+        uint32_t x = 12345;
+        for (size_t i = 0; i < bytes; ++i) {
+            x = x * 1103515245u + 12345u;
+            noise[offset + i] = char(x >> 16);
+        }
+    }
+
+    Layout jpegTiles;
+    jpegTiles.tiled = true;
+    jpegTiles.compression = COMPRESSION_JPEG;
+    ASSERT_TRUE(WriteLayoutTiff(dir / "j.tif", 48, 32, jpegTiles, Colour));
+    const std::string jpeg = TempDir::Read(dir / "j.tif");
+    std::string cutJpeg = jpeg;
+    {
+        // The last tile's stream ends at half its length.
+        bool isShort = false;
+        const uint32_t last = 3 * 2 - 1;
+        const size_t countAt = TagElementAt(cutJpeg, TIFFTAG_TILEBYTECOUNTS, last, isShort);
+        if (isShort)
+            Put16(cutJpeg, countAt, uint16_t((uint8_t(cutJpeg[countAt]) | (uint8_t(cutJpeg[countAt + 1]) << 8)) / 2));
+        else
+            Put32(cutJpeg, countAt, Get32(cutJpeg, countAt) / 2);
+    }
+
+    struct ReportedCase {
+        const char* name;
+        std::string bytes;
+        uint32_t code;
+    };
+    const std::vector<ReportedCase> cases = {
+        {"8-bit palette, whole colour map", palette, kImageOk},
+        {"8-bit palette, colour map of 16", shortMap, kImageFailed},
+        {"CCITT group 4", fax, kImageOk},
+        {"CCITT group 4 of noise", noise, kImageFailed},
+        {"JPEG tiles", jpeg, kImageOk},
+        {"JPEG tiles, the last one cut short", cutJpeg, kImageFailed},
+    };
+    for (const ReportedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CImage image;
+        EXPECT_EQ(LoadBytes(image, c.bytes), c.code);
+        EXPECT_EQ(image.IsNull(), c.code != kImageOk);
+    }
 }
 
 } // namespace

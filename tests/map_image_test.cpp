@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "FakeShell.h"
@@ -152,7 +153,7 @@ TEST(CImageTest, BrokenFilesFailWithTheirCodeAndPrintNothing)
         {"TIFF signature and garbage", garbage, kImageFailed},
         {"TIFF cut in half", good.substr(0, good.size() / 2), kImageFailed},
         {"TIFF whose strips lie beyond the file", ClaimingTiff(64, 64), kImageFailed},
-        {"TIFF claiming billions of pixels", ClaimingTiff(50000, 50000), kImageOutOfMemory},
+        {"TIFF claiming billions of pixels in a few bytes", ClaimingTiff(50000, 50000), kImageFailed},
         {"BMP signature only", "BM", kImageFailed},
         {"BMP run-length compressed", rle, kImageFailed},
         {"BMP cut in half", shortBmp, kImageFailed},
@@ -167,9 +168,13 @@ TEST(CImageTest, BrokenFilesFailWithTheirCodeAndPrintNothing)
         EXPECT_EQ(code, c.code);
         EXPECT_TRUE(image.IsNull());
     }
+    // A file that cannot be had carries the system's code; a pipe is neither waited on nor read.
     CImage image;
-    EXPECT_EQ(image.Load(dir / "missing.tif"), kImageFailed);
-    EXPECT_EQ(image.Load(dir.path()), kImageFailed);  // a folder
+    EXPECT_EQ(image.Load(dir / "missing.tif"), 0x80070002u);
+    EXPECT_EQ(image.Load(dir.path()), 0x80070015u);  // a folder: EISDIR
+    ASSERT_EQ(::mkfifo((dir / "pipe.tif").c_str(), 0600), 0);
+    EXPECT_EQ(image.Load(dir / "pipe.tif"), kImageFailed);
+    EXPECT_EQ(image.Load(std::string(5000, 'x')), 0x80070024u);  // ENAMETOOLONG
 }
 
 TEST(CImageTest, BmpFilesLoadAtEveryDepthTopRowFirst)

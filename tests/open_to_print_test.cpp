@@ -274,7 +274,7 @@ TEST_F(OpenToPrintTest, AMissingReliefMapIsReportedAndNothingIsWritten)
     OpenToPrint(view);
     ASSERT_EQ(shell.messages.size(), 2u);
     EXPECT_EQ(shell.messages[1].text,
-              "oImage.Load() failed to open " + view.DataFolder + "ReliefMap/ReliefMap.tif with 0x80004005");
+              "oImage.Load() failed to open " + view.DataFolder + "ReliefMap/ReliefMap.tif with 0x80070002");
     EXPECT_EQ(shell.messages[1].caption, "");
     EXPECT_TRUE(shell.opened.empty());
     EXPECT_FALSE(std::filesystem::exists(view.ReliefBitmapPath));

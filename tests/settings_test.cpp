@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "FaultFixture.h"
 #include "TempDir.h"
 #include "platform/Settings.h"
 
@@ -83,4 +86,43 @@ TEST_F(SettingsTest, BadContentAndUnwritableFoldersAreSurvived)
     EXPECT_FALSE(folder.Set("HillList", "Munro"));
     EXPECT_EQ(folder.Get("HillList", ""), "Munro");
     EXPECT_FALSE(Settings("").Set("HillList", "Munro"));
+}
+
+// A line is read only up to its limit: 300 MB in one line (zeros, no line end) costs no more
+// memory than a short line, and the lines around it still count.
+TEST_F(SettingsTest, AHugeLineCostsBoundedMemoryAndTheOtherLinesStillCount)
+{
+    if (!faults::kCanLimitAddressSpace)
+        GTEST_SKIP() << "the address space cannot be limited in this build";
+    const std::string path = dir / "settings.conf";
+    TempDir::Write(path, "HillList=Munro\nBig=");
+    const std::string end = "\nOther=1\n";
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, end.data(), end.size(), off_t(300) << 20), ssize_t(end.size()));  // sparse
+        ::close(fd);
+    }
+    const faults::ChildRun run = faults::RunInChildWithMemoryLimit(
+        [&] {
+            const Settings settings(path);
+            return settings.Get("HillList", "") + " " + settings.Get("Big", "left out") + " " + settings.Get("Other", "");
+        },
+        rlim_t(64) << 20);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.report, "Munro left out 1");
+}
+
+// The limit's edge: a line of exactly the limit is read, one character more is left out, and a
+// carriage return before the line feed does not count.
+TEST_F(SettingsTest, ALineOfTheLimitIsReadAndOneLongerIsLeftOut)
+{
+    const std::string path = dir / "settings.conf";
+    const std::string atLimit = "A=" + std::string(kSettingsLineLimit - 2, 'a');
+    const std::string over = "B=" + std::string(kSettingsLineLimit - 1, 'b');
+    TempDir::Write(path, atLimit + "\r\n" + over + "\n");
+    const Settings settings(path);
+    EXPECT_EQ(settings.Get("A", "").size(), kSettingsLineLimit - 2);
+    EXPECT_EQ(settings.Get("B", "left out"), "left out");
 }

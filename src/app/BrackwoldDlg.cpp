@@ -35,6 +35,7 @@
 #include "map/StartPicture.h"
 #include "platform/Folders.h"
 #include "platform/Text.h"
+#include "platform/qt/QtText.h"
 #include "search/Find.h"
 #include "web/WebLookup.h"
 
@@ -57,11 +58,6 @@ const char* const kButtonStyle =
 int RightEdge(const QWidget* w)
 {
     return w->x() + w->width();
-}
-
-QString ToQt(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 } // namespace
@@ -111,7 +107,7 @@ QWidget* CBrackwoldDlg::Control(int id) const
 void CBrackwoldDlg::CreateControls()
 {
     auto button = [&](int id, const char* caption, int w, int h) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
+        auto* b = new QPushButton(ToQt(caption), this);
         b->setObjectName(QString::number(id));
         b->setFlat(true);
         b->setAutoDefault(false);
@@ -151,7 +147,7 @@ void CBrackwoldDlg::CreateControls()
         {1036, kLicenceText, 56, 11},    {1037, kCreditText, 95, 11},    {1038, kProjectHomePageText, 39, 11},
     };
     for (const TextDef& t : texts) {
-        auto* label = new QLabel(QString::fromUtf8(t.text), this);
+        auto* label = new QLabel(ToQt(t.text), this);
         label->setObjectName(QString::number(t.id));
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         // Our font is not the template's: a text never gets less room than it needs.

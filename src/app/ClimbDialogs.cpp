@@ -12,13 +12,9 @@
 
 #include "lists/HillLists.h"
 #include "platform/Text.h"
+#include "platform/qt/QtText.h"
 
 namespace {
-
-QString ToQt(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QDate ToDate(int32_t date)
 {

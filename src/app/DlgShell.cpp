@@ -22,14 +22,10 @@
 #include "app/FindEdit.h"
 #include "platform/Folders.h"
 #include "platform/RunOpener.h"
+#include "platform/qt/QtText.h"
 #include "web/qt/ONDoubleClick.h"
 
 namespace {
-
-QString ToQt(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Line ends as the logic writes them ("\r\n") become the editor's own.
 QString WithPlainLineEnds(const std::string& text)
@@ -64,7 +60,7 @@ int OpenWithDesktop(const std::string& target)
     // The desktop's opener says at once when it has no program for the page; one still running
     // after the short wait has handed it to a program.
     const std::string argument =
-        url.isLocalFile() ? url.toLocalFile().toStdString() : url.toString(QUrl::FullyEncoded).toStdString();
+        url.isLocalFile() ? FromQt(url.toLocalFile()) : FromQt(url.toString(QUrl::FullyEncoded));
     switch (RunOpener(kDesktopOpener, argument, kOpenerWaitMilliseconds)) {
     case OpenerOutcome::Succeeded:
     case OpenerOutcome::StillRunning:
@@ -161,9 +157,9 @@ void CDlgShell::ShowPicture(const std::string& path, int width, int height)
 
 void CDlgShell::TextsFromControls(std::string& searchText, std::string& infoText)
 {
-    searchText = dlg_.searchBox_->text().toStdString();
+    searchText = FromQt(dlg_.searchBox_->text());
     const QString shown = dlg_.infoBox_->toPlainText();
-    infoText = shown == WithPlainLineEnds(shownInfoText_) ? shownInfoText_ : shown.toStdString();
+    infoText = shown == WithPlainLineEnds(shownInfoText_) ? shownInfoText_ : FromQt(shown);
 }
 
 void CDlgShell::TextsToControls(const std::string& searchText, const std::string& infoText)
@@ -234,7 +230,7 @@ std::string CDlgShell::AskTrackFile()
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return "";
-    return dialog.selectedFiles().first().toStdString();
+    return FromQt(dialog.selectedFiles().first());
 }
 
 bool CDlgShell::ConfirmTrackHills(const std::string& trackName, std::vector<TrackHillRow>& rows, int32_t date)

@@ -16,15 +16,11 @@
 #include "platform/Folders.h"
 #include "platform/SafeFiles.h"
 #include "platform/Text.h"
+#include "platform/qt/QtText.h"
 
 namespace {
 
 constexpr int kListRole = Qt::UserRole + 1;
-
-QString ToQt(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // A cell shown as text that sorts by a number.
 class NumberItem : public QTableWidgetItem {
@@ -166,11 +162,11 @@ bool CHillListsDlg::Export(const QString& format)
     const char* suffix = filter == ClimbFilter::Climbed ? " climbed" : filter == ClimbFilter::Unclimbed ? " to climb" : "";
     const std::string downloads = ProfileFolder().empty() ? std::string(".") : ProfileFolder() + "/Downloads";
     const QString suggested =
-        ToQt(downloads + "/" + HillListName(list) + suffix + "." + format.toStdString());
+        ToQt(downloads + "/" + HillListName(list) + suffix + "." + FromQt(format));
     const QString path = AskForFile(suggested, format == "gpx" ? "GPX files (*.gpx)" : "CSV files (*.csv)");
     if (path.isEmpty())
         return false;
-    const std::string target = path.toStdString();
+    const std::string target = FromQt(path);
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) {
         const auto answer = QMessageBox::question(this, "Export hills",

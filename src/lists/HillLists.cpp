@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "grid/Osgb.h"
 #include "platform/Text.h"
@@ -54,25 +55,33 @@ void AppendCsvField(std::string& out, const std::string& field)
     out += '"';
 }
 
-// Text for XML character data and attribute values: the five special characters escaped, bytes
-// above 127 taken as Latin-1 and written in UTF-8, control characters left out.
+// Text for XML character data and attribute values: the five special characters escaped, UTF-8
+// copied as it is, control characters left out, and each byte that is not UTF-8 (and the two
+// code points XML forbids, U+FFFE and U+FFFF) written as U+FFFD, so the file stays well-formed.
 void AppendXml(std::string& out, const std::string& text)
 {
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
+    const std::string_view all(text);
+    for (size_t at = 0; at < all.size();) {
+        const size_t length = Utf8SequenceLength(all.substr(at));
+        const std::string_view sequence = all.substr(at, length);
+        at += length == 0 ? 1 : length;
+        if (length == 0 || sequence == "\xEF\xBF\xBE" || sequence == "\xEF\xBF\xBF") {
+            out += "\xEF\xBF\xBD";
+            continue;
+        }
+        if (length > 1) {
+            out += sequence;
+            continue;
+        }
+        switch (const char c = sequence[0]) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
         case '\'': out += "&apos;"; break;
         default:
-            if (c >= 0x80) {
-                out += static_cast<char>(0xC0 | (c >> 6));
-                out += static_cast<char>(0x80 | (c & 0x3F));
-            } else if (c >= 0x20 || c == '\t') {
-                out += ch;
-            }
+            if (static_cast<unsigned char>(c) >= 0x20 || c == '\t')
+                out += c;
         }
     }
 }

@@ -3,19 +3,34 @@
 #include "log/ClimbingLog.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <new>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "data/HillTable.h"
 #include "platform/Folders.h"
+#include "platform/PlainFiles.h"
 
 namespace {
 
+// Appends n characters to text, keeping at most the first kClimbingLogKeptStart and the last
+// kClimbingLogKeptEnd to 2 x kClimbingLogKeptEnd characters of a longer text: its middle is
+// dropped. The hill number lies at a record's start and the date at its end, so a huge line or
+// record costs bounded memory and still reads as a short one would.
+void AppendKeepingEnds(std::string& text, const char* p, size_t n)
+{
+    text.append(p, n);
+    if (text.size() > kClimbingLogKeptStart + 2 * kClimbingLogKeptEnd)
+        text.erase(kClimbingLogKeptStart, text.size() - kClimbingLogKeptStart - kClimbingLogKeptEnd);
+}
+
 // Reads a file line by line: a line ends at a line feed, and a carriage return right before the
-// line feed is not part of it. Reads in large blocks, so a line of any length costs linear time.
+// line feed is not part of it. Reads in large blocks, so a line of any length costs linear time;
+// of a very long line only the ends are kept (AppendKeepingEnds).
 class LineReader {
 public:
     explicit LineReader(std::FILE* file) : file_(file) {}
@@ -32,12 +47,12 @@ public:
             const char* start = buffer_ + pos_;
             const void* lf = std::memchr(start, '\n', size_ - pos_);
             if (lf == nullptr) {
-                line.append(start, size_ - pos_);
+                AppendKeepingEnds(line, start, size_ - pos_);
                 pos_ = size_;
                 continue;
             }
             const size_t length = static_cast<size_t>(static_cast<const char*>(lf) - start);
-            line.append(start, length);
+            AppendKeepingEnds(line, start, length);
             pos_ += length + 1;
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
@@ -58,6 +73,15 @@ private:
     size_t pos_ = 0;
     size_t size_ = 0;
 };
+
+// Whether the header line shows the file to be UTF-16 text: a byte order mark, or the zero bytes
+// that UTF-16 puts beside every letter of the 8-bit character set.
+bool LooksLikeUtf16(const std::string& header)
+{
+    if (header.size() >= 2 && ((header[0] == '\xFF' && header[1] == '\xFE') || (header[0] == '\xFE' && header[1] == '\xFF')))
+        return true;
+    return header.find('\0') != std::string::npos;
+}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -190,23 +214,41 @@ void ParseClimbingLogRecord(const std::string& record, std::vector<int32_t>& dat
     dates[static_cast<size_t>(hill)] = AtoiOfEight(cleaned, kept);
 }
 
-int ReadClimbingLogFile(const std::string& path, std::vector<int32_t>& dates)
+int ReadClimbingLogFile(const std::string& path, std::vector<int32_t>& dates, LogFileProblem* problem)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
+    LogFileProblem ignored;
+    LogFileProblem& why = problem != nullptr ? *problem : ignored;
+    why = {};
+    // Only a plain file is read: a pipe would wait for a writer for ever, and a device such as
+    // /dev/zero would never end.
+    const int fd = OpenPlainFileForReading(path, why.error);
+    if (fd < 0) {
+        why.kind = why.error == 0 || why.error == EISDIR ? LogFileProblem::NotPlainFile : LogFileProblem::NotOpened;
         return 0;
+    }
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (file == nullptr) {
+        why.kind = LogFileProblem::NotOpened;
+        why.error = errno;
+        ::close(fd);
+        return 0;
+    }
     int count = 0;
     {
         LineReader reader(file);
         std::string record;
         std::string next;
-        if (reader.Next(record)) { // the header line, never parsed
+        if (!reader.Next(record)) { // the header line, never parsed
+            why.kind = LogFileProblem::Empty;
+        } else if (LooksLikeUtf16(record)) {
+            why.kind = LogFileProblem::Utf16;
+        } else {
             while (reader.Next(record)) {
                 if (record.size() < 2)
                     continue;
                 // A record ends with "#" and one more character; until then it runs on over lines.
                 while (record[record.size() - 2] != '#' && reader.Next(next))
-                    record += next;
+                    AppendKeepingEnds(record, next.data(), next.size());
                 if (IsDigit(record[0])) {
                     ParseClimbingLogRecord(record, dates);
                     ++count;

@@ -11,6 +11,7 @@
 
 #include "map/CImagePixels.h"
 #include "map/ImageDecoders.h"
+#include "platform/PlainFiles.h"
 #include "platform/Resources.h"
 
 namespace {
@@ -95,12 +96,15 @@ void CImage::Destroy()
 uint32_t CImage::Load(const std::string& path)
 {
     Destroy();
-    // Not blocking: a pipe in place of the file must fail the load, not wait for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    // A pipe in place of the file fails the load instead of waiting for a writer. A file that
+    // cannot be had gives the system's code (a missing file 0x80070002), so that the message
+    // says why.
+    int error = 0;
+    const int fd = OpenPlainFileForReading(path, error);
     if (fd < 0)
-        return kImageFailed;
+        return ImageCodeFromSystem(error);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
         ::close(fd);
         return kImageFailed;
     }

@@ -13,6 +13,13 @@ constexpr uint32_t kImageOk = 0;
 constexpr uint32_t kImageFailed = 0x80004005u;       // not opened, not decoded, or not supported
 constexpr uint32_t kImageOutOfMemory = 0x8007000Eu;  // memory could not be had
 
+// The result for a file that could not be opened: the system's code carried in the low 16 bits
+// of 0x80070000 (a missing file gives 0x80070002), or kImageFailed when there is no code.
+constexpr uint32_t ImageCodeFromSystem(int error)
+{
+    return error > 0 ? 0x80070000u | (uint32_t(error) & 0xFFFFu) : kImageFailed;
+}
+
 class CImage {
 public:
     CImage() = default;
@@ -23,6 +30,8 @@ public:
 
     // Reads a TIFF or BMP file. The picture then has 1, 4, 8, 16, 24 or 32 bits per pixel, with its
     // colour table at 8 bits or fewer. Never crashes on a corrupt, truncated or unsupported file.
+    // A file that cannot be opened gives ImageCodeFromSystem of the system's code; one that is no
+    // plain file, or cannot be decoded, kImageFailed; a picture too large, kImageOutOfMemory.
     uint32_t Load(const std::string& path);
     // The same from bytes in memory (a TIFF or BMP file image).
     uint32_t LoadFromMemory(const unsigned char* data, std::size_t size);

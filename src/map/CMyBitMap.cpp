@@ -2,6 +2,7 @@
 #include "map/CMyBitMap.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <new>
@@ -55,8 +56,9 @@ bool WriteFully(int fd, const uint8_t* buffer, int64_t count)
 }
 
 // Why pixel stores cannot use the bitmap whose file image (size bytes, file header included) is
-// given; empty when they can.
-std::string PixelStoreRefusal(const uint8_t* image, int64_t size)
+// given; empty when they can. fileBytes is the length of the file itself, which may hold more
+// than its size field says.
+std::string PixelStoreRefusal(const uint8_t* image, int64_t size, int64_t fileBytes)
 {
     auto read32 = [image](int at) {
         return image[at] | (image[at + 1] << 8) | (image[at + 2] << 16) | (uint32_t(image[at + 3]) << 24);
@@ -64,34 +66,46 @@ std::string PixelStoreRefusal(const uint8_t* image, int64_t size)
     const int64_t infoSize = read32(14);
     if (infoSize == kCoreHeaderSize)
         return "it has the old 12-byte information header, which pixel stores cannot read";
-    if (infoSize < kInfoHeaderSize)
+    // The Windows headers (40, 52, 56, 108 and 124 bytes) and OS/2's second one (16 or 64 bytes).
+    const bool os2 = infoSize == 16 || infoSize == 64;
+    if (!os2 && infoSize != 40 && infoSize != 52 && infoSize != 56 && infoSize != 108 && infoSize != 124)
         return FormatText("its information header size of %lld bytes is not that of any bitmap", (long long)infoSize);
     if (kFileHeaderSize + infoSize > size)
         return "its information header does not fit in the file";
+    if (infoSize == 16)
+        return "it has the short 16-byte OS/2 information header, which pixel stores cannot read";
 
     const int32_t w = static_cast<int32_t>(read32(18));
     const int32_t h = static_cast<int32_t>(read32(22));
     const int64_t bits = image[28] | (image[29] << 8);
     const uint32_t compression = read32(30);
     const int64_t offset = read32(10);
-    if (compression != 0 && compression != 3)  // uncompressed, or uncompressed with colour masks
+    // Uncompressed, or uncompressed with colour masks (three, or four with alpha). OS/2's header
+    // gives 3 and 4 to Huffman and run-length coding.
+    constexpr uint32_t kBitFields = 3, kAlphaBitFields = 6;
+    const bool masked = !os2 && (compression == kBitFields || compression == kAlphaBitFields);
+    if (compression != 0 && !masked)
         return "its pixel data is compressed";
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
         return FormatText("it has %lld bits per pixel; pixels can be stored only at 1, 4, 8, 24 or 32",
                           (long long)bits);
-    if (compression == 3) {
+    if (masked) {
         // Pixel stores write blue, green and red bytes: the masks must say the same.
         if (bits != 32 || kFileHeaderSize + 40 + 12 > size || read32(54) != 0xFF0000 || read32(58) != 0xFF00 ||
             read32(62) != 0xFF)
             return "its colour masks are not blue, green and red bytes";
     }
-    if (w <= 0 || h == 0 || w > 1000000 || h > 1000000 || h < -1000000)
+    if (w <= 0 || h == 0 || h == INT32_MIN)
         return "its width or height is not a picture size";
     if (h < 0)
         return "its rows are stored from the top down, and pixels can be stored only in bottom-up rows";
+    // Compared by division, so that no claimed size can overflow.
     const int64_t rowLength = ((bits * w + 7) / 8 + 3) / 4 * 4;
-    if (offset < kFileHeaderSize + infoSize || offset + rowLength * h > size)
+    auto rowsFit = [&](int64_t end) { return offset <= end && h <= (end - offset) / rowLength; };
+    if (offset < kFileHeaderSize + infoSize || !rowsFit(fileBytes))
         return "its pixel rows lie outside the file";
+    if (!rowsFit(size))
+        return FormatText("the size in its header, %lld bytes, ends before its pixel rows do", (long long)size);
     return "";
 }
 
@@ -128,13 +142,18 @@ void CMyBitMap::LoadFromFile(const std::string& path)
         Message(FormatText("::ReadFile failed to on %s with 0x%x", path.c_str(), errno), kLoadCaption);
     } else if (headerRead < kFileHeaderSize || ::fstat(fd, &st) != 0) {
         refusal = "the file is shorter than a bitmap's headers";
+    } else if (fileHeader[0] == 'B' && fileHeader[1] == 'A') {
+        refusal = "it is an OS/2 bitmap array, which holds bitmaps rather than being one";
+    } else if (fileHeader[0] != 'B' || fileHeader[1] != 'M') {
+        refusal = "it does not begin with \"BM\", the mark of a bitmap file";
     } else {
         headerView_ = fileHeader;
         const int64_t fileSize = Read32(headerView_ + 2);
         if (fileSize < kFileHeaderSize + kCoreHeaderSize) {
             refusal = "the size in its header is smaller than the headers";
         } else if (fileSize > static_cast<int64_t>(st.st_size)) {
-            refusal = "the size in its header is larger than the file";
+            refusal = FormatText("the file is shorter than the size in its header: %lld bytes of %lld",
+                                 (long long)st.st_size, (long long)fileSize);
         } else {
             image_.reset(new (std::nothrow) uint8_t[static_cast<size_t>(fileSize)]());
             if (!image_) {
@@ -159,7 +178,7 @@ void CMyBitMap::LoadFromFile(const std::string& path)
     // The numbers that pixel stores rely on must describe an uncompressed, bottom-up picture at a
     // depth that PutPixel writes, lying inside the file.
     if (refusal.empty() && image_)
-        refusal = PixelStoreRefusal(image_.get(), static_cast<int64_t>(size_));
+        refusal = PixelStoreRefusal(image_.get(), static_cast<int64_t>(size_), static_cast<int64_t>(st.st_size));
     if (!refusal.empty()) {
         image_.reset();
         size_ = 0;

@@ -98,11 +98,14 @@ uint32_t ImageDecoder::DecodeBmp(CImage& image, const unsigned char* d, std::siz
 
     const bool bottomUp = height > 0;
     const int64_t rows = bottomUp ? height : -height;
+    if (width <= 0 || rows <= 0 || bits <= 0)
+        return kImageFailed;
+    // Damage first, whatever size is claimed: the rows must lie in the file. Then the size.
+    const int64_t rowBytes = (width * bits + 31) / 32 * 4;
+    if (offset < 14 + 12 || offset > size || rows > (size - offset) / rowBytes)
+        return kImageFailed;
     if (const uint32_t checked = CheckPictureSize(width, rows); checked != kImageOk)
         return checked;
-    const int64_t rowBytes = (width * bits + 31) / 32 * 4;
-    if (offset < 14 + 12 || offset + rowBytes * rows > size)
-        return kImageFailed;
     const unsigned char* pixels = d + offset;
 
     // Rows copied whole from the file need no zeroing; converted rows leave their padding zero.

@@ -22,10 +22,11 @@ struct ImageDecoder {
 // corrupt header cannot make the program claim gigabytes.
 constexpr int64_t kMaxImageBytes = int64_t(1) << 30;
 
-// The most pixels a picture may have. The largest the program uses is the start picture of
-// 4000 x 4000; a header claiming more than two and a half times that is refused before anything
-// is allocated, as a memory failure.
-constexpr int64_t kMaxImagePixels = 40000000;
+// The most pixels a picture may have: those of the largest picture the program reads, the start
+// picture of 4000 x 4000 (tiles are 400 x 400, the relief map 1622 x 2950). A header claiming more
+// is refused before anything is allocated, as a memory failure: a small file must not cost
+// hundreds of megabytes.
+constexpr int64_t kMaxImagePixels = int64_t(4000) * 4000;
 
 // Whether a picture's claimed size may be decoded, judged before anything is allocated:
 // kImageFailed for a size that is no picture (zero or negative), kImageOutOfMemory for more

@@ -1,9 +1,12 @@
 // TIFF reading through libtiff, from a file image in memory. Palette and grey pictures at 1, 4 and
 // 8 bits keep their depth and colour table; 8-bit RGB becomes 24 bits and RGB with a fourth sample
 // 32 bits; anything else libtiff can decode comes through its RGBA reader as 32 bits. libtiff's
-// warnings and errors are kept quiet: a failure is reported by the result code alone.
+// warnings and errors are kept quiet: a failure is reported by the result code alone. Damage libtiff
+// only reports (an error, or a warning about the pixel data) refuses the file.
 #include <cstdarg>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <vector>
 #include <tiffio.h>
@@ -17,22 +20,43 @@ namespace {
 // report through the process-wide handlers; those are dropped while this thread decodes and
 // passed on to the previous handlers otherwise, so other users of libtiff keep their messages.
 thread_local int t_decoding = 0;
+// Errors and warnings libtiff reported while this thread decodes. Some damage (a cut JPEG tile,
+// CCITT data that is no picture) is only reported, the strip still counting as read: any error
+// refuses the file, and so does any warning once the directory has been read, since from then on
+// warnings come from the codecs about the pixel data itself (a JPEG stream that ends early, a
+// fax line of the wrong length).
+thread_local int t_errors = 0;
+thread_local int t_warnings = 0;
 TIFFErrorHandler g_previousError = nullptr;
 TIFFErrorHandler g_previousWarning = nullptr;
 
 void QuietError(const char* module, const char* format, va_list args)
 {
-    if (t_decoding == 0 && g_previousError != nullptr)
+    if (t_decoding != 0)
+        ++t_errors;
+    else if (g_previousError != nullptr)
         g_previousError(module, format, args);
 }
 
 void QuietWarning(const char* module, const char* format, va_list args)
 {
-    if (t_decoding == 0 && g_previousWarning != nullptr)
+    if (t_decoding != 0)
+        ++t_warnings;
+    else if (g_previousWarning != nullptr)
         g_previousWarning(module, format, args);
 }
 
-int SwallowMessage(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int CountError(TIFF*, void*, const char*, const char*, va_list)
+{
+    ++t_errors;
+    return 1;
+}
+
+int CountWarning(TIFF*, void*, const char*, const char*, va_list)
+{
+    ++t_warnings;
+    return 1;
+}
 
 void InstallQuietHandlers()
 {
@@ -44,7 +68,12 @@ void InstallQuietHandlers()
 }
 
 struct DecodingScope {
-    DecodingScope() { ++t_decoding; }
+    DecodingScope()
+    {
+        ++t_decoding;
+        t_errors = 0;
+        t_warnings = 0;
+    }
     ~DecodingScope() { --t_decoding; }
 };
 
@@ -153,7 +182,9 @@ uint32_t DecodeThroughRgba(CImage& image, TIFF* tif, uint32_t width, uint32_t he
         return kImageFailed;
     if (int64_t(width) * height * 4 > kMaxImageBytes)
         return kImageOutOfMemory;
-    if (!ImageDecoder::Allocate(image, int(width), int(height), 32, false, true))
+    // Not zeroed: the reader fills every pixel of a picture it reads whole, and a damaged one is
+    // refused, so no page is touched before its strip has decoded.
+    if (!ImageDecoder::Allocate(image, int(width), int(height), 32, false, false))
         return kImageOutOfMemory;
     // Rows of 32-bit pixels have no padding, so the picture is one raster of width x height words.
     // A strip or tile that fails to decode fails the whole picture, as a row that fails does.
@@ -219,6 +250,8 @@ bool PlausibleForFile(uint32_t width, uint32_t height, uint16_t bits, uint16_t s
     case COMPRESSION_LZW: return decoded <= 1400 * file;      // codes up to 12 bits, table cleared when full
     case COMPRESSION_JPEG:
     case COMPRESSION_OJPEG: return decoded <= 1000 * file;    // a few bits per flat block of 64 pixels
+    case COMPRESSION_ZSTD: return decoded <= 33000 * file;    // a block of 128 KiB repeating one byte in 4 bytes
+    case COMPRESSION_LZMA: return decoded <= 8000 * file;     // a 273-byte repeat costs a third of a bit at best
     case COMPRESSION_CCITTRLE:
     case COMPRESSION_CCITTRLEW:
     case COMPRESSION_CCITTFAX3:
@@ -227,25 +260,150 @@ bool PlausibleForFile(uint32_t width, uint32_t height, uint16_t bits, uint16_t s
     }
 }
 
-uint32_t DecodeOpen(CImage& image, TIFF* tif, std::size_t fileBytes)
+uint32_t Little32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+
+// The width and height a WebP file image says it holds; false when it is no WebP file image.
+bool WebpSize(const unsigned char* p, uint64_t bytes, uint32_t& width, uint32_t& height)
 {
+    if (bytes < 30 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WEBP", 4) != 0)
+        return false;
+    const unsigned char* chunk = p + 12;
+    const unsigned char* body = p + 20;
+    if (std::memcmp(chunk, "VP8L", 4) == 0 && body[0] == 0x2F) {  // lossless: 14 bits each, minus one
+        const uint32_t v = Little32(body + 1);
+        width = (v & 0x3FFF) + 1;
+        height = ((v >> 14) & 0x3FFF) + 1;
+        return true;
+    }
+    if (std::memcmp(chunk, "VP8 ", 4) == 0 && body[3] == 0x9D && body[4] == 0x01 && body[5] == 0x2A) {  // lossy
+        width = (body[6] | (body[7] << 8)) & 0x3FFF;
+        height = (body[8] | (body[9] << 8)) & 0x3FFF;
+        return true;
+    }
+    if (std::memcmp(chunk, "VP8X", 4) == 0) {  // extended: the canvas, 24 bits each, minus one
+        width = (body[4] | (body[5] << 8) | (uint32_t(body[6]) << 16)) + 1;
+        height = (body[7] | (body[8] << 8) | (uint32_t(body[9]) << 16)) + 1;
+        return true;
+    }
+    return false;
+}
+
+// WebP shrinks a flat picture of any size to a few bytes, so no ratio bounds it; instead every
+// strip or tile must be a WebP file image lying in the file whose size is that of its piece of the
+// picture, as the decoder will demand.
+bool WebpPiecesFit(TIFF* tif, uint32_t width, uint32_t height, const unsigned char* data, std::size_t fileBytes)
+{
+    const bool tiled = TIFFIsTiled(tif) != 0;
+    const uint32_t pieces = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    if (pieces == 0 || uint64_t(pieces) * 30 > fileBytes)  // each one is at least a WebP header
+        return false;
+    uint32_t pieceWidth = width, pieceHeight = 0, rowsPerStrip = height;
+    if (tiled) {
+        if (!TIFFGetField(tif, TIFFTAG_TILEWIDTH, &pieceWidth) || !TIFFGetField(tif, TIFFTAG_TILELENGTH, &pieceHeight))
+            return false;
+    } else {
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+        if (rowsPerStrip == 0)
+            return false;
+    }
+    for (uint32_t i = 0; i < pieces; ++i) {
+        int error = 0;
+        const uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &error);
+        const uint64_t bytes = TIFFGetStrileByteCountWithErr(tif, i, &error);
+        if (error != 0 || offset > fileBytes || bytes > fileBytes - offset)
+            return false;
+        if (!tiled) {
+            const uint64_t first = uint64_t(i % ((height + rowsPerStrip - 1) / rowsPerStrip)) * rowsPerStrip;
+            pieceHeight = uint32_t(std::min<uint64_t>(rowsPerStrip, height - first));
+        }
+        uint32_t w = 0, h = 0;
+        if (!WebpSize(data + offset, bytes, w, h) || w != pieceWidth || h != pieceHeight)
+            return false;
+    }
+    return true;
+}
+
+// The photometric value stored in the current directory itself, before libtiff's own corrections;
+// false when the directory holds none or cannot be read.
+bool StoredPhotometric(TIFF* tif, const unsigned char* data, std::size_t size, uint16_t& value)
+{
+    const bool little = data[0] == 'I';
+    const bool big = (little ? data[2] : data[3]) == 43;  // BigTIFF
+    auto number = [&](uint64_t at, int bytes) {
+        uint64_t v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v |= uint64_t(data[at + uint64_t(little ? i : bytes - 1 - i)]) << (8 * i);
+        return v;
+    };
+    const uint64_t directory = TIFFCurrentDirOffset(tif);
+    const int countBytes = big ? 8 : 2, entryBytes = big ? 20 : 12;
+    if (directory > size || size - directory < uint64_t(countBytes))
+        return false;
+    const uint64_t entries = number(directory, countBytes);
+    const uint64_t first = directory + uint64_t(countBytes);
+    if (entries > (size - first) / uint64_t(entryBytes))
+        return false;
+    for (uint64_t i = 0; i < entries; ++i) {
+        const uint64_t at = first + i * uint64_t(entryBytes);
+        if (number(at, 2) != TIFFTAG_PHOTOMETRIC)
+            continue;
+        const uint64_t type = number(at + 2, 2);
+        const uint64_t valueAt = at + (big ? 12 : 8);
+        if (type == TIFF_SHORT)
+            value = uint16_t(number(valueAt, 2));
+        else if (type == TIFF_LONG)
+            value = uint16_t(std::min<uint64_t>(number(valueAt, 4), 0xFFFF));
+        else
+            return false;
+        return true;
+    }
+    return false;
+}
+
+// What the first directory says of the picture.
+struct TiffHeader {
     uint32_t width = 0, height = 0;
-    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height))
-        return kImageFailed;
-    if (const uint32_t size = CheckPictureSize(width, height); size != kImageOk)
-        return size;
     uint16_t bits = 1, samples = 1, planar = PLANARCONFIG_CONTIG, orientation = ORIENTATION_TOPLEFT;
     uint16_t photometric = 0, compression = COMPRESSION_NONE;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-    const bool havePhotometric = TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) != 0;
-    // A header claiming far more pixels than the file could hold is damaged: refused before
-    // anything is allocated.
-    if (!PlausibleForFile(width, height, bits, samples, compression, fileBytes))
+    bool havePhotometric = false;
+};
+
+// Whether the header is damaged: a size the file cannot back (refused before anything is
+// allocated), or a palette picture whose colour map libtiff had to drop as too short for its
+// indices, which would otherwise be shown as the grey levels of its indices.
+bool HeaderIsDamaged(TIFF* tif, const TiffHeader& h, const unsigned char* data, std::size_t fileBytes)
+{
+    if (!PlausibleForFile(h.width, h.height, h.bits, h.samples, h.compression, fileBytes))
+        return true;
+    if (h.compression == COMPRESSION_WEBP && !WebpPiecesFit(tif, h.width, h.height, data, fileBytes))
+        return true;
+    uint16_t stored = 0;
+    return StoredPhotometric(tif, data, fileBytes, stored) && stored == PHOTOMETRIC_PALETTE &&
+           (!h.havePhotometric || h.photometric != PHOTOMETRIC_PALETTE);
+}
+
+uint32_t DecodeOpen(CImage& image, TIFF* tif, const unsigned char* data, std::size_t fileBytes)
+{
+    TiffHeader h;
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &h.width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h.height) ||
+        h.width == 0 || h.height == 0)
         return kImageFailed;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &h.bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &h.samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &h.planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &h.orientation);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &h.compression);
+    h.havePhotometric = TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &h.photometric) != 0;
+    // Damage is judged before size, so that a damaged file is reported as damaged whatever size
+    // it claims.
+    if (HeaderIsDamaged(tif, h, data, fileBytes))
+        return kImageFailed;
+    if (const uint32_t size = CheckPictureSize(h.width, h.height); size != kImageOk)
+        return size;
+    const uint32_t width = h.width, height = h.height;
+    const uint16_t bits = h.bits, samples = h.samples, planar = h.planar, orientation = h.orientation;
+    const uint16_t photometric = h.photometric;
+    const bool havePhotometric = h.havePhotometric;
 
     // Which depth the rows can be read straight into; 0: through the RGBA reader.
     int depth = 0;
@@ -309,14 +467,16 @@ uint32_t ImageDecoder::DecodeTiff(CImage& image, const unsigned char* data, std:
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (options == nullptr)
         return kImageOutOfMemory;
-    TIFFOpenOptionsSetErrorHandlerExtR(options, SwallowMessage, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, SwallowMessage, nullptr);
+    TIFFOpenOptionsSetErrorHandlerExtR(options, CountError, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, CountWarning, nullptr);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, 256 * 1024 * 1024);
     std::unique_ptr<TIFF, TiffCloser> tif(TIFFClientOpenExt("image", "r", &stream, StreamRead, StreamWrite,
                                                             StreamSeek, StreamClose, StreamSize, StreamMap,
                                                             StreamUnmap, options));
     TIFFOpenOptionsFree(options);
-    if (!tif)
+    if (!tif || t_errors != 0)
         return kImageFailed;
-    return DecodeOpen(image, tif.get(), size);
+    const int directoryWarnings = t_warnings;  // unknown tags and the like: no harm to the pixels
+    const uint32_t result = DecodeOpen(image, tif.get(), data, size);
+    return result == kImageOk && (t_errors != 0 || t_warnings != directoryWarnings) ? kImageFailed : result;
 }

@@ -113,6 +113,7 @@ void MapView::ComposeTileMap(const std::string& letters, int eastDigit, int nort
         mapBitmap.CreateBlank(MapWidth, MapHeight, BackgroundColour);
 
     // Paint column by column from the west, each column from the bottom up; later tiles win.
+    tilesNotLoaded = 0;
     for (int c = 0; c < tilesAcross; ++c) {
         for (int r = 0; r < tilesDown; ++r) {
             const TileCell& cell = TileLayout[static_cast<size_t>(r * tilesAcross + c)];
@@ -127,6 +128,11 @@ void MapView::ComposeTileMap(const std::string& letters, int eastDigit, int nort
             if (result != kImageOk) {
                 shell_.MessageBox(FormatText("oImage.Load() failed to open %s with 0x%x", path.c_str(), result), "",
                                   MessageButtons::Ok, true);
+                // Left as it was, the cell would show the ground of another place (the square that
+                // lay there on the previous map, or a piece of the start picture) under the hover
+                // of this one: it shows no ground instead.
+                ++tilesNotLoaded;
+                PaintEmptyCell(kTileSize * c, kTileSize * r);
                 continue;
             }
             PaintTile(tile, kTileSize * c, kTileSize * r);

@@ -50,6 +50,7 @@ public:
     int DragStartY = -1;
     TrackLayer trackLayer;               // the walk drawn over the tiles, under the hills; empty when none
     HillLayer hillLayer;                 // the hills drawn over the tiles at the end of each composition
+    int tilesNotLoaded = 0;              // tiles of the last composition that could not be loaded
 
     // Sets the folders and the three file paths from TempFolder.
     void SetFolders(const std::string& dataFolder, const std::string& tempFolder);

@@ -1,11 +1,15 @@
 // Reading and writing the program's own settings file.
 #include "platform/Settings.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
+#include <unistd.h>
 
+#include "platform/PlainFiles.h"
 #include "platform/SafeFiles.h"
 
 std::string Settings::DefaultPath()
@@ -28,20 +32,51 @@ void Settings::Load()
     values_.clear();
     if (path_.empty())
         return;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path_, ec))
+    int error = 0;
+    const int fd = OpenPlainFileForReading(path_, error);
+    if (fd < 0)
         return;
-    std::ifstream in(path_, std::ios::binary);
-    std::string line;
     // A line without "=", or one too long to be ours, is left out; the last of a repeated key wins.
-    while (std::getline(in, line)) {
+    // A line is kept only up to its limit while the rest of it is skipped, so that a huge line
+    // costs no more memory than a short one.
+    std::string line;
+    bool tooLong = false;
+    auto take = [&] {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        if (line.size() > kSettingsLineLimit)
+            tooLong = true;
         const size_t equals = line.find('=');
-        if (equals == std::string::npos || equals == 0 || line.size() > 4096)
+        if (!tooLong && equals != std::string::npos && equals != 0)
+            values_[line.substr(0, equals)] = line.substr(equals + 1);
+        line.clear();
+        tooLong = false;
+    };
+    char buffer[1 << 14];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
             continue;
-        values_[line.substr(0, equals)] = line.substr(equals + 1);
+        if (got <= 0)
+            break;
+        for (const char* p = buffer; p < buffer + got;) {
+            const char* end = static_cast<const char*>(std::memchr(p, '\n', size_t(buffer + got - p)));
+            const char* stop = end != nullptr ? end : buffer + got;
+            // One character beyond the limit is room for the carriage return before a line feed.
+            const size_t room = kSettingsLineLimit + 1 - std::min(line.size(), kSettingsLineLimit + 1);
+            const size_t length = size_t(stop - p);
+            line.append(p, std::min(length, room));
+            if (length > room)
+                tooLong = true;
+            if (end == nullptr)
+                break;
+            take();
+            p = end + 1;
+        }
     }
+    if (!line.empty() || tooLong)
+        take();
+    ::close(fd);
 }
 
 std::string Settings::Get(const std::string& key, const std::string& fallback) const

@@ -1,8 +1,12 @@
 // The program's own settings (so far the hill list shown on the map), kept as "key=value" lines in
 // brackwold/settings.conf of the XDG config folder. The last-used file is not one of them.
 #pragma once
+#include <cstddef>
 #include <map>
 #include <string>
+
+// The longest line the settings file may hold (key, "=" and value); longer lines are left out.
+constexpr size_t kSettingsLineLimit = 4096;
 
 class Settings {
 public:

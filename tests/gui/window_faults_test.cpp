@@ -196,7 +196,7 @@ private slots:
         QVERIFY(Start());
         QCOMPARE(recorder_->Count("oImage.Load() failed to open " + tiles + "NN_100_600.tif with 0x80004005"), 1);
         if (dlg_->view().MapHeight > 400)
-            QCOMPARE(recorder_->Count("oImage.Load() failed to open " + tiles + "NN_100_700.tif with 0x80004005"), 1);
+            QCOMPARE(recorder_->Count("oImage.Load() failed to open " + tiles + "NN_100_700.tif with 0x80070015"), 1);
         const QImage shown = dlg_->findChild<QLabel*>("1014")->pixmap().toImage();
         QCOMPARE(QColor(shown.pixel(405, dlg_->view().MapHeight - 1)), QColor(200, 30, 40));
         ExpectWindowStillWorks("NN 2 6");

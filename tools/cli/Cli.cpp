@@ -2,6 +2,7 @@
 #include "Cli.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -64,6 +65,21 @@ bool ParseCliInteger(const std::string& text, long low, long high, long& value)
     return true;
 }
 
+std::string CliLogProblemText(const std::string& path, const LogFileProblem& problem)
+{
+    switch (problem.kind) {
+    case LogFileProblem::NotOpened: return "cannot open " + path + ": " + std::strerror(problem.error);
+    case LogFileProblem::NotPlainFile:
+        return "cannot read " + path +
+               (problem.error == EISDIR ? ": it is a folder, not a file" : ": it is not a plain file (a pipe or a device)");
+    case LogFileProblem::Utf16:
+        return path + " is UTF-16 text, which the climbing log cannot be; save it as UTF-8 (or plain) text";
+    case LogFileProblem::None:
+    case LogFileProblem::Empty: break;
+    }
+    return "";
+}
+
 std::unique_ptr<std::vector<int32_t>> LoadCliClimbingLog(const std::string* file)
 {
     if (file == nullptr) {
@@ -81,12 +97,11 @@ std::unique_ptr<std::vector<int32_t>> LoadCliClimbingLog(const std::string* file
         return MergeClimbedDates(view.ClimbedDates.get(), own);
     }
     auto dates = std::make_unique<std::vector<int32_t>>(static_cast<size_t>(LargestHillNumber()) + 1, 0);
-    if (std::FILE* probe = std::fopen(file->c_str(), "rb"))
-        std::fclose(probe);
-    else
-        std::fprintf(stderr, "brackwold-cli: cannot read the climbing log %s; no hill counts as climbed\n",
-                     file->c_str());
-    ReadClimbingLogFile(*file, *dates);
+    LogFileProblem problem;
+    ReadClimbingLogFile(*file, *dates, &problem);
+    const std::string why = CliLogProblemText(*file, problem);
+    if (!why.empty())
+        std::fprintf(stderr, "brackwold-cli: %s; no hill counts as climbed\n", why.c_str());
     return dates;
 }
 

@@ -11,10 +11,12 @@
 
 using CliArgs = std::vector<std::string>;
 
-// Exit statuses: success, a failure the command reports (such as an unknown hill), bad arguments.
+// Exit statuses: success, a failure the command reports (such as an unknown hill), bad arguments,
+// and a map written with some of its tiles missing or unreadable (compose).
 constexpr int kCliOk = 0;
 constexpr int kCliFailed = 1;
 constexpr int kCliBadArguments = 2;
+constexpr int kCliTilesNotLoaded = 3;
 
 struct CliCommand {
     const char* name;   // the word that selects it, e.g. "describe"
@@ -38,6 +40,11 @@ int CliUsageError(const char* commandName, const std::string& message);
 // Reads a whole decimal integer between low and high (no sign, blanks or other characters);
 // false when text is not one.
 bool ParseCliInteger(const std::string& text, long low, long high, long& value);
+
+struct LogFileProblem;
+// Why a climbing log named on the command line gave no records, for standard error ("cannot open
+// PATH: No such file or directory"); empty when it was read.
+std::string CliLogProblemText(const std::string& path, const LogFileProblem& problem);
 
 // The climbing log a command works with: FILE of "--log FILE" alone, read by the climbing log's
 // rules, or without it the dates the program itself shows: the log it reads from the user's

@@ -25,24 +25,18 @@ public:
     int AskLookupChoice() override { return 0; }
 };
 
-bool CanRead(const std::string& path)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    std::fclose(file);
-    return true;
-}
-
-// Reads a log file as start-up reads the chosen log. False, after a message, when it cannot be opened.
+// Reads a log file as start-up reads the chosen log. False, after a message, when it could not
+// be read: not opened, no plain file (a pipe or a device is never waited on), or UTF-16 text.
 bool ReadLog(const std::string& path, std::vector<int32_t>& dates, int& count)
 {
-    if (!CanRead(path)) {
-        std::fprintf(stderr, "brackwold-cli: cannot open %s\n", path.c_str());
+    dates.assign(static_cast<size_t>(LargestHillNumber()) + 1, 0);
+    LogFileProblem problem;
+    count = ReadClimbingLogFile(path, dates, &problem);
+    const std::string why = CliLogProblemText(path, problem);
+    if (!why.empty()) {
+        std::fprintf(stderr, "brackwold-cli: %s\n", why.c_str());
         return false;
     }
-    dates.assign(static_cast<size_t>(LargestHillNumber()) + 1, 0);
-    count = ReadClimbingLogFile(path, dates);
     return true;
 }
 
@@ -134,7 +128,8 @@ const CliRegistrar logCommand{{
     "log", "log FILE",
     "Reads FILE as the climbing log is read at start-up and prints the count of records read, "
     "then one line \"NUMBER VALUE\" for every hill with a date, in ascending hill number "
-    "(VALUE is the stored date, normally yyyymmdd).",
+    "(VALUE is the stored date, normally yyyymmdd). A FILE that cannot be opened, that is a folder, "
+    "a pipe or a device, or that holds UTF-16 text is reported on standard error, with exit status 1.",
     RunLog}};
 
 const CliRegistrar reliefCommand{{

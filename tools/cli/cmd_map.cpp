@@ -189,7 +189,10 @@ int RunCompose(const CliArgs& args)
     } catch (const CliShell::Ended& ended) {
         return ended.status;
     }
-    return std::filesystem::exists(options.out) ? kCliOk : kCliFailed;
+    if (!std::filesystem::exists(options.out))
+        return kCliFailed;
+    // The map was written, but tiles that failed show no ground: a script must not take it as whole.
+    return view.tilesNotLoaded > 0 ? kCliTilesNotLoaded : kCliOk;
 }
 
 int RunLocate(const CliArgs& args)
@@ -238,7 +241,8 @@ const CliRegistrar composeCommand{{
     "EAST_DIGIT NORTH_DIGIT from the tiles in DIR/10kSquaresOutput, exactly as the program does "
     "(the built-in start picture, when the program carries one, scaled as the background), and "
     "writes the map bitmap to FILE.bmp. Messages (missing tiles and the like) go to standard "
-    "error. The user's own last-used square is not touched. --hills all or --hills NAME draws the "
+    "error; a map written with tiles that could not be loaded (shown as empty cells) exits with "
+    "status 3. The user's own last-used square is not touched. --hills all or --hills NAME draws the "
     "hill layer over the tiles, as the program does: every hill or the hills of the list NAME, "
     "filled when climbed in the climbing log (FILE, or the one the program reads), with labels "
     "and a legend; the default, none, draws no hills.",

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include "platform/qt/QtText.h"
+
 namespace {
 
 QFont LabelFont()
@@ -12,11 +14,6 @@ QFont LabelFont()
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     return font;
-}
-
-QString ToQt(const std::string& text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 } // namespace

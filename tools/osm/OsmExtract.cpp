@@ -1,0 +1,401 @@
+// The extract's file: a fixed header, then one xz stream (with its CRC-64) of the payload.
+//
+//   offset 0   8 bytes  "BRKOSM" 0x00 0x01 (name and format version 1)
+//          8   4 bytes  payload length, little-endian
+//         12   4 bytes  length of the xz stream, little-endian
+//         16            the xz stream
+//
+// The payload keeps the feature structure apart from the coordinates, which compresses better:
+//   varint feature count, varint length of the structure section, the structure section
+//   (per feature: kind byte, flags byte, varint part count, per part a varint point count),
+//   then the coordinates: per point zigzag varint east and north differences from the point
+//   before (the first from 0, 0), across parts and features.
+#include "OsmExtract.h"
+
+#include "platform/SafeFiles.h"
+
+#include <lzma.h>
+
+#include <cstring>
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+const char kMagic[8] = {'B', 'R', 'K', 'O', 'S', 'M', 0, 1};
+constexpr size_t kHeaderSize = 16;
+// No square comes near this: a larger stated length marks a damaged file.
+constexpr uint32_t kMaxPayload = 1u << 30;
+
+void PutVarint(std::vector<uint8_t>& out, uint64_t v)
+{
+    while (v >= 0x80) {
+        out.push_back(static_cast<uint8_t>(v | 0x80));
+        v >>= 7;
+    }
+    out.push_back(static_cast<uint8_t>(v));
+}
+
+void PutSigned(std::vector<uint8_t>& out, int64_t v)
+{
+    PutVarint(out, (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63));
+}
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+uint32_t GetU32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// Reads varints from a byte range; any read past the end marks the reader failed.
+class ByteReader {
+public:
+    ByteReader(const uint8_t* begin, const uint8_t* end) : p_(begin), end_(end) {}
+    bool Failed() const { return failed_; }
+    size_t Left() const { return static_cast<size_t>(end_ - p_); }
+    const uint8_t* Here() const { return p_; }
+    void Skip(size_t n)
+    {
+        if (n > Left()) {
+            failed_ = true;
+            p_ = end_;
+        } else {
+            p_ += n;
+        }
+    }
+    uint8_t Byte()
+    {
+        if (p_ == end_) {
+            failed_ = true;
+            return 0;
+        }
+        return *p_++;
+    }
+    uint64_t Varint()
+    {
+        uint64_t v = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            if (p_ == end_) {
+                failed_ = true;
+                return 0;
+            }
+            const uint8_t b = *p_++;
+            v |= uint64_t(b & 0x7f) << shift;
+            if ((b & 0x80) == 0)
+                return v;
+        }
+        failed_ = true;
+        return 0;
+    }
+    int64_t Signed()
+    {
+        const uint64_t v = Varint();
+        return static_cast<int64_t>(v >> 1) ^ -static_cast<int64_t>(v & 1);
+    }
+
+private:
+    const uint8_t* p_;
+    const uint8_t* end_;
+    bool failed_ = false;
+};
+
+size_t MinPoints(OsmShape shape)
+{
+    return shape == OsmShape::Area ? 3 : shape == OsmShape::Line ? 2 : 1;
+}
+
+// The feature's shape rules: a point is one part of one point, a line's parts have two points
+// at least, an area's rings three.
+bool FeatureWellFormed(const OsmFeature& f, std::string& why)
+{
+    if (static_cast<int>(f.kind) >= kOsmKindCount) {
+        why = "unknown kind " + std::to_string(static_cast<int>(f.kind));
+        return false;
+    }
+    const OsmShape shape = ShapeOf(f.kind);
+    if (f.parts.empty() || (shape == OsmShape::Point && f.parts.size() != 1)) {
+        why = std::string("a ") + OsmKindName(f.kind) + " feature with " + std::to_string(f.parts.size()) + " parts";
+        return false;
+    }
+    for (const auto& part : f.parts) {
+        if (part.size() < MinPoints(shape) || (shape == OsmShape::Point && part.size() != 1)) {
+            why = std::string("a ") + OsmKindName(f.kind) + " part of " + std::to_string(part.size()) + " points";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Compress(const std::vector<uint8_t>& raw, std::vector<uint8_t>& out, std::string& error)
+{
+    std::vector<uint8_t> buffer(lzma_stream_buffer_bound(raw.size()));
+    size_t used = 0;
+    const lzma_ret r = lzma_easy_buffer_encode(9, LZMA_CHECK_CRC64, nullptr, raw.data(), raw.size(), buffer.data(),
+                                               &used, buffer.size());
+    if (r != LZMA_OK) {
+        error = "xz compression failed (code " + std::to_string(static_cast<int>(r)) + ")";
+        return false;
+    }
+    buffer.resize(used);
+    out = std::move(buffer);
+    return true;
+}
+
+bool Decompress(const uint8_t* in, size_t inSize, size_t rawSize, std::vector<uint8_t>& raw, std::string& error)
+{
+    // One byte more than stated, to tell a longer payload from damage.
+    raw.assign(rawSize + size_t(1), 0);
+    uint64_t memlimit = uint64_t(256) << 20;
+    size_t inPos = 0, outPos = 0;
+    const lzma_ret r =
+        lzma_stream_buffer_decode(&memlimit, 0, nullptr, in, &inPos, inSize, raw.data(), &outPos, raw.size());
+    if ((r == LZMA_BUF_ERROR && outPos == raw.size()) || (r == LZMA_OK && outPos > rawSize)) {
+        error = "the data is longer than its header says";
+        return false;
+    }
+    if (r != LZMA_OK) {
+        error = r == LZMA_DATA_ERROR || r == LZMA_FORMAT_ERROR || r == LZMA_BUF_ERROR
+                    ? "the compressed data is damaged"
+                    : "the compressed data cannot be read (xz code " + std::to_string(static_cast<int>(r)) + ")";
+        return false;
+    }
+    if (inPos != inSize || outPos != rawSize) {
+        error = "the data is shorter than its header says";
+        return false;
+    }
+    raw.resize(rawSize);
+    return true;
+}
+
+bool DecodePayload(const std::vector<uint8_t>& raw, OsmSquare& out, std::string& error)
+{
+    ByteReader head(raw.data(), raw.data() + raw.size());
+    const uint64_t featureCount = head.Varint();
+    const uint64_t structureSize = head.Varint();
+    if (head.Failed() || structureSize > head.Left() || featureCount > structureSize) {
+        error = "its feature table is damaged";
+        return false;
+    }
+    ByteReader structure(head.Here(), head.Here() + structureSize);
+    ByteReader coords(head.Here() + structureSize, raw.data() + raw.size());
+    int64_t east = 0, north = 0;
+    out.features.clear();
+    out.features.reserve(featureCount);
+    for (uint64_t i = 0; i < featureCount; ++i) {
+        OsmFeature f;
+        const uint8_t kind = structure.Byte();
+        f.flags = structure.Byte();
+        const uint64_t partCount = structure.Varint();
+        // Every part takes a byte of the table at least; every point two bytes of coordinates.
+        if (structure.Failed() || kind >= kOsmKindCount || partCount > structure.Left()) {
+            error = "feature " + std::to_string(i + 1) + " of its table is damaged";
+            return false;
+        }
+        f.kind = static_cast<OsmKind>(kind);
+        f.parts.resize(partCount);
+        for (auto& part : f.parts) {
+            const uint64_t pointCount = structure.Varint();
+            if (structure.Failed() || pointCount > coords.Left() / 2) {
+                error = "feature " + std::to_string(i + 1) + " has more points than the file holds";
+                return false;
+            }
+            part.resize(pointCount);
+            for (auto& p : part) {
+                east += coords.Signed();
+                north += coords.Signed();
+                if (coords.Failed() || east < INT32_MIN || east > INT32_MAX || north < INT32_MIN || north > INT32_MAX) {
+                    error = "the coordinates of feature " + std::to_string(i + 1) + " are damaged";
+                    return false;
+                }
+                p.east = static_cast<int32_t>(east);
+                p.north = static_cast<int32_t>(north);
+            }
+        }
+        std::string why;
+        if (!FeatureWellFormed(f, why)) {
+            error = "feature " + std::to_string(i + 1) + " is damaged: " + why;
+            return false;
+        }
+        out.features.push_back(std::move(f));
+    }
+    if (structure.Left() != 0 || coords.Left() != 0) {
+        error = "it has bytes after its last feature";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+OsmShape ShapeOf(OsmKind kind)
+{
+    switch (kind) {
+    case OsmKind::Wood:
+    case OsmKind::Wetland:
+    case OsmKind::BuiltUp:
+    case OsmKind::Industrial:
+    case OsmKind::Water:
+        return OsmShape::Area;
+    case OsmKind::Parking:
+    case OsmKind::Station:
+        return OsmShape::Point;
+    default:
+        return OsmShape::Line;
+    }
+}
+
+const char* OsmKindName(OsmKind kind)
+{
+    static const char* const names[kOsmKindCount] = {
+        "motorway", "trunk", "primary", "secondary", "tertiary", "minor", "service", "track",
+        "path", "rail", "river", "stream", "canal", "drain", "wood", "wetland",
+        "built-up", "industrial", "water", "parking", "station", "bridleway", "steps"};
+    const int i = static_cast<int>(kind);
+    return i >= 0 && i < kOsmKindCount ? names[i] : "unknown";
+}
+
+std::string OsmSquareFileName(const std::string& letters)
+{
+    return letters + ".osmx";
+}
+
+bool EncodeOsmSquare(const OsmSquare& in, std::vector<uint8_t>& out, std::string& error)
+{
+    std::vector<uint8_t> structure, coords;
+    int64_t east = 0, north = 0;
+    for (size_t i = 0; i < in.features.size(); ++i) {
+        const OsmFeature& f = in.features[i];
+        std::string why;
+        if (!FeatureWellFormed(f, why)) {
+            error = "feature " + std::to_string(i + 1) + " cannot be written: " + why;
+            return false;
+        }
+        structure.push_back(static_cast<uint8_t>(f.kind));
+        structure.push_back(f.flags);
+        PutVarint(structure, f.parts.size());
+        for (const auto& part : f.parts) {
+            PutVarint(structure, part.size());
+            for (const OsmPoint& p : part) {
+                PutSigned(coords, p.east - east);
+                PutSigned(coords, p.north - north);
+                east = p.east;
+                north = p.north;
+            }
+        }
+    }
+    std::vector<uint8_t> raw;
+    PutVarint(raw, in.features.size());
+    PutVarint(raw, structure.size());
+    raw.insert(raw.end(), structure.begin(), structure.end());
+    raw.insert(raw.end(), coords.begin(), coords.end());
+    if (raw.size() > kMaxPayload) {
+        error = "the square is too large for one file";
+        return false;
+    }
+    std::vector<uint8_t> packed;
+    if (!Compress(raw, packed, error))
+        return false;
+    out.assign(kMagic, kMagic + sizeof kMagic);
+    PutU32(out, static_cast<uint32_t>(raw.size()));
+    PutU32(out, static_cast<uint32_t>(packed.size()));
+    out.insert(out.end(), packed.begin(), packed.end());
+    return true;
+}
+
+bool DecodeOsmSquare(const std::vector<uint8_t>& bytes, OsmSquare& out, std::string& error)
+{
+    out.features.clear();
+    if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, 6) != 0) {
+        error = "it is not a Brackwold OpenStreetMap extract file";
+        return false;
+    }
+    if (std::memcmp(bytes.data() + 6, kMagic + 6, 2) != 0) {
+        error = "its format version " + std::to_string(bytes[6] * 256 + bytes[7]) + " is not known (version 1 is)";
+        return false;
+    }
+    if (bytes.size() < kHeaderSize) {
+        error = "it is cut short in its header";
+        return false;
+    }
+    const uint32_t rawSize = GetU32(bytes.data() + 8);
+    const uint32_t packedSize = GetU32(bytes.data() + 12);
+    if (rawSize > kMaxPayload) {
+        error = "its header is damaged";
+        return false;
+    }
+    if (bytes.size() - kHeaderSize < packedSize) {
+        error = "it is cut short: " + std::to_string(bytes.size()) + " bytes of " +
+                std::to_string(kHeaderSize + uint64_t(packedSize));
+        return false;
+    }
+    if (bytes.size() - kHeaderSize > packedSize) {
+        error = "it has " + std::to_string(bytes.size() - kHeaderSize - packedSize) + " bytes after its end";
+        return false;
+    }
+    std::vector<uint8_t> raw;
+    if (!Decompress(bytes.data() + kHeaderSize, packedSize, rawSize, raw, error))
+        return false;
+    if (!DecodePayload(raw, out, error)) {
+        out.features.clear();
+        return false;
+    }
+    return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error)
+{
+    bytes.clear();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        error = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    char buffer[65536];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.append(buffer, n);
+    const bool failed = std::ferror(f) != 0;
+    const int code = errno;
+    std::fclose(f);
+    if (failed) {
+        error = "cannot read " + path + ": " + std::strerror(code);
+        return false;
+    }
+    return true;
+}
+
+bool ReadOsmSquare(const std::string& path, OsmSquare& out, std::string& error)
+{
+    out.features.clear();
+    std::string text;
+    if (!ReadWholeFile(path, text, error))
+        return false;
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
+    std::string why;
+    if (!DecodeOsmSquare(bytes, out, why)) {
+        error = path + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+bool WriteOsmSquare(const std::string& path, const OsmSquare& in, std::string& error)
+{
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!EncodeOsmSquare(in, bytes, why)) {
+        error = path + ": " + why;
+        return false;
+    }
+    int code = 0;
+    if (ReplaceFileContent(path, std::string(bytes.begin(), bytes.end()), code) != ReplaceResult::Ok) {
+        error = "cannot write " + path + ": " + std::strerror(code);
+        return false;
+    }
+    return true;
+}

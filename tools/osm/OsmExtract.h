@@ -1,0 +1,76 @@
+// The OpenStreetMap extract under data/osm/: one file per 100 km square of the National Grid
+// holding the roads, paths, railways, waters, woods, built-up areas and points a walker's map
+// shows, in whole National Grid metres. The importer (brackwold-osm-import) writes the files, the
+// map-data builder reads them.
+//
+// Each square's file holds every feature touching the square, clipped to the square grown by
+// kOsmSquareMargin metres on each side, so that drawing one square never needs its neighbours.
+// Lines are open polylines (a line crossing the square's edge or a source tile's edge comes in
+// several parts or features). Areas are closed rings without the closing point repeated, filled
+// with the even-odd rule within one feature; two features of one kind may overlap (woods
+// drawn in several pieces), so fill each feature on its own. Points have one part of one point.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class OsmKind : uint8_t {
+    // Lines.
+    Motorway, Trunk, Primary, Secondary, Tertiary, Minor, Service, Track, Path, Rail,
+    River, Stream, Canal, Drain,
+    // Areas (rings, even-odd fill).
+    Wood, Wetland, BuiltUp, Industrial, Water,
+    // Points (one part, one point).
+    Parking, Station,
+    // Lines added after the first set: bridleways and byways (kept apart from tracks), steps.
+    Bridleway, Steps,
+};
+constexpr int kOsmKindCount = static_cast<int>(OsmKind::Steps) + 1;
+
+enum class OsmShape : uint8_t { Line, Area, Point };
+OsmShape ShapeOf(OsmKind kind);
+// A short lower-case name of the kind ("motorway", "wood"...): the importer's report and tests.
+const char* OsmKindName(OsmKind kind);
+
+// Flag bits of OsmFeature::flags.
+constexpr uint8_t kOsmTunnel = 1;
+constexpr uint8_t kOsmBridge = 2;
+// Streams and drains that dry up in summer (intermittent in the source).
+constexpr uint8_t kOsmIntermittent = 4;
+
+// The margin around each square that its file also covers, in metres.
+constexpr int kOsmSquareMargin = 100;
+
+struct OsmPoint {
+    int32_t east = 0, north = 0;  // National Grid metres
+};
+inline bool operator==(const OsmPoint& a, const OsmPoint& b) { return a.east == b.east && a.north == b.north; }
+inline bool operator!=(const OsmPoint& a, const OsmPoint& b) { return !(a == b); }
+
+struct OsmFeature {
+    OsmKind kind = OsmKind::Minor;
+    uint8_t flags = 0;  // kOsmTunnel, kOsmBridge, kOsmIntermittent
+    std::vector<std::vector<OsmPoint>> parts;
+};
+
+struct OsmSquare {
+    std::vector<OsmFeature> features;
+};
+
+// The file of one square: data/osm/<LETTERS>.osmx, e.g. "NY.osmx".
+std::string OsmSquareFileName(const std::string& letters);
+
+// Reads one square's file. False with a clear error for a missing, cut or damaged file; never
+// crashes on bad input.
+bool ReadOsmSquare(const std::string& path, OsmSquare& out, std::string& error);
+// Writes one square's file in one step (a reader never sees half a file). The same square
+// always gives the same bytes.
+bool WriteOsmSquare(const std::string& path, const OsmSquare& in, std::string& error);
+
+// The whole content of a plain file; false with error for a missing file, a folder or a read
+// failure (never an exception). The importer reads its tiles with it too.
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
+
+// The same, in memory: the file's bytes.
+bool DecodeOsmSquare(const std::vector<uint8_t>& bytes, OsmSquare& out, std::string& error);
+bool EncodeOsmSquare(const OsmSquare& in, std::vector<uint8_t>& out, std::string& error);

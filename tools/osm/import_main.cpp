@@ -1,0 +1,113 @@
+// brackwold-osm-import: remakes the OpenStreetMap extract data/osm/ from the regions' vector
+// tiles and the railway lines. Run by hand when the extract is regenerated (see
+// data/osm/README.md); never installed.
+#include "ImportRun.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+const char kUsage[] =
+    "usage: brackwold-osm-import --out DIR [--rail FILE.gpkg] [--only SQUARES] [--threads N]\n"
+    "                            [--tolerance METRES] [--measure] REGION...\n"
+    "  REGION        a folder holding tiles/14/X/Y.pbf (a region's unpacked vector tiles), or\n"
+    "                --regions-in DIR for every such folder inside DIR\n"
+    "  --out DIR     where the square files go (data/osm)\n"
+    "  --rail FILE   the railway lines (rail-map/CleanedSimplifiedTracks.gpkg)\n"
+    "  --only A,B    only these 100 km squares\n"
+    "  --threads N   workers (default 2)\n"
+    "  --tolerance M simplification in metres (default 2)\n"
+    "  --measure     also report each kind's compressed size alone\n";
+
+std::vector<std::string> SplitComma(const std::string& s)
+{
+    std::vector<std::string> out;
+    std::stringstream in(s);
+    std::string item;
+    while (std::getline(in, item, ','))
+        if (!item.empty())
+            out.push_back(item);
+    return out;
+}
+
+void PrintReport(const ImportReport& r, bool measure)
+{
+    std::cout << "tiles " << r.tiles << " (files " << r.tileFiles << ", merged from two regions or more "
+              << r.sharedTiles << "), squares " << r.squares << ", bytes " << r.bytes << "\n";
+    std::cout << std::left << std::setw(12) << "kind" << std::right << std::setw(10) << "features" << std::setw(12)
+              << "points";
+    if (measure)
+        std::cout << std::setw(12) << "bytes alone";
+    std::cout << "\n";
+    for (int k = 0; k < kOsmKindCount; ++k) {
+        const KindCost& c = r.kinds[k];
+        std::cout << std::left << std::setw(12) << OsmKindName(static_cast<OsmKind>(k)) << std::right
+                  << std::setw(10) << c.features << std::setw(12) << c.points;
+        if (measure)
+            std::cout << std::setw(12) << c.bytes;
+        std::cout << "\n";
+    }
+    for (const std::string& s : r.skipped)
+        std::cout << "skipped a damaged tile: " << s << "\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ImportOptions o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc)
+                return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--out" && value(v)) {
+            o.outFolder = v;
+        } else if (a == "--rail" && value(v)) {
+            o.railPath = v;
+        } else if (a == "--only" && value(v)) {
+            o.only = SplitComma(v);
+        } else if (a == "--threads" && value(v)) {
+            o.threads = std::atoi(v.c_str());
+        } else if (a == "--tolerance" && value(v)) {
+            o.tolerance = std::atof(v.c_str());
+        } else if (a == "--measure") {
+            o.measure = true;
+        } else if (a == "--regions-in" && value(v)) {
+            std::error_code ec;
+            for (const auto& e : std::filesystem::directory_iterator(v, ec))
+                if (std::filesystem::is_directory(e.path() / "tiles"))
+                    o.regions.push_back(e.path().string());
+            if (ec) {
+                std::cerr << "brackwold-osm-import: cannot list " << v << ": " << ec.message() << "\n";
+                return 2;
+            }
+        } else if (!a.empty() && a[0] != '-') {
+            o.regions.push_back(a);
+        } else {
+            std::cerr << kUsage;
+            return 2;
+        }
+    }
+    if (o.outFolder.empty() || o.regions.empty()) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    ImportReport report;
+    std::string error;
+    if (!RunOsmImport(o, report, error, std::cerr)) {
+        std::cerr << "brackwold-osm-import: " << error << "\n";
+        return 1;
+    }
+    PrintReport(report, o.measure);
+    return 0;
+}

@@ -1,0 +1,202 @@
+// The extract's square files: what is written reads back the same, the same square gives the
+// same bytes, and every kind of damage gives a clear error instead of a crash.
+#include "OsmExtract.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+#include <lzma.h>
+
+#include <cstring>
+
+namespace {
+
+OsmSquare SampleSquare()
+{
+    OsmSquare s;
+    s.features.push_back({OsmKind::Path, 0, {{{328510, 505962}, {328400, 506100}, {328390, 506300}}}});
+    s.features.push_back({OsmKind::Secondary, kOsmBridge, {{{328510, 505962}, {328600, 505900}}, {{1, 2}, {-5, 7}}}});
+    s.features.push_back({OsmKind::Wood, 0, {{{300000, 500000}, {300100, 500000}, {300100, 500100}},
+                                              {{300020, 500020}, {300050, 500020}, {300050, 500050}}}});
+    s.features.push_back({OsmKind::Parking, 0, {{{1234567, 99}}}});
+    s.features.push_back({OsmKind::Stream, kOsmIntermittent | kOsmTunnel, {{{-100, -100}, {INT32_MAX, INT32_MIN}}}});
+    s.features.push_back({OsmKind::Steps, 0, {{{5, 5}, {6, 6}}}});
+    return s;
+}
+
+bool SameSquare(const OsmSquare& a, const OsmSquare& b)
+{
+    if (a.features.size() != b.features.size())
+        return false;
+    for (size_t i = 0; i < a.features.size(); ++i) {
+        const OsmFeature &x = a.features[i], &y = b.features[i];
+        if (x.kind != y.kind || x.flags != y.flags || x.parts != y.parts)
+            return false;
+    }
+    return true;
+}
+
+// A file with a sound container around the payload given, to reach the payload's own checks.
+std::vector<uint8_t> FileAround(const std::vector<uint8_t>& payload)
+{
+    std::vector<uint8_t> packed(lzma_stream_buffer_bound(payload.size()));
+    size_t used = 0;
+    EXPECT_EQ(LZMA_OK, lzma_easy_buffer_encode(6, LZMA_CHECK_CRC64, nullptr, payload.data(), payload.size(),
+                                               packed.data(), &used, packed.size()));
+    packed.resize(used);
+    std::vector<uint8_t> out = {'B', 'R', 'K', 'O', 'S', 'M', 0, 1};
+    for (uint32_t v : {static_cast<uint32_t>(payload.size()), static_cast<uint32_t>(used)})
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    out.insert(out.end(), packed.begin(), packed.end());
+    return out;
+}
+
+} // namespace
+
+TEST(OsmExtract, WrittenSquareReadsBackTheSame)
+{
+    TempDir dir;
+    const OsmSquare in = SampleSquare();
+    std::string error;
+    ASSERT_TRUE(WriteOsmSquare(dir / "NY.osmx", in, error)) << error;
+    OsmSquare out;
+    ASSERT_TRUE(ReadOsmSquare(dir / "NY.osmx", out, error)) << error;
+    EXPECT_TRUE(SameSquare(in, out));
+
+    // An empty square too.
+    ASSERT_TRUE(WriteOsmSquare(dir / "HP.osmx", OsmSquare{}, error)) << error;
+    ASSERT_TRUE(ReadOsmSquare(dir / "HP.osmx", out, error)) << error;
+    EXPECT_TRUE(out.features.empty());
+}
+
+TEST(OsmExtract, SameSquareGivesSameBytesAndRewritesInPlace)
+{
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(WriteOsmSquare(dir / "a.osmx", SampleSquare(), error)) << error;
+    ASSERT_TRUE(WriteOsmSquare(dir / "b.osmx", SampleSquare(), error)) << error;
+    EXPECT_EQ(TempDir::Read(dir / "a.osmx"), TempDir::Read(dir / "b.osmx"));
+    // Writing over an existing file replaces it whole and leaves no temporary file beside it.
+    OsmSquare small;
+    small.features.push_back({OsmKind::Station, 0, {{{1, 1}}}});
+    ASSERT_TRUE(WriteOsmSquare(dir / "a.osmx", small, error)) << error;
+    OsmSquare back;
+    ASSERT_TRUE(ReadOsmSquare(dir / "a.osmx", back, error)) << error;
+    EXPECT_TRUE(SameSquare(small, back));
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(2u, files);
+}
+
+TEST(OsmExtract, MalformedFeaturesAreNotWritten)
+{
+    TempDir dir;
+    const struct {
+        const char* name;
+        OsmFeature feature;
+        const char* error;
+    } cases[] = {
+        {"line of one point", {OsmKind::Path, 0, {{{1, 1}}}}, "path part of 1 points"},
+        {"ring of two points", {OsmKind::Wood, 0, {{{1, 1}, {2, 2}}}}, "wood part of 2 points"},
+        {"point of two points", {OsmKind::Parking, 0, {{{1, 1}, {2, 2}}}}, "parking part of 2 points"},
+        {"point in two parts", {OsmKind::Station, 0, {{{1, 1}}, {{2, 2}}}}, "station feature with 2 parts"},
+        {"no parts", {OsmKind::Minor, 0, {}}, "minor feature with 0 parts"},
+        {"unknown kind", {static_cast<OsmKind>(kOsmKindCount), 0, {{{1, 1}, {2, 2}}}}, "unknown kind"},
+    };
+    for (const auto& c : cases) {
+        OsmSquare s;
+        s.features.push_back(c.feature);
+        std::string error;
+        EXPECT_FALSE(WriteOsmSquare(dir / "x.osmx", s, error)) << c.name;
+        EXPECT_NE(std::string::npos, error.find(c.error)) << c.name << ": " << error;
+        EXPECT_FALSE(std::filesystem::exists(dir / "x.osmx")) << c.name;
+    }
+}
+
+TEST(OsmExtract, DamagedFilesGiveClearErrors)
+{
+    std::vector<uint8_t> good;
+    std::string error;
+    ASSERT_TRUE(EncodeOsmSquare(SampleSquare(), good, error)) << error;
+    auto cut = [&](size_t n) { return std::vector<uint8_t>(good.begin(), good.begin() + n); };
+    auto flipped = [&](size_t at) {
+        auto b = good;
+        b[at] ^= 0x55;
+        return b;
+    };
+    auto statedLength = [&](int change) {
+        auto b = good;
+        uint32_t v = 0;
+        std::memcpy(&v, b.data() + 8, 4);  // little-endian, as on the machines the tests run on
+        v += change;
+        std::memcpy(b.data() + 8, &v, 4);
+        return b;
+    };
+    auto longer = good;
+    longer.push_back(0);
+    // Payloads inside a sound container: feature count, structure length, structure, coordinates.
+    const std::vector<uint8_t> tooManyFeatures = {5, 0};
+    const std::vector<uint8_t> structureTooLong = {1, 40, 0, 0};
+    const std::vector<uint8_t> badKind = {1, 4, 200, 0, 1, 2, 0, 0, 2, 2};
+    const std::vector<uint8_t> pointsBeyondData = {1, 4, 0, 0, 1, 100, 0, 0};
+    const std::vector<uint8_t> lineOfOnePoint = {1, 4, 0, 0, 1, 1, 2, 2};
+    const std::vector<uint8_t> coordinatesLeftOver = {1, 4, 0, 0, 1, 2, 2, 2, 2, 2, 2, 2};
+    const std::vector<uint8_t> coordinateOverflow = {
+        1, 4, 0, 0, 1, 2, 0xfe, 0xff, 0xff, 0xff, 0x0f, 0, 0xfe, 0xff, 0xff, 0xff, 0x0f, 0};
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* error;
+    } cases[] = {
+        {"empty", {}, "not a Brackwold OpenStreetMap extract"},
+        {"another file", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "not a Brackwold"},
+        {"later version", [&] { auto b = good; b[7] = 2; return b; }(), "format version 2 is not known"},
+        {"cut in the header", cut(11), "cut short in its header"},
+        {"cut after the header", cut(16), "cut short"},
+        {"cut in the middle", cut(good.size() / 2), "cut short"},
+        {"last byte missing", cut(good.size() - 1), "cut short"},
+        {"a byte after the end", longer, "1 bytes after its end"},
+        {"stated length absurd", [&] { auto b = good; b[11] = 0x7f; return b; }(), "header is damaged"},
+        {"stated length short", statedLength(-1), "longer than its header says"},
+        {"stated length long", statedLength(1), "shorter than its header says"},
+        {"damaged stream start", flipped(16), "compressed data is damaged"},
+        {"damaged stream middle", flipped(16 + (good.size() - 16) / 2), "compressed data is damaged"},
+        {"too many features", FileAround(tooManyFeatures), "feature table is damaged"},
+        {"structure too long", FileAround(structureTooLong), "feature table is damaged"},
+        {"unknown kind", FileAround(badKind), "feature 1 of its table is damaged"},
+        {"points beyond the data", FileAround(pointsBeyondData), "more points than the file holds"},
+        {"line of one point", FileAround(lineOfOnePoint), "motorway part of 1 points"},
+        {"coordinates left over", FileAround(coordinatesLeftOver), "bytes after its last feature"},
+        {"coordinate overflow", FileAround(coordinateOverflow), "coordinates of feature 1 are damaged"},
+    };
+    for (const auto& c : cases) {
+        OsmSquare out;
+        out.features.push_back({OsmKind::Path, 0, {{{1, 1}, {2, 2}}}});
+        std::string why;
+        EXPECT_FALSE(DecodeOsmSquare(c.bytes, out, why)) << c.name;
+        EXPECT_NE(std::string::npos, why.find(c.error)) << c.name << ": " << why;
+        EXPECT_TRUE(out.features.empty()) << c.name;
+    }
+}
+
+TEST(OsmExtract, ReadingNamesTheFileAndItsFault)
+{
+    TempDir dir;
+    OsmSquare out;
+    std::string error;
+    EXPECT_FALSE(ReadOsmSquare(dir / "missing.osmx", out, error));
+    EXPECT_NE(std::string::npos, error.find("cannot open")) << error;
+    EXPECT_NE(std::string::npos, error.find("missing.osmx: No such file")) << error;
+
+    std::vector<uint8_t> good;
+    ASSERT_TRUE(EncodeOsmSquare(SampleSquare(), good, error)) << error;
+    TempDir::Write(dir / "SD.osmx", std::string(good.begin(), good.begin() + good.size() - 10));
+    EXPECT_FALSE(ReadOsmSquare(dir / "SD.osmx", out, error));
+    EXPECT_NE(std::string::npos, error.find("SD.osmx: it is cut short")) << error;
+
+    std::filesystem::create_directory(dir / "SE.osmx");
+    EXPECT_FALSE(ReadOsmSquare(dir / "SE.osmx", out, error));
+    EXPECT_NE(std::string::npos, error.find("SE.osmx")) << error;
+}
