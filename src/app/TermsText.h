@@ -11,7 +11,8 @@ inline const char* const kTermsPieces[4] = {
     "Maps and hill data may contain errors and are not fit for navigation or for decisions about "
     "your safety on the hills. Carry a proper map and compass.",
     "Maps are drawn from OS OpenData (Crown copyright and database right, Open Government Licence "
-    "v3); hill data comes from The Database of British and Irish Hills (CC BY 4.0).",
+    "v3) and OpenStreetMap (\u00A9 OpenStreetMap contributors, Open Database Licence); hill data "
+    "comes from The Database of British and Irish Hills (CC BY 4.0).",
     "Do you accept these terms? Yes to go on, No to quit.",
 };
 

@@ -3,6 +3,7 @@
 // --jobs threads.
 #include "Builder.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <algorithm>
 #include <atomic>
@@ -24,6 +25,7 @@
 #include "Labels.h"
 #include "Lakes.h"
 #include "MapGeometry.h"
+#include "OsmLayers.h"
 #include "Pictures.h"
 #include "Progress.h"
 #include "Relief.h"
@@ -45,9 +47,10 @@ const char* UsageText()
 {
     return "Usage: brackwold-mkdata [--out DIR] [--jobs N] [--only SQ ...] [--force] [--report FILE]\n"
            "       brackwold-mkdata --res DIR\n"
+           "       brackwold-mkdata --legend FILE\n"
            "Builds Brackwold's map data folder (10 km tiles, relief map, documents) from open data:\n"
-           "GSHHG shorelines and rivers (through gmt), OS Terrain 50 heights, the hill and place\n"
-           "extracts of the project.\n"
+           "GSHHG shorelines and rivers (through gmt), OS Terrain 50 heights, the hill, place and\n"
+           "OpenStreetMap extracts of the project.\n"
            "  --out DIR      the data folder to build (default: the folder the program reads)\n"
            "  --jobs N       squares rendered at the same time (default: the number of cores)\n"
            "  --only SQ ...  build only these 100 km squares (for example NN NG)\n"
@@ -55,7 +58,8 @@ const char* UsageText()
            "  --if-missing   do nothing when the folder holds a complete build, even from other inputs\n"
            "  --report FILE  list the summits and places that fall on water\n"
            "  --inputs DIR   folder holding data/hills.csv, data/places.csv, data/terrain50 and docs/\n"
-           "  --res DIR      write the compiled-in pictures start.tif and stamp.bmp into DIR\n";
+           "  --res DIR      write the compiled-in pictures start.tif and stamp.bmp into DIR\n"
+           "  --legend FILE  draw the legend of the map's symbols as a PNG picture (docs/legend.png)\n";
 }
 
 bool ParseArguments(int argc, char** argv, BuildOptions& o, bool& help, std::string& error)
@@ -84,6 +88,9 @@ bool ParseArguments(int argc, char** argv, BuildOptions& o, bool& help, std::str
                 return false;
         } else if (a == "--res") {
             if (!value(o.resFolder))
+                return false;
+        } else if (a == "--legend") {
+            if (!value(o.legend))
                 return false;
         } else if (a == "--report") {
             if (!value(o.report))
@@ -190,6 +197,8 @@ CSquareRenderer::HeightReader HeightsOf(const Inputs& in)
     };
 }
 
+std::string OsmFolder(const std::string& inputs) { return inputs + "/data/osm"; }
+
 std::string InputsFolder(const BuildOptions& o)
 {
     if (!o.inputs.empty())
@@ -226,7 +235,7 @@ std::string InputsHash(const std::string& folder, const std::string& work)
     h.AddFile("/proc/self/exe");
     for (const char* f :
          {"/data/hills.csv", "/data/places.csv", "/data/lakes/lakes.txt", "/docs/about.html", "/docs/user-guide.html",
-          "/docs/index.html", "/docs/hill-lists.png"}) {
+          "/docs/index.html", "/docs/hill-lists.png", "/docs/legend.png"}) {
         if (!h.AddFile(folder + f))
             h.Add(std::string("missing"));
     }
@@ -243,6 +252,15 @@ std::string InputsHash(const std::string& folder, const std::string& work)
     for (const std::string& f : heightFiles) {
         h.Add(f);
         h.AddFile(heights + "/" + f);
+    }
+    // The OpenStreetMap extract, square by square.
+    std::vector<std::string> osmFiles;
+    for (const auto& entry : fs::directory_iterator(OsmFolder(folder), ec))
+        osmFiles.push_back(entry.path().filename().string());
+    std::sort(osmFiles.begin(), osmFiles.end());
+    for (const std::string& f : osmFiles) {
+        h.Add(f);
+        h.AddFile(OsmFolder(folder) + "/" + f);
     }
     h.AddFile(work + "/shore.txt");
     h.AddFile(work + "/rivers.txt");
@@ -398,7 +416,11 @@ int BuildDataFolder(const BuildOptions& options)
     if (reliefNeeded) {
         reliefThread = std::thread([&] {
             std::vector<uint8_t> rgb, bytes;
-            reliefOk = BuildRelief(in.heights, in.hills, in.coast, rgb, reliefError) &&
+            const OsmSquareLoader osm = [&](const std::string& letters, OsmSquare& square, std::string& err) {
+                bool present = false;
+                return LoadSquareExtract(OsmFolder(inputs), letters, square, present, err);
+            };
+            reliefOk = BuildRelief(in.heights, in.hills, in.coast, osm, rgb, reliefError) &&
                        EncodeRgbTiff(rgb.data(), kReliefWidth, kReliefHeight, bytes) &&
                        WriteFileAtomically(reliefPath, bytes, reliefError);
             if (!reliefOk && reliefError.empty())
@@ -444,9 +466,12 @@ int BuildDataFolder(const BuildOptions& options)
                 const double n = p.hill ? in.hills[p.index].north : in.places[p.index].north;
                 pixels.emplace_back(PixelColumn(e), PixelRow(n));
             }
-            std::vector<bool> onLand;
+            std::vector<bool> onLand(probes.size(), false);
             std::string err;
-            renderer.Render(s.left, s.top, picture, err, pixels, &onLand);
+            OsmSquare osm;
+            bool hasOsm = false;
+            if (LoadSquareExtract(OsmFolder(inputs), s.letters, osm, hasOsm, err))
+                renderer.Render(s.left, s.top, picture, err, pixels, &onLand, hasOsm ? &osm : nullptr);
             for (int e = 0; e < 10 && err.empty(); ++e) {
                 for (int n = 0; n < 10 && err.empty(); ++n) {
                     CutTile(picture, e, n, tile);
@@ -558,5 +583,20 @@ int BuildResPictures(const BuildOptions& o)
     }
     std::printf("brackwold-mkdata: wrote %s/start.tif (%zu bytes) and %s/stamp.bmp\n", o.resFolder.c_str(),
                 bytes.size(), o.resFolder.c_str());
+    return 0;
+}
+
+int BuildLegend(const BuildOptions& o)
+{
+    std::string error;
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !DrawMapLegend().save(&buffer, "PNG") ||
+        !WriteFileAtomically(o.legend, std::vector<uint8_t>(png.begin(), png.end()), error)) {
+        std::fprintf(stderr, "brackwold-mkdata: cannot write %s%s%s\n", o.legend.c_str(), error.empty() ? "" : ": ",
+                     error.c_str());
+        return 1;
+    }
+    std::printf("brackwold-mkdata: wrote %s\n", o.legend.c_str());
     return 0;
 }

@@ -8,6 +8,7 @@ struct BuildOptions {
     std::string inputs;              // folder holding data/hills.csv, data/places.csv and docs/
     std::string resFolder;           // when set: write start.tif and stamp.bmp there instead
     std::string report;              // when set: a list of summits and places not on land
+    std::string legend;              // when set: draw the legend of the map's symbols there instead
     std::vector<std::string> only;   // 100 km squares to build; empty: all
     int jobs = 2;
     bool force = false;
@@ -22,3 +23,5 @@ const char* UsageText();
 // Returns the process exit status.
 int BuildDataFolder(const BuildOptions& options);
 int BuildResPictures(const BuildOptions& options);
+// Draws the legend of the map's symbols into options.legend (a PNG picture).
+int BuildLegend(const BuildOptions& options);

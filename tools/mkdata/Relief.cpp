@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "OsmLayers.h"
 #include "Style.h"
 #include "Terrain.h"
 #include "grid/NationalGrid.h"
@@ -51,10 +52,38 @@ bool IsForeignLand(const ShorePiece& ring, const std::vector<HillInput>& hills)
     return true;
 }
 
+// The extract's layers that read at this scale, square by square, so that only one square's
+// extract is in memory at a time.
+bool DrawReliefOsm(const OsmSquareLoader& load, QImage& pic, std::string& error)
+{
+    OsmView view;
+    view.metresPerPixel = kReliefMetresPerPixel;
+    view.originX = kReliefLeft;
+    view.originY = kReliefHeight + 1 - kReliefBottom;
+    for (int cell = 0; cell < kSquareCells; ++cell) {
+        if (g_SquareLetters[cell][0] == ' ' || g_SquareLetters[cell][0] == '\0')
+            continue;
+        OsmSquare square;
+        if (!load(g_SquareLetters[cell], square, error))
+            return false;
+        if (square.features.empty())
+            continue;
+        const double e = static_cast<double>(SquareFalseEastingMetres(cell));
+        const double n = static_cast<double>(SquareFalseNorthingMetres(cell));
+        const QPointF sw = view.At({static_cast<int32_t>(e), static_cast<int32_t>(n)});
+        const QPointF ne = view.At({static_cast<int32_t>(e + 100000), static_cast<int32_t>(n + 100000)});
+        const QRect own(QPoint(static_cast<int>(std::floor(sw.x())), static_cast<int>(std::floor(ne.y()))),
+                        QPoint(static_cast<int>(std::floor(ne.x())) - 1, static_cast<int>(std::floor(sw.y())) - 1));
+        DrawOsmAreas(square, view, OsmScale::Relief, pic, {kReliefSea, kReliefLake, kReliefForeignLand}, own);
+        DrawOsmWays(square, view, OsmScale::Relief, pic);
+    }
+    return true;
+}
+
 } // namespace
 
 bool BuildRelief(const CHeightModel& heights, const std::vector<HillInput>& hills, const CoastData& coast,
-                 std::vector<uint8_t>& rgb, std::string& error)
+                 const OsmSquareLoader& osm, std::vector<uint8_t>& rgb, std::string& error)
 {
     // Land, lakes and sea from the shorelines; the land in the tiles' land colour, which the
     // ground then paints over wherever the model has heights.
@@ -113,6 +142,8 @@ bool BuildRelief(const CHeightModel& heights, const std::vector<HillInput>& hill
     style.exaggeration = 4.0;
     style.contours = false;
     PaintGround(grid, 1, pic, Style::kLand, style);
+    if (osm && !DrawReliefOsm(osm, pic, error))
+        return false;
 
     // The 100 km squares, lightly, with their letters.
     {
@@ -133,6 +164,16 @@ bool BuildRelief(const CHeightModel& heights, const std::vector<HillInput>& hill
             p.setPen(QColor(70, 90, 120));
             p.drawText(QPointF(sw.x() + 4, ne.y() + 17), QString::fromLatin1(g_SquareLetters[cell], 2));
         }
+    }
+    if (osm) {
+        QPainter p(&pic);
+        QFont f(QStringLiteral("DejaVu Sans"));
+        f.setPixelSize(12);
+        p.setFont(f);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.setPen(QColor(70, 90, 120));
+        p.drawText(QRect(0, 0, kReliefWidth - 8, kReliefHeight - 6), Qt::AlignRight | Qt::AlignBottom,
+                   QStringLiteral("Towns and motorways \u00A9 OpenStreetMap contributors; railways: Network Rail, OGL"));
     }
     RgbBytes(pic, 0, 0, kReliefWidth, kReliefHeight, rgb);
     return true;

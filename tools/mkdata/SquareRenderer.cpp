@@ -7,10 +7,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <algorithm>
 #include <cstring>
 
 #include "MapGeometry.h"
+#include "OsmLayers.h"
 #include "Terrain.h"
 
 namespace {
@@ -71,7 +73,8 @@ CSquareRenderer::CSquareRenderer(const CoastData& coast, const MapFeatures& feat
 }
 
 bool CSquareRenderer::Render(int left, int top, QImage& image, std::string& error,
-                             const std::vector<std::pair<int, int>>& probes, std::vector<bool>* onLand) const
+                             const std::vector<std::pair<int, int>>& probes, std::vector<bool>* onLand,
+                             const OsmSquare* osm) const
 {
     if (onLand != nullptr)
         onLand->assign(probes.size(), false);
@@ -134,9 +137,19 @@ bool CSquareRenderer::Render(int left, int top, QImage& image, std::string& erro
         }
     }
 
+    const OsmView view = SquareView(left, top);
+    if (osm != nullptr)
+        DrawOsmAreas(*osm, view, OsmScale::Tile, image, {Style::kSea, Style::kLake});
+
     {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing, false);
+        if (osm != nullptr) {
+            QRegion dry;
+            for (const QRect& r : TilesWithoutWaterways(*osm, view))
+                dry += r;
+            p.setClipRegion(dry);
+        }
         p.translate(-left, -top);
         for (const Shape* s : rivers) {
             QPen pen(Colour(Style::kRiver));
@@ -147,14 +160,21 @@ bool CSquareRenderer::Render(int left, int top, QImage& image, std::string& erro
             p.drawPolyline(s->points);
         }
     }
+    if (osm != nullptr) {
+        DrawOsmWaterways(*osm, view, OsmScale::Tile, image);
+        DrawOsmWays(*osm, view, OsmScale::Tile, image);
+    }
 
-    // Islets under the summits that the shorelines leave in the water: a round 5 x 5 pixels.
+    // Islets under the summits that the shorelines leave in the water (sea or lake): a round 5 x 5
+    // pixels. Summits on land, painted or not, keep their ground.
     {
         const QRgb land = 0xFF000000u | Style::kLand;
+        const QRgb sea = 0xFF000000u | Style::kSea, lake = 0xFF000000u | Style::kLake;
         const int half[5] = {1, 2, 2, 2, 1};
         for (const MapMarker* m : markers) {
             const int cx = m->column - left, cy = m->row - top;
-            if (cx < 0 || cy < 0 || cx >= kSquarePixels || cy >= kSquarePixels || image.pixel(cx, cy) == land)
+            if (cx < 0 || cy < 0 || cx >= kSquarePixels || cy >= kSquarePixels ||
+                (image.pixel(cx, cy) != sea && image.pixel(cx, cy) != lake))
                 continue;
             for (int dy = -2; dy <= 2; ++dy) {
                 const int y = cy + dy;
@@ -179,7 +199,11 @@ bool CSquareRenderer::Render(int left, int top, QImage& image, std::string& erro
             obstacles.emplace_back(m->column - left - 6, m->row - top - 8, 13, 14);
         for (const MapLabel* l : labels)
             obstacles.push_back(l->box.translated(-left, -top));
-        const std::vector<uint32_t> notGround = {Style::kLand, Style::kSea, Style::kLake, Style::kRiver};
+        std::vector<uint32_t> notGround = {Style::kLand, Style::kSea, Style::kLake, Style::kRiver};
+        if (osm != nullptr) {
+            const std::vector<uint32_t> symbols = OsmSymbolColours();
+            notGround.insert(notGround.end(), symbols.begin(), symbols.end());
+        }
         DrawContourFigures(PlaceContourFigures(ground, 1, image, notGround, obstacles), image);
     }
 

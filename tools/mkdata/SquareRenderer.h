@@ -1,6 +1,6 @@
 // Renders one 100 km square of the map (4000 x 4000 pixels at 25 m per pixel) in colour: the
-// ground (tinted, shaded and contoured from the height model), water, the 1 km grid, summit
-// markers and the labels that touch it.
+// ground (tinted, shaded and contoured from the height model), water, the OpenStreetMap layers,
+// the 1 km grid, islets under summits in the water and the labels that touch it.
 #pragma once
 #include <QImage>
 #include <QPolygonF>
@@ -14,6 +14,7 @@
 #include "Coast.h"
 #include "Heights.h"
 #include "Labels.h"
+#include "OsmExtract.h"
 #include "Style.h"
 
 class CSquareRenderer {
@@ -35,8 +36,12 @@ public:
     // probes: global pixels (column, row) whose ground is tested; onLand gets, for each, whether
     // the shorelines put land (not sea or lake) under it, before islets, grid, markers and labels
     // are drawn.
+    // osm: the square's OpenStreetMap extract, drawn over the ground (woods, towns, streams, roads,
+    // paths, railways); its waterways take the place of the shorelines' rivers in every 10 km tile
+    // where it has any. Without it the square is drawn from the other sources alone.
     bool Render(int left, int top, QImage& image, std::string& error,
-                const std::vector<std::pair<int, int>>& probes = {}, std::vector<bool>* onLand = nullptr) const;
+                const std::vector<std::pair<int, int>>& probes = {}, std::vector<bool>* onLand = nullptr,
+                const OsmSquare* osm = nullptr) const;
 
     // A 400 x 400 tile of open sea with its grid lines, as CutTile gives it.
     const std::vector<uint8_t>& SeaTile() const { return seaTile_; }

@@ -34,5 +34,7 @@ int main(int argc, char** argv)
     qInstallMessageHandler(QuietHandler);
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
+    if (!options.legend.empty())
+        return BuildLegend(options);
     return options.resFolder.empty() ? BuildDataFolder(options) : BuildResPictures(options);
 }

@@ -378,6 +378,25 @@ TEST(MkdataCommandLine, AFolderThatCannotBeWrittenGivesOneMessage)
     fs::permissions(dir / "data/10kSquaresOutput", fs::perms::owner_all);
 }
 
+TEST(MkdataCommandLine, ADamagedOpenStreetMapExtractStopsItsSquareWithAClearMessage)
+{
+    // The project's inputs, with an extract folder whose file for SV is not an extract.
+    TempDir inputs;
+    fs::create_directories(inputs / "data/osm");
+    for (const char* part : {"data/hills.csv", "data/places.csv", "data/terrain50", "data/lakes", "docs"})
+        fs::create_symlink(fs::path(BRACKWOLD_SOURCE_DIR) / part, inputs / part);
+    TempDir::Write(inputs / "data/osm/SV.osmx", std::string(300, 'x'));
+    TempDir out;
+    std::string output;
+    EXPECT_EQ(RunTool("--inputs " + Quoted(inputs.path()) + " --out " + Quoted(out / "data") + " --only SV --jobs 1",
+                      &output),
+              1);
+    EXPECT_NE(output.find("the OpenStreetMap extract " + (inputs / "data/osm/SV.osmx") + " cannot be read: "),
+              std::string::npos)
+        << output;
+    EXPECT_FALSE(fs::exists(out / "data/10kSquaresOutput/SV_000_000.tif"));
+}
+
 TEST(MkdataCommandLine, WrongArgumentsAreRefusedWithTheUsage)
 {
     for (const char* args : {"--only", "--only XX", "--jobs 0", "--jobs many", "--frobnicate", "--out"}) {

@@ -1,0 +1,542 @@
+// Areas are filled into a mask one kind at a time and then toned pixel by pixel, so that
+// overlapping polygons of one kind tone once and water keeps its colour. Lines are drawn with
+// QPainter without antialiasing: casings of every road first, then the fills, so that roads
+// meeting at a junction join cleanly.
+#include "OsmLayers.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "MapGeometry.h"
+#include "Style.h"
+#include "Terrain.h"
+
+namespace {
+
+QColor Colour(uint32_t rgb) { return QColor::fromRgb(static_cast<QRgb>(0xFF000000u | rgb)); }
+
+bool IsWaterway(OsmKind k) { return k >= OsmKind::River && k <= OsmKind::Drain; }
+bool IsRoad(OsmKind k) { return k <= OsmKind::Service; }
+bool IsTunnel(const OsmFeature& f) { return (f.flags & kOsmTunnel) != 0; }
+bool IsBridge(const OsmFeature& f) { return (f.flags & kOsmBridge) != 0; }
+
+// How a line is drawn: its fill, and a casing (wider, drawn first) when casingWidth > 0.
+struct LineStyle {
+    double width = 0; // 0: not drawn at this scale
+    uint32_t colour = 0;
+    double casingWidth = 0;
+    uint32_t casing = 0;
+    std::vector<qreal> dashes; // in units of the width; empty for a solid line
+};
+
+LineStyle StyleOf(OsmKind kind, uint8_t flags, OsmScale scale)
+{
+    using namespace OsmStyle;
+    if (scale == OsmScale::Relief) {
+        switch (kind) {
+        case OsmKind::Motorway: return {1, kMotorway, 0, 0, {}};
+        case OsmKind::Rail: return {1, kReliefRail, 0, 0, {}};
+        default: return {};
+        }
+    }
+    switch (kind) {
+    case OsmKind::Motorway: return {3, kMotorway, 5, kMotorwayCasing, {}};
+    case OsmKind::Trunk: return {3, kTrunk, 5, kCasing, {}};
+    case OsmKind::Primary: return {3, kPrimary, 5, kCasing, {}};
+    case OsmKind::Secondary: return {2, kSecondary, 4, kCasing, {}};
+    case OsmKind::Tertiary: return {2, kTertiary, 4, kCasing, {}};
+    case OsmKind::Minor: return {1, kMinor, 3, kMinorCasing, {}};
+    case OsmKind::Service: return {1, kService, 0, 0, {}};
+    case OsmKind::Track: return {1, kTrack, 0, 0, {5, 2}};
+    case OsmKind::Bridleway: return {1, kPath, 0, 0, {5, 2}};
+    case OsmKind::Path:
+    case OsmKind::Steps: return {1, kPath, 0, 0, {2, 2}};
+    case OsmKind::Rail: return {2, kRail, 0, 0, {}};
+    case OsmKind::River:
+    case OsmKind::Canal: return {2, Style::kRiver, 0, 0, {}};
+    case OsmKind::Stream:
+    case OsmKind::Drain:
+        // Streams that dry up in summer dashed, as OS maps show them.
+        if ((flags & kOsmIntermittent) != 0)
+            return {1, kStream, 0, 0, {3, 2}};
+        return {1, kStream, 0, 0, {}};
+    default: return {};
+    }
+}
+
+QPolygonF Polyline(const std::vector<OsmPoint>& part, const OsmView& view)
+{
+    QPolygonF poly;
+    poly.reserve(static_cast<int>(part.size()));
+    for (const OsmPoint& p : part)
+        poly.append(view.At(p));
+    return poly;
+}
+
+QPen LinePen(double width, uint32_t colour, const std::vector<qreal>& dashes)
+{
+    QPen pen(Colour(colour));
+    pen.setWidthF(width);
+    if (dashes.empty()) {
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+    } else {
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+        pen.setDashPattern(QVector<qreal>(dashes.begin(), dashes.end()));
+    }
+    return pen;
+}
+
+void StrokeParts(QPainter& p, const OsmFeature& f, const OsmView& view, const QPen& pen, const QRectF& visible)
+{
+    p.setPen(pen);
+    for (const auto& part : f.parts) {
+        if (part.size() < 2)
+            continue;
+        const QPolygonF poly = Polyline(part, view);
+        if (poly.boundingRect().adjusted(-4, -4, 4, 4).intersects(visible))
+            p.drawPolyline(poly);
+    }
+}
+
+// Signed area of a ring in square metres.
+double RingArea(const std::vector<OsmPoint>& ring)
+{
+    double a = 0;
+    for (size_t i = 0, n = ring.size(); i < n; ++i) {
+        const OsmPoint& p = ring[i];
+        const OsmPoint& q = ring[(i + 1) % n];
+        a += static_cast<double>(p.east) * q.north - static_cast<double>(q.east) * p.north;
+    }
+    return a / 2;
+}
+
+// Even-odd inside test over all the rings of an area.
+bool InsideArea(const OsmFeature& f, double east, double north)
+{
+    bool inside = false;
+    for (const auto& ring : f.parts) {
+        for (size_t i = 0, n = ring.size(), j = n - 1; i < n; j = i++) {
+            const double xi = ring[i].east, yi = ring[i].north, xj = ring[j].east, yj = ring[j].north;
+            if ((yi > north) != (yj > north) && east < (xj - xi) * (north - yi) / (yj - yi) + xi)
+                inside = !inside;
+        }
+    }
+    return inside;
+}
+
+// Multiplies a colour by a tone, channel by channel.
+uint32_t Toned(uint32_t c, uint32_t tone)
+{
+    uint32_t out = 0;
+    for (int shift : {16, 8, 0}) {
+        const uint32_t a = (c >> shift) & 0xFF, b = (tone >> shift) & 0xFF;
+        out |= ((a * b + 127) / 255) << shift;
+    }
+    return out;
+}
+
+// Fills every area of one kind into the mask (cleared first); returns the rectangle it touched.
+QRect FillMask(const OsmSquare& osm, OsmKind kind, const OsmView& view, double minimumArea, QImage& mask)
+{
+    mask.fill(0);
+    QRectF touched;
+    QPainter p(&mask);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    const QRectF all(0, 0, mask.width(), mask.height());
+    for (const OsmFeature& f : osm.features) {
+        if (f.kind != kind)
+            continue;
+        QPainterPath path;
+        path.setFillRule(Qt::OddEvenFill);
+        double largest = 0;
+        for (const auto& ring : f.parts) {
+            if (ring.size() < 3)
+                continue;
+            largest = std::max(largest, std::fabs(RingArea(ring)));
+            path.addPolygon(Polyline(ring, view));
+            path.closeSubpath();
+        }
+        if (largest < minimumArea || path.isEmpty())
+            continue;
+        const QRectF box = path.boundingRect() & all;
+        if (box.isEmpty())
+            continue;
+        p.drawPath(path);
+        touched |= box;
+    }
+    return touched.toAlignedRect().adjusted(-1, -1, 1, 1) & mask.rect();
+}
+
+struct AreaStyle {
+    OsmKind kind;
+    uint32_t tone;     // multiplied into the ground
+    bool fillsWater;   // painted in the lake colour instead
+};
+
+const AreaStyle kAreas[] = {
+    {OsmKind::Wood, OsmStyle::kWoodTone, false},
+    {OsmKind::Wetland, OsmStyle::kWetlandTone, false},
+    {OsmKind::Industrial, OsmStyle::kIndustrialTone, false},
+    {OsmKind::BuiltUp, OsmStyle::kBuiltUpTone, false},
+    {OsmKind::Water, Style::kLake, true},
+};
+
+void PutSymbol(QImage& image, int cx, int cy, const char* const* rows, int height,
+               const std::array<std::pair<char, uint32_t>, 3>& inks)
+{
+    for (int dy = 0; dy < height; ++dy) {
+        const int y = cy - height / 2 + dy;
+        if (y < 0 || y >= image.height())
+            continue;
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const char* r = rows[dy];
+        const int width = static_cast<int>(std::strlen(r));
+        for (int dx = 0; dx < width; ++dx) {
+            const int x = cx - width / 2 + dx;
+            if (x < 0 || x >= image.width())
+                continue;
+            for (const auto& ink : inks) {
+                if (ink.first == r[dx])
+                    row[x] = 0xFF000000u | ink.second;
+            }
+        }
+    }
+}
+
+// A blue square with a white P.
+const char* const kParkingRows[] = {"BBBBBBB", "BBWWBBB", "BBWBWBB", "BBWWBBB", "BBWBBBB", "BBWBBBB", "BBBBBBB"};
+// A red disc ringed in black.
+const char* const kStationRows[] = {".KKK.", "KRRRK", "KRRRK", "KRRRK", ".KKK."};
+
+// Car parks with three or more others within a kilometre: a town's, not a walker's.
+std::vector<bool> CrowdedCarParks(const std::vector<OsmPoint>& parks)
+{
+    std::vector<size_t> order(parks.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return parks[a].east < parks[b].east; });
+    constexpr int64_t kNear = 1000;
+    std::vector<int> neighbours(parks.size(), 0);
+    for (size_t i = 0; i < order.size(); ++i) {
+        const OsmPoint& a = parks[order[i]];
+        for (size_t j = i + 1; j < order.size() && parks[order[j]].east - a.east <= kNear; ++j) {
+            const OsmPoint& b = parks[order[j]];
+            const int64_t de = b.east - a.east, dn = b.north - a.north;
+            if (de * de + dn * dn <= kNear * kNear) {
+                ++neighbours[order[i]];
+                ++neighbours[order[j]];
+            }
+        }
+    }
+    std::vector<bool> crowded(parks.size());
+    for (size_t i = 0; i < parks.size(); ++i)
+        crowded[i] = neighbours[i] >= 3;
+    return crowded;
+}
+
+void DrawPoints(const OsmSquare& osm, const OsmView& view, QImage& image)
+{
+    std::vector<const OsmFeature*> builtUp;
+    std::vector<OsmPoint> parks;
+    for (const OsmFeature& f : osm.features) {
+        if (f.kind == OsmKind::BuiltUp)
+            builtUp.push_back(&f);
+        if (f.kind == OsmKind::Parking && !f.parts.empty() && !f.parts[0].empty())
+            parks.push_back(f.parts[0][0]);
+    }
+    const std::vector<bool> crowded = CrowdedCarParks(parks);
+    size_t park = 0;
+    std::vector<QPoint> drawn;
+    for (const OsmFeature& f : osm.features) {
+        if ((f.kind != OsmKind::Parking && f.kind != OsmKind::Station) || f.parts.empty() || f.parts[0].empty())
+            continue;
+        const OsmPoint& at = f.parts[0][0];
+        const bool inCrowd = f.kind == OsmKind::Parking && crowded[park++];
+        const QPointF p = view.At(at);
+        const QPoint c(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
+        if (c.x() < -4 || c.y() < -4 || c.x() >= image.width() + 4 || c.y() >= image.height() + 4)
+            continue;
+        if (f.kind == OsmKind::Station) {
+            PutSymbol(image, c.x(), c.y(), kStationRows, 5,
+                      {{{'K', OsmStyle::kRail}, {'R', OsmStyle::kStation}, {'.', 0}}});
+            continue;
+        }
+        // Car parks where walkers start, not every car park of a town, and never two crowded.
+        if (inCrowd)
+            continue;
+        if (std::any_of(builtUp.begin(), builtUp.end(),
+                        [&](const OsmFeature* b) { return InsideArea(*b, at.east, at.north); }))
+            continue;
+        if (std::any_of(drawn.begin(), drawn.end(),
+                        [&](const QPoint& d) { return std::abs(d.x() - c.x()) < 10 && std::abs(d.y() - c.y()) < 10; }))
+            continue;
+        drawn.push_back(c);
+        PutSymbol(image, c.x(), c.y(), kParkingRows, 7,
+                  {{{'B', OsmStyle::kParking}, {'W', 0xFFFFFF}, {'.', 0}}});
+    }
+}
+
+} // namespace
+
+bool LoadSquareExtract(const std::string& folder, const std::string& letters, OsmSquare& out, bool& present,
+                       std::string& error)
+{
+    out.features.clear();
+    const std::string path = folder + "/" + OsmSquareFileName(letters);
+    std::error_code ec;
+    present = std::filesystem::exists(path, ec);
+    if (!present)
+        return true;
+    std::string why;
+    if (ReadOsmSquare(path, out, why))
+        return true;
+    error = "the OpenStreetMap extract " + path + " cannot be read: " + why;
+    present = false;
+    return false;
+}
+
+OsmView SquareView(int left, int top)
+{
+    OsmView v;
+    v.metresPerPixel = kMetresPerPixel;
+    v.originX = -left;
+    v.originY = kGridTopMetres / kMetresPerPixel - top;
+    return v;
+}
+
+void DrawOsmAreas(const OsmSquare& osm, const OsmView& view, OsmScale scale, QImage& image,
+                  const std::vector<uint32_t>& water, const QRect& within)
+{
+    QImage mask(image.size(), QImage::Format_Grayscale8);
+    // On the relief map only built-up areas of two pixels or more (half a square kilometre) show.
+    const double minimumArea = scale == OsmScale::Relief ? 5e5 : 0;
+    for (const AreaStyle& a : kAreas) {
+        if (scale == OsmScale::Relief && a.kind != OsmKind::BuiltUp)
+            continue;
+        if (std::none_of(osm.features.begin(), osm.features.end(), [&](const OsmFeature& f) { return f.kind == a.kind; }))
+            continue;
+        QRect r = FillMask(osm, a.kind, view, minimumArea, mask);
+        if (!within.isNull())
+            r &= within;
+        const bool marsh = a.kind == OsmKind::Wetland && scale == OsmScale::Tile;
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const uchar* m = mask.constScanLine(y);
+            QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = r.left(); x <= r.right(); ++x) {
+                if (m[x] < 128)
+                    continue;
+                const uint32_t c = row[x] & 0xFFFFFFu;
+                if (std::find(water.begin(), water.end(), c) != water.end())
+                    continue;
+                uint32_t out = a.fillsWater ? a.tone : Toned(c, a.tone);
+                // Marsh: short blue strokes, three pixels long, on every sixth row.
+                if (marsh && y % 6 == 0 && (x + (y / 6 % 2) * 3) % 6 < 3)
+                    out = OsmStyle::kWetlandMark;
+                row[x] = 0xFF000000u | out;
+            }
+        }
+    }
+}
+
+void DrawOsmWaterways(const OsmSquare& osm, const OsmView& view, OsmScale scale, QImage& image)
+{
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QRectF visible(0, 0, image.width(), image.height());
+    // Streams first, so that rivers lie over their mouths.
+    for (OsmKind kind : {OsmKind::Drain, OsmKind::Stream, OsmKind::Canal, OsmKind::River}) {
+        for (const OsmFeature& f : osm.features) {
+            if (f.kind != kind)
+                continue;
+            const LineStyle s = StyleOf(kind, f.flags, scale);
+            if (s.width > 0)
+                StrokeParts(p, f, view, LinePen(s.width, s.colour, s.dashes), visible);
+        }
+    }
+}
+
+void DrawOsmWays(const OsmSquare& osm, const OsmView& view, OsmScale scale, QImage& image)
+{
+    // From the bottom up: paths and tracks, then every road's casing, then the fills from the
+    // minor roads to the motorways, then railways; features on bridges do it all again on top.
+    const OsmKind order[] = {OsmKind::Steps,     OsmKind::Path,     OsmKind::Bridleway, OsmKind::Track,
+                             OsmKind::Service,   OsmKind::Minor,    OsmKind::Tertiary,  OsmKind::Secondary,
+                             OsmKind::Primary,   OsmKind::Trunk,    OsmKind::Motorway,  OsmKind::Rail};
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        const QRectF visible(0, 0, image.width(), image.height());
+        for (bool bridges : {false, true}) {
+            auto drawn = [&](const OsmFeature& f, OsmKind kind) {
+                return f.kind == kind && IsBridge(f) == bridges && (!IsTunnel(f) || bridges);
+            };
+            for (OsmKind kind : order) {
+                const LineStyle s = StyleOf(kind, 0, scale);
+                if (s.width <= 0 || s.casingWidth <= 0)
+                    continue;
+                const QPen pen = LinePen(s.casingWidth, s.casing, {});
+                for (const OsmFeature& f : osm.features) {
+                    if (drawn(f, kind))
+                        StrokeParts(p, f, view, pen, visible);
+                }
+            }
+            for (OsmKind kind : order) {
+                const LineStyle s = StyleOf(kind, 0, scale);
+                if (s.width <= 0)
+                    continue;
+                const QPen pen = LinePen(s.width, s.colour, s.dashes);
+                for (const OsmFeature& f : osm.features) {
+                    if (drawn(f, kind))
+                        StrokeParts(p, f, view, pen, visible);
+                }
+            }
+            if (bridges || scale == OsmScale::Relief)
+                continue;
+            // Roads and railways in tunnels: a fine dashed line of their casing, under the rest
+            // of the bridges' pass but over the open roads.
+            for (OsmKind kind : order) {
+                if (!IsRoad(kind) && kind != OsmKind::Rail)
+                    continue;
+                const LineStyle s = StyleOf(kind, 0, scale);
+                const QPen pen = LinePen(1, s.casingWidth > 0 ? s.casing : s.colour, {3, 2});
+                for (const OsmFeature& f : osm.features) {
+                    if (f.kind == kind && IsTunnel(f) && !IsBridge(f))
+                        StrokeParts(p, f, view, pen, visible);
+                }
+            }
+        }
+    }
+    if (scale == OsmScale::Tile)
+        DrawPoints(osm, view, image);
+}
+
+std::vector<uint32_t> OsmSymbolColours()
+{
+    using namespace OsmStyle;
+    return {kCasing,     kMotorwayCasing, kMotorway, kTrunk,   kPrimary, kSecondary, kTertiary, kMinor,
+            kMinorCasing, kService,       kTrack,    kPath,    kRail,    kStream,    kParking,  kStation,
+            kWetlandMark};
+}
+
+std::vector<QRect> TilesWithoutWaterways(const OsmSquare& osm, const OsmView& view)
+{
+    bool wet[10][10] = {};
+    for (const OsmFeature& f : osm.features) {
+        if (!IsWaterway(f.kind))
+            continue;
+        for (const auto& part : f.parts) {
+            for (const OsmPoint& pt : part) {
+                const QPointF p = view.At(pt);
+                const int tx = static_cast<int>(std::floor(p.x() / kTilePixels));
+                const int ty = static_cast<int>(std::floor(p.y() / kTilePixels));
+                if (tx >= 0 && ty >= 0 && tx < 10 && ty < 10)
+                    wet[tx][ty] = true;
+            }
+        }
+    }
+    std::vector<QRect> dry;
+    for (int tx = 0; tx < 10; ++tx) {
+        for (int ty = 0; ty < 10; ++ty) {
+            if (!wet[tx][ty])
+                dry.emplace_back(tx * kTilePixels, ty * kTilePixels, kTilePixels, kTilePixels);
+        }
+    }
+    return dry;
+}
+
+namespace {
+
+// One sample of the legend: its name and what it shows, on a strip of 1 km by 300 m.
+struct LegendEntry {
+    const char* name;
+    OsmKind kind;
+    uint8_t flags;
+    bool area;
+};
+
+OsmFeature SampleFeature(OsmKind kind, uint8_t flags, bool area)
+{
+    OsmFeature f;
+    f.kind = kind;
+    f.flags = flags;
+    if (kind == OsmKind::Parking || kind == OsmKind::Station)
+        f.parts = {{{500, 150}}};
+    else if (area)
+        f.parts = {{{50, 25}, {950, 25}, {950, 275}, {50, 275}}};
+    else
+        f.parts = {{{40, 150}, {960, 150}}};
+    return f;
+}
+
+} // namespace
+
+QImage DrawMapLegend()
+{
+    const LegendEntry entries[] = {
+        {"Motorway", OsmKind::Motorway, 0, false},
+        {"Trunk road", OsmKind::Trunk, 0, false},
+        {"Main road", OsmKind::Primary, 0, false},
+        {"Secondary road", OsmKind::Secondary, 0, false},
+        {"Minor road", OsmKind::Tertiary, 0, false},
+        {"Other road, street", OsmKind::Minor, 0, false},
+        {"Service road, drive", OsmKind::Service, 0, false},
+        {"Road in a tunnel", OsmKind::Primary, 1, false},
+        {"Track", OsmKind::Track, 0, false},
+        {"Bridleway, byway", OsmKind::Bridleway, 0, false},
+        {"Footpath, steps", OsmKind::Path, 0, false},
+        {"Railway", OsmKind::Rail, 0, false},
+        {"Railway station", OsmKind::Station, 0, false},
+        {"River, canal", OsmKind::River, 0, false},
+        {"Stream, drain", OsmKind::Stream, 0, false},
+        {"Stream that dries up", OsmKind::Stream, kOsmIntermittent, false},
+        {"Lake, reservoir, pond", OsmKind::Water, 0, true},
+        {"Wood", OsmKind::Wood, 0, true},
+        {"Marsh, bog", OsmKind::Wetland, 0, true},
+        {"Built-up area", OsmKind::BuiltUp, 0, true},
+        {"Industrial area", OsmKind::Industrial, 0, true},
+        {"Car park", OsmKind::Parking, 0, false},
+    };
+    constexpr int kSampleW = 40, kSampleH = 12, kZoom = 3;
+    constexpr int kRowH = kSampleH * kZoom + 8, kColumnW = kSampleW * kZoom + 200, kMargin = 12;
+    const int count = static_cast<int>(std::size(entries));
+    const int perColumn = (count + 1) / 2;
+    QImage legend(2 * kColumnW + kMargin, perColumn * kRowH + 2 * kMargin, QImage::Format_RGB32);
+    legend.fill(Qt::white);
+    QPainter p(&legend);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(14);
+    p.setFont(font);
+    // The ground of every sample: low, gently sloping land, as most of the map shows it.
+    const uint32_t ground = GroundTint(120);
+    for (int i = 0; i < count; ++i) {
+        const LegendEntry& e = entries[i];
+        QImage sample(kSampleW, kSampleH, QImage::Format_RGB32);
+        sample.fill(Colour(ground));
+        OsmSquare osm;
+        osm.features.push_back(SampleFeature(e.kind, e.flags, e.area));
+        OsmView view;
+        view.originY = kSampleH + 0.5; // metres from the bottom-left corner, lines through pixel centres
+        DrawOsmAreas(osm, view, OsmScale::Tile, sample, {Style::kSea});
+        DrawOsmWaterways(osm, view, OsmScale::Tile, sample);
+        DrawOsmWays(osm, view, OsmScale::Tile, sample);
+        const int x = kMargin + (i / perColumn) * kColumnW, y = kMargin + (i % perColumn) * kRowH;
+        p.drawImage(QRect(x, y, kSampleW * kZoom, kSampleH * kZoom), sample);
+        p.setPen(QColor(0x90, 0x90, 0x90));
+        p.drawRect(QRect(x - 1, y - 1, kSampleW * kZoom + 1, kSampleH * kZoom + 1));
+        p.setPen(Colour(Style::kPlaceText));
+        p.drawText(QRect(x + kSampleW * kZoom + 10, y, kColumnW - kSampleW * kZoom - 10, kSampleH * kZoom),
+                   Qt::AlignVCenter | Qt::AlignLeft, QString::fromUtf8(e.name));
+    }
+    return legend;
+}
