@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config python3 git
-  qt6-base-dev libgl-dev libtiff-dev
+  qt6-base-dev libgl-dev libtiff-dev libexpat1-dev
   libproj-dev proj-data gmt gmt-gshhg-full
   libprotozero-dev libsqlite3-dev liblzma-dev
   libgtest-dev googletest libbenchmark-dev

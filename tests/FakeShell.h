@@ -1,6 +1,7 @@
 // A Shell for tests: records every call in order and answers message boxes from a script.
 #pragma once
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -101,5 +102,46 @@ public:
     {
         calls.push_back("ask-lookup");
         return lookupChoice;
+    }
+
+    // The own log's questions: dates answered in order (0 answers Cancel; none left answers with the
+    // suggestion), the track file to open, and the list of found hills (editRows may change the
+    // ticks; confirmTrack false answers Cancel).
+    std::deque<int32_t> dateAnswers;
+    std::vector<std::string> datePrompts;
+    std::string trackFile;
+    bool confirmTrack = true;
+    std::function<void(std::vector<TrackHillRow>&)> editRows;
+    std::vector<TrackHillRow> shownRows;
+    int32_t shownDate = 0;
+    std::string shownTrack;
+
+    bool AskClimbDate(const std::string& prompt, int32_t& date) override
+    {
+        datePrompts.push_back(prompt);
+        calls.push_back("ask-date:" + prompt);
+        if (dateAnswers.empty())
+            return true;
+        const int32_t answer = dateAnswers.front();
+        dateAnswers.pop_front();
+        if (answer == 0)
+            return false;
+        date = answer;
+        return true;
+    }
+    std::string AskTrackFile() override
+    {
+        calls.push_back("ask-track");
+        return trackFile;
+    }
+    bool ConfirmTrackHills(const std::string& trackName, std::vector<TrackHillRow>& rows, int32_t date) override
+    {
+        calls.push_back("track-hills:" + trackName);
+        shownTrack = trackName;
+        shownRows = rows;
+        shownDate = date;
+        if (editRows)
+            editRows(rows);
+        return confirmTrack;
     }
 };

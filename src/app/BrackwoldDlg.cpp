@@ -64,7 +64,7 @@ int RightEdge(const QWidget* w)
 } // namespace
 
 CBrackwoldDlg::CBrackwoldDlg(QWidget* parent, ShellHooks hooks)
-    : QDialog(parent), shell_(*this, std::move(hooks)), view_(shell_)
+    : QDialog(parent), shell_(*this, std::move(hooks)), view_(shell_), climbs_(view_)
 {
     view_.mapBitmap.SetShell(&shell_);
     view_.hillLayer.painter = &hillPainter_;
@@ -263,9 +263,11 @@ bool CBrackwoldDlg::OnInitDialog()
         return false;
     }
 
-    // The version for the title, the climbing log from Downloads, and the map's file paths.
+    // The version for the title, the climbing log from Downloads with the walker's own log joined to
+    // it, and the map's file paths.
     versionText_ = BRACKWOLD_VERSION_TEXT;
     logCount_ = LoadClimbingLog(view_);
+    climbs_.Start();
     view_.SetFolders(dataFolder, tempFolder);
 
     // Maximise, then measure the map from the window's outer size.
@@ -594,7 +596,75 @@ void CBrackwoldDlg::ShowContextMenu(const QPoint& globalPos, QMenu* menu)
 
 void CBrackwoldDlg::contextMenuEvent(QContextMenuEvent* event)
 {
-    ShowContextMenu(event->globalPos(), nullptr);
+    ShowMapMenu(event->pos(), event->globalPos());
+}
+
+void CBrackwoldDlg::ShowMapMenu(const QPoint& pos, const QPoint& globalPos)
+{
+    const bool overMap = started_ && pos.x() >= 0 && pos.y() >= 0 && pos.x() < view_.MapWidth &&
+                         pos.y() < view_.MapHeight;
+    if (!overMap) {
+        ShowContextMenu(globalPos, nullptr);
+        return;
+    }
+    menuPoint_ = pos;
+    auto* menu = new QMenu(this);
+    AddClimbItems(menu, climbs_.HillAt(pos.x(), pos.y()));
+    ShowContextMenu(globalPos, menu);
+}
+
+void CBrackwoldDlg::AddClimbItems(QMenu* menu, const HillRecord* hill)
+{
+    if (hill != nullptr) {
+        menu->addSection(ToQt(HillLayer::LabelText(hill->name, hill->heightMetres)));
+        const int32_t number = hill->number;
+        QAction* mark = menu->addAction("Mark as climbed...");
+        mark->setObjectName("markClimbed");
+        connect(mark, &QAction::triggered, this, [this, number] { MarkAsClimbed(number); }, Qt::QueuedConnection);
+        QAction* unmark = menu->addAction("Unmark");
+        unmark->setObjectName("unmark");
+        // Only a climb of the own log can be taken away; the website's log is never changed.
+        unmark->setEnabled(climbs_.InOwnLog(number));
+        connect(unmark, &QAction::triggered, this, [this, number] { Unmark(number); }, Qt::QueuedConnection);
+        menu->addSeparator();
+    }
+    QAction* import = menu->addAction("Import GPX track...");
+    import->setObjectName("importTrack");
+    connect(import, &QAction::triggered, this, [this] { ImportTrack(); }, Qt::QueuedConnection);
+    QAction* clear = menu->addAction("Clear track");
+    clear->setObjectName("clearTrack");
+    clear->setEnabled(climbs_.HasTrack());
+    connect(clear, &QAction::triggered, this, [this] { ClearTrack(); }, Qt::QueuedConnection);
+}
+
+void CBrackwoldDlg::RefreshHoverAfterChange()
+{
+    if (menuPoint_.x() >= 0)
+        view_.UpdateHoverInfo(menuPoint_.x(), menuPoint_.y());
+}
+
+void CBrackwoldDlg::MarkAsClimbed(int32_t number)
+{
+    if (started_ && climbs_.MarkAsClimbed(number))
+        RefreshHoverAfterChange();
+}
+
+void CBrackwoldDlg::Unmark(int32_t number)
+{
+    if (started_ && climbs_.Unmark(number))
+        RefreshHoverAfterChange();
+}
+
+void CBrackwoldDlg::ImportTrack()
+{
+    if (started_)
+        climbs_.ImportTrack();
+}
+
+void CBrackwoldDlg::ClearTrack()
+{
+    if (started_)
+        climbs_.ClearTrack();
 }
 
 void CBrackwoldDlg::mouseMoveEvent(QMouseEvent* event)

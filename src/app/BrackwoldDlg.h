@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/DlgShell.h"
+#include "log/OwnClimbs.h"
 #include "map/MapView.h"
 #include "map/qt/QtHillPainter.h"
 #include "platform/Settings.h"
@@ -43,7 +44,17 @@ public:
     // Opens the "Hill lists" window.
     void ShowHillLists();
 
+    // The map's right-button menu at client point pos (the climb and track items over the map).
+    void ShowMapMenu(const QPoint& pos, const QPoint& globalPos);
+    // The map's menu items, also run by the Hill lists window: each changes the own log or the
+    // track and shows the change at once.
+    void MarkAsClimbed(int32_t number);
+    void Unmark(int32_t number);
+    void ImportTrack();
+    void ClearTrack();
+
     MapView& view() { return view_; }
+    OwnClimbs& climbs() { return climbs_; }
     Shell& shell() { return shell_; }
     const std::string& VersionText() const { return versionText_; }
     // Height of the outer rectangle and the count of climbing-log records, as measured at start-up.
@@ -77,12 +88,18 @@ private:
     void UpdateLinkColour(int control);
     bool HandleKey(QObject* watched, QKeyEvent* key);
     void ShowContextMenu(const QPoint& globalPos, QMenu* menu);
+    // The climb and track items of the map's menu, for the hill under the pointer (or none).
+    void AddClimbItems(QMenu* menu, const HillRecord* hill);
+    // The information box anew at the point the menu was opened, after the climbs changed.
+    void RefreshHoverAfterChange();
     void MoveDone();
     QWidget* Control(int id) const;
     void Place(QWidget* control, int x, int y, int width = -1, int height = -1);
 
     CDlgShell shell_;
     MapView view_;
+    OwnClimbs climbs_;
+    QPoint menuPoint_{-1, -1};  // where the map's menu was opened, in client coordinates
     bool started_ = false;     // start-up complete: input is handled from then on
     bool destroyed_ = false;
     std::string versionText_;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
@@ -17,7 +18,9 @@
 #include <cstdlib>
 
 #include "app/BrackwoldDlg.h"
+#include "app/ClimbDialogs.h"
 #include "app/FindEdit.h"
+#include "platform/Folders.h"
 #include "platform/RunOpener.h"
 #include "platform/qt/QtText.h"
 #include "web/qt/ONDoubleClick.h"
@@ -213,4 +216,33 @@ int CDlgShell::AskLookupChoice()
     if (hooks_.askLookup)
         return hooks_.askLookup();
     return CONDoubleClick::Ask(&dlg_);
+}
+
+bool CDlgShell::AskClimbDate(const std::string& prompt, int32_t& date)
+{
+    if (hooks_.askClimbDate)
+        return hooks_.askClimbDate(prompt, date);
+    return CClimbDateDlg::Ask(&dlg_, prompt, date);
+}
+
+std::string CDlgShell::AskTrackFile()
+{
+    if (hooks_.askTrackFile)
+        return hooks_.askTrackFile();
+    const std::string profile = ProfileFolder();
+    const QString start = profile.empty() ? QString() : ToQt(profile + "/Downloads");
+    QFileDialog dialog(&dlg_, "Import GPX track", start, "GPX tracks (*.gpx *.GPX);;All files (*)");
+    dialog.setObjectName("trackFile");
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return "";
+    return FromQt(dialog.selectedFiles().first());
+}
+
+bool CDlgShell::ConfirmTrackHills(const std::string& trackName, std::vector<TrackHillRow>& rows, int32_t date)
+{
+    if (hooks_.confirmTrackHills)
+        return hooks_.confirmTrackHills(trackName, rows, date);
+    return CTrackHillsDlg::Ask(&dlg_, trackName, rows, date);
 }

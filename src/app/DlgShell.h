@@ -18,6 +18,11 @@ struct ShellHooks {
     std::function<int()> askLookup;
     // The blocking wait of the locate's pointer shake (a test may shorten it).
     std::function<void(int milliseconds)> sleep;
+    // The own log's dialogs: the day climbed, the GPX file to open, the hills found on a track.
+    std::function<bool(const std::string& prompt, int32_t& date)> askClimbDate;
+    std::function<std::string()> askTrackFile;
+    std::function<bool(const std::string& trackName, std::vector<TrackHillRow>& rows, int32_t date)>
+        confirmTrackHills;
 };
 
 // The desktop's program that opens a file or an address with the user's chosen program.
@@ -49,6 +54,9 @@ public:
     void SetLinksVisible(bool visible) override;
     int OpenWithDefaultProgramRaw(const std::string& target) override;
     int AskLookupChoice() override;
+    bool AskClimbDate(const std::string& prompt, int32_t& date) override;
+    std::string AskTrackFile() override;
+    bool ConfirmTrackHills(const std::string& trackName, std::vector<TrackHillRow>& rows, int32_t date) override;
 
 private:
     CBrackwoldDlg& dlg_;

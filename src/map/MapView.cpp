@@ -193,6 +193,7 @@ void MapView::ComposeTileMap(const std::string& letters, int eastDigit, int nort
 
     PaintTopLineBeyondTheGrid();
     foundChanged_ = false;
+    trackLayer.Draw(mapBitmap, TileLayout, tilesAcross, tilesDown, MapWidth, MapHeight);
     hillLayer.Draw(mapBitmap, TileLayout, tilesAcross, tilesDown, MapWidth, MapHeight, ClimbedDates.get());
 
     mapBitmap.SaveToFile(MapBitmapPath);
@@ -336,7 +337,7 @@ void MapView::MoveMap(int dEast, int dNorth)
     shell_.SelectSearchText(true);
 }
 
-void MapView::RecomposeInPlace()
+void MapView::Recompose()
 {
     if (TileLayout.empty())
         return;
@@ -377,7 +378,7 @@ bool MapView::LocateNearestHillOfList()
 void MapView::ChooseHillList(int list)
 {
     hillLayer.selection = list;
-    RecomposeInPlace();
+    Recompose();
 }
 
 void MapView::MarkFound(ResultItem item)
@@ -531,7 +532,7 @@ bool MapView::LocateGridRef(const std::string& text)
         h = tileH;
     } else if (foundChanged_ && mapBitmap.HasImage()) {
         // The point is on the map, but the mark of what was found is not yet.
-        RecomposeInPlace();
+        Recompose();
     }
 
     // The point's pixel lies just below the map when the point is in the lowest 25 m of the bottom

@@ -11,6 +11,7 @@
 #include "map/CMyBitMap.h"
 #include "map/HillLayer.h"
 #include "map/TileLayout.h"
+#include "map/TrackLayer.h"
 #include "platform/Shell.h"
 
 class CImage;
@@ -47,6 +48,7 @@ public:
     ResultsList results;                 // lines of the results list (1046)
     int DragStartX = -1;
     int DragStartY = -1;
+    TrackLayer trackLayer;               // the walk drawn over the tiles, under the labels; empty when none
     HillLayer hillLayer;                 // the hills and places drawn over the tiles at the end of each composition
     int tilesNotLoaded = 0;              // tiles of the last composition that could not be loaded
 
@@ -71,6 +73,9 @@ public:
     // Marks the hill or place that a search found (nothing: no mark) from the next drawing of the
     // map on; when the next locate finds its point already on the map, the map is drawn again there.
     void MarkFound(ResultItem item);
+    // Composes the map again where it is (after the climbs or the track changed); nothing before
+    // the first composition.
+    void Recompose();
 
     // The tile cell under client point (x, y) and the point's height above the map's bottom edge;
     // null when the point is off the map, no layout exists yet, or the row lies beyond the layout
@@ -95,8 +100,6 @@ private:
     // and height h above the bottom edge. False when no tile shows it or it lies in the cut-off part
     // of an edge tile.
     bool PointOnMap(const std::string& letters, int eastMetres, int northMetres, int& x, int& h) const;
-    // Composes the map again at its present origin.
-    void RecomposeInPlace();
 
     bool foundChanged_ = false;  // the found mark differs from the one last drawn
 

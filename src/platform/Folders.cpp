@@ -21,8 +21,9 @@ bool IsDirectory(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Creates path and its missing parents; the last one with the given mode.
-bool MakeFolders(const std::string& path, mode_t lastMode)
+} // namespace
+
+bool MakeFolders(const std::string& path, unsigned mode)
 {
     if (path.empty())
         return false;
@@ -33,12 +34,10 @@ bool MakeFolders(const std::string& path, mode_t lastMode)
         if (!MakeFolders(path.substr(0, slash), 0755))
             return false;
     }
-    if (::mkdir(path.c_str(), lastMode) == 0 || errno == EEXIST)
+    if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0 || errno == EEXIST)
         return IsDirectory(path);
     return false;
 }
-
-} // namespace
 
 std::string XdgUserFolder(const char* variable, const char* underHome)
 {
@@ -52,6 +51,11 @@ std::string XdgUserFolder(const char* variable, const char* underHome)
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     return folder;
+}
+
+std::string UserDataFolder()
+{
+    return XdgUserFolder("XDG_DATA_HOME", ".local/share") + "/brackwold";
 }
 
 std::string DataFolder()

@@ -9,6 +9,14 @@
 // $XDG_DATA_HOME/brackwold. Always ends in "/".
 std::string DataFolder();
 
+// The user's own "brackwold" folder in $XDG_DATA_HOME (default ~/.local/share), where the program
+// keeps what the user makes (the own climbing log). Does not end in "/"; the folder may not exist.
+std::string UserDataFolder();
+
+// Makes the folder and its missing parents (the last with mode, the others 0755). False when it
+// cannot be had as a folder.
+bool MakeFolders(const std::string& path, unsigned mode);
+
 // The value of TEMP when it is set; otherwise $XDG_CACHE_HOME/brackwold (default
 // ~/.cache/brackwold), created with mode 0700 when missing. False when TEMP is set but empty, or
 // the folder cannot be had. The result does not end in "/".

@@ -1,11 +1,22 @@
 // What the program's logic asks of the window and the desktop. The Qt window implements it;
 // tests use a recording fake. Nothing in the logic touches widgets except through this.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
 enum class MessageButtons { Ok, YesNo, YesNoCancel };
 enum class MessageAnswer { Ok, Yes, No, Cancel };
+
+// One hill found near a track, as the list of found hills shows it.
+struct TrackHillRow {
+    int32_t number = 0;
+    std::string name;
+    int32_t metres = 0;       // height
+    int32_t distance = 0;     // closest distance to the track, whole metres
+    int32_t climbedDate = 0;  // yyyymmdd when already climbed, else 0
+    bool ticked = false;      // to be added to the own log
+};
 
 // Default caption of message boxes that have none of their own.
 inline const char* const kDefaultCaption = "Brackwold";
@@ -59,6 +70,27 @@ public:
 
     // Asks which street-map page to open for a double-clicked point: 0, 1 or 2, or -1 on Cancel.
     virtual int AskLookupChoice() = 0;
+
+    // The walker's own log. A shell without a window to ask in answers Cancel.
+    // Asks on which day a hill was climbed: prompt says what for; date (yyyymmdd) holds the
+    // suggestion on entry and the answer on return. False on Cancel.
+    virtual bool AskClimbDate(const std::string& prompt, int32_t& date)
+    {
+        (void)prompt;
+        (void)date;
+        return false;
+    }
+    // Asks for a GPX file to open; empty on Cancel.
+    virtual std::string AskTrackFile() { return ""; }
+    // Shows the hills a track went over (rows in order along the track, the hills to add ticked)
+    // and lets the walker change the ticks; date is the day they will be added with. False on Cancel.
+    virtual bool ConfirmTrackHills(const std::string& trackName, std::vector<TrackHillRow>& rows, int32_t date)
+    {
+        (void)trackName;
+        (void)rows;
+        (void)date;
+        return false;
+    }
 };
 
 // Opens target through the shell and shows "ShellExecute() failed to open %s with %d" on failure.

@@ -8,6 +8,7 @@
 
 #include "lists/HillLists.h"
 #include "log/ClimbingLog.h"
+#include "log/OwnLog.h"
 #include "platform/SilentShell.h"
 
 namespace {
@@ -87,7 +88,13 @@ std::unique_ptr<std::vector<int32_t>> LoadCliClimbingLog(const std::string* file
         } shell;
         MapView view(shell);
         LoadClimbingLog(view);
-        return std::move(view.ClimbedDates);
+        // The walker's own log counts too; its damaged lines are told, and left as they are.
+        OwnLog own;
+        if (!own.Load())
+            std::fprintf(stderr, "brackwold-cli: %s\n", own.ReadError().c_str());
+        else if (!own.DamagedLines().empty())
+            std::fprintf(stderr, "brackwold-cli: %s\n", own.DamageReport().c_str());
+        return MergeClimbedDates(view.ClimbedDates.get(), own);
     }
     auto dates = std::make_unique<std::vector<int32_t>>(static_cast<size_t>(LargestHillNumber()) + 1, 0);
     LogFileProblem problem;

@@ -46,9 +46,10 @@ struct LogFileProblem;
 // PATH: No such file or directory"); empty when it was read.
 std::string CliLogProblemText(const std::string& path, const LogFileProblem& problem);
 
-// The climbing log a command works with: FILE of "--log FILE" read by the climbing log's rules, or
-// without it the log the program itself reads from the user's Downloads folder. Null when no log
-// was found.
+// The climbing log a command works with: FILE of "--log FILE" alone, read by the climbing log's
+// rules, or without it the dates the program itself shows: the log it reads from the user's
+// Downloads folder together with the walker's own log. Null when no log was found in Downloads
+// and the own log holds no climb.
 std::unique_ptr<std::vector<int32_t>> LoadCliClimbingLog(const std::string* file);
 
 // The list named by name (a list's name, or "all"); prints the names on standard error and gives

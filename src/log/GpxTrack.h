@@ -1,0 +1,33 @@
+// Reading a walk recorded as a GPX 1.0 or 1.1 file: the points of its tracks (trkpt) and routes
+// (rtept) in National Grid metres, by the same fixed transformation as the hill export. Waypoints
+// are not part of the walk and are ignored.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The largest GPX file read: 100 MB.
+constexpr size_t kLargestGpxFile = size_t{100} * 1024 * 1024;
+
+struct TrackPoint {
+    double easting = 0;   // National Grid metres
+    double northing = 0;
+};
+
+struct GpxTrack {
+    // Each track segment and each route is a line of its own; a point that is skipped breaks its
+    // line in two, so that no line is drawn through ground the file does not vouch for.
+    std::vector<std::vector<TrackPoint>> lines;
+    int32_t firstDate = 0;   // yyyymmdd of the first point's time stamp; 0 when no point has one
+    size_t points = 0;       // points kept
+    size_t skipped = 0;      // points outside Great Britain or without a usable position
+};
+
+// Reads the GPX file at path. False with a message for the user in error when the file cannot be
+// read, is over 100 MB, is not GPX, is cut short, declares a document type (no DTD or external
+// entity is ever followed) or has no point in Great Britain.
+bool ReadGpxTrack(const std::string& path, GpxTrack& track, std::string& error);
+
+// The same over bytes already in memory; name stands for the file in messages.
+bool ParseGpxTrack(const char* bytes, size_t size, const std::string& name, GpxTrack& track, std::string& error);

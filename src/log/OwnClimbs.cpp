@@ -1,0 +1,224 @@
+// Ticking, unticking and track import for the window, through the Shell.
+#include "log/OwnClimbs.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "grid/NationalGrid.h"
+#include "lists/HillLists.h"
+#include "log/GpxTrack.h"
+#include "log/TrackHills.h"
+#include "platform/Text.h"
+
+namespace {
+
+inline const char* const kImportCaption = "Import GPX track";
+inline const char* const kLogCaption = "Your climbing log";
+
+// The pointer's reach over the map: 8 pixels, 200 m on the ground.
+constexpr int kReachPixels = 8;
+constexpr double kMetresPerPixel = 25;
+
+std::string FileName(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+const HillRecord* HillByNumber(int32_t number)
+{
+    for (const HillRecord* hill = g_Hills; hill->number != 0; ++hill)
+        if (hill->number == number)
+            return hill;
+    return nullptr;
+}
+
+} // namespace
+
+OwnClimbs::OwnClimbs(MapView& view, std::string ownLogPath) : view_(view), own_(std::move(ownLogPath)) {}
+
+void OwnClimbs::Start()
+{
+    websiteDates_.reset();
+    if (view_.ClimbedDates)
+        websiteDates_ = std::make_unique<std::vector<int32_t>>(*view_.ClimbedDates);
+    if (!own_.Load())
+        view_.shell().MessageBox(own_.ReadError(), kLogCaption, MessageButtons::Ok, true);
+    else if (!own_.DamagedLines().empty())
+        view_.shell().MessageBox(own_.DamageReport(), kLogCaption, MessageButtons::Ok, true);
+    view_.ClimbedDates = MergeClimbedDates(websiteDates_.get(), own_);
+}
+
+void OwnClimbs::Show()
+{
+    auto merged = MergeClimbedDates(websiteDates_.get(), own_);
+    // The dates stay in the same array while there is one, so that a window holding it sees the change.
+    if (view_.ClimbedDates && merged)
+        *view_.ClimbedDates = std::move(*merged);
+    else
+        view_.ClimbedDates = std::move(merged);
+    view_.Recompose();
+}
+
+bool OwnClimbs::MarkAsClimbed(int32_t number)
+{
+    const HillRecord* hill = HillByNumber(number);
+    if (hill == nullptr)
+        return false;
+    int32_t date = TodayDate();
+    const std::string prompt = FormatText("On which day did you climb %s (%d m)?", hill->name, hill->heightMetres);
+    if (!view_.shell().AskClimbDate(prompt, date))
+        return false;
+    std::string error;
+    if (!own_.Mark({{number, date, kManualSource}}, false, error)) {
+        view_.shell().MessageBox(error, kLogCaption, MessageButtons::Ok, true);
+        return false;
+    }
+    Show();
+    return true;
+}
+
+bool OwnClimbs::Unmark(int32_t number)
+{
+    std::string error;
+    if (!own_.Unmark(number, error)) {
+        view_.shell().MessageBox(error, kLogCaption, MessageButtons::Ok, true);
+        return false;
+    }
+    Show();
+    return true;
+}
+
+bool OwnClimbs::ImportTrack()
+{
+    const std::string path = view_.shell().AskTrackFile();
+    return !path.empty() && ImportTrackFile(path);
+}
+
+void OwnClimbs::ClearTrack()
+{
+    if (view_.trackLayer.Empty())
+        return;
+    view_.trackLayer.Clear();
+    view_.Recompose();
+}
+
+bool OwnClimbs::BringIntoView(double easting, double northing)
+{
+    double originE = 0, originN = 0;
+    if (MapOriginMetres(view_.TileLayout, view_.tilesAcross, view_.tilesDown, originE, originN)) {
+        const double x = (easting - originE) / kMetresPerPixel;
+        const double up = (northing - originN) / kMetresPerPixel;
+        if (x >= 0 && x < view_.MapWidth && up >= 0 && up < view_.MapHeight)
+            return false;
+    }
+    // The start's 10 km square one square in from the map's bottom-left corner, where there is one.
+    for (int shift : {1, 0}) {
+        const int64_t e = static_cast<int64_t>(easting / 10000) * 10000 - shift * 10000;
+        const int64_t n = static_cast<int64_t>(northing / 10000) * 10000 - shift * 10000;
+        if (e < 0 || n < 0 || e >= 700000 || n >= 1300000)
+            continue;
+        const int cell = (12 - static_cast<int>(n / 100000)) * kSquareColumns + static_cast<int>(e / 100000);
+        const std::string letters = g_SquareLetters[cell];
+        if (!IsNamedSquare(letters))
+            continue;
+        view_.ComposeTileMap(letters, static_cast<int>(e % 100000 / 10000), static_cast<int>(n % 100000 / 10000));
+        return true;
+    }
+    return false;
+}
+
+bool OwnClimbs::ImportTrackFile(const std::string& path)
+{
+    Shell& shell = view_.shell();
+    GpxTrack track;
+    std::string error;
+    shell.SetWaitCursor(true);
+    const bool read = ReadGpxTrack(path, track, error);
+    std::vector<TrackHill> found;
+    if (read)
+        found = HillsNearTrack(track, kTrackHillDistance);
+    shell.SetWaitCursor(false);
+    if (!read) {
+        shell.MessageBox(error, kImportCaption, MessageButtons::Ok, true);
+        return false;
+    }
+
+    // The track replaces any other on the map.
+    view_.trackLayer.lines.clear();
+    for (const auto& line : track.lines) {
+        view_.trackLayer.lines.emplace_back();
+        for (const TrackPoint& p : line)
+            view_.trackLayer.lines.back().push_back({p.easting, p.northing});
+    }
+    const TrackPoint start = track.lines.front().front();
+    if (!BringIntoView(start.easting, start.northing))
+        view_.Recompose();
+
+    const std::string name = FileName(path);
+    if (found.empty()) {
+        shell.MessageBox(FormatText("No hill lies within %.0f m of the track %s.", kTrackHillDistance, name.c_str()),
+                         kImportCaption, MessageButtons::Ok, true);
+        return false;
+    }
+    int32_t date = track.firstDate;
+    if (date == 0) {
+        date = TodayDate();
+        const std::string prompt =
+            FormatText("The track %s has no time stamps. On which day did you walk it?", name.c_str());
+        if (!shell.AskClimbDate(prompt, date))
+            return false;
+    }
+    std::vector<TrackHillRow> rows;
+    for (const TrackHill& h : found) {
+        TrackHillRow row;
+        row.number = h.hill->number;
+        row.name = h.hill->name;
+        row.metres = h.hill->heightMetres;
+        row.distance = static_cast<int32_t>(std::lround(h.distance));
+        row.climbedDate = ClimbDate(*h.hill, view_.ClimbedDates.get());
+        row.ticked = row.climbedDate == 0;
+        rows.push_back(row);
+    }
+    if (!shell.ConfirmTrackHills(name, rows, date))
+        return false;
+    std::vector<OwnClimb> climbs;
+    for (const TrackHillRow& row : rows)
+        if (row.ticked)
+            climbs.push_back({row.number, date, name});
+    if (climbs.empty())
+        return false;
+    if (!own_.Mark(climbs, true, error)) {
+        shell.MessageBox(error, kLogCaption, MessageButtons::Ok, true);
+        return false;
+    }
+    Show();
+    return true;
+}
+
+const HillRecord* OwnClimbs::HillAt(int x, int y) const
+{
+    const HillRecord* best = nullptr;
+    int bestDistance2 = kReachPixels * kReachPixels + 1;
+    for (const HillLayer::Marker& marker : view_.hillLayer.Markers()) {
+        const int dx = marker.x - x, dy = marker.y - y;
+        if (dx * dx + dy * dy < bestDistance2) {
+            bestDistance2 = dx * dx + dy * dy;
+            best = HillByNumber(marker.number);
+        }
+    }
+    if (best != nullptr)
+        return best;
+    double originE = 0, originN = 0;
+    if (x < 0 || y < 0 || x >= view_.MapWidth || y >= view_.MapHeight ||
+        !MapOriginMetres(view_.TileLayout, view_.tilesAcross, view_.tilesDown, originE, originN))
+        return nullptr;
+    GpxTrack point;
+    point.lines.push_back({{originE + (x + 0.5) * kMetresPerPixel, originN + (view_.MapHeight - y + 0.5) * kMetresPerPixel}});
+    point.points = 1;
+    const std::vector<TrackHill> near = HillsNearTrack(point, kReachPixels * kMetresPerPixel);
+    const auto nearest = std::min_element(near.begin(), near.end(), [](const TrackHill& a, const TrackHill& b) {
+        return a.distance < b.distance;
+    });
+    return nearest == near.end() ? nullptr : nearest->hill;
+}

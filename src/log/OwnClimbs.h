@@ -1,0 +1,55 @@
+// The climbs the window shows and changes: the website's log as start-up read it, joined with the
+// walker's own log into the map view's ClimbedDates; ticking, unticking and importing a GPX track
+// change the own log and show at once on the map (and everywhere else that reads ClimbedDates).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/HillTable.h"
+#include "log/OwnLog.h"
+#include "map/MapView.h"
+
+class OwnClimbs {
+public:
+    explicit OwnClimbs(MapView& view, std::string ownLogPath = OwnLog::DefaultPath());
+
+    // After LoadClimbingLog: keeps the website's dates as read, reads the own log (telling its
+    // damaged lines once, or that it cannot be read) and joins the two into view.ClimbedDates.
+    // The map is not composed here.
+    void Start();
+
+    // "Mark as climbed...": asks for the day (today by default) and ticks the hill in the own log.
+    bool MarkAsClimbed(int32_t number);
+    // "Unmark": takes the hill out of the own log (a climb in the website's log stays).
+    bool Unmark(int32_t number);
+    // Whether the own log has the hill, so that Unmark has something to take away.
+    bool InOwnLog(int32_t number) const { return own_.DateOf(number) != 0; }
+
+    // "Import GPX track...": asks for the file and imports it.
+    bool ImportTrack();
+    // Reads the track, draws it (bringing its start into view), lists the hills within 50 m, asks
+    // for the day when the track has no time stamps, and adds the ticked hills to the own log.
+    // False when nothing was added.
+    bool ImportTrackFile(const std::string& path);
+    bool HasTrack() const { return !view_.trackLayer.Empty(); }
+    // Takes the track off the map.
+    void ClearTrack();
+
+    // The hill under map point (x, y): the nearest hill marker within 8 pixels, else the nearest
+    // summit within 200 m; null when there is none.
+    const HillRecord* HillAt(int x, int y) const;
+
+    const OwnLog& Own() const { return own_; }
+
+private:
+    // Joins the two logs into view.ClimbedDates again and composes the map where it is.
+    void Show();
+    // Composes the map around the track's start when the map does not show it; false when it does.
+    bool BringIntoView(double easting, double northing);
+
+    MapView& view_;
+    OwnLog own_;
+    std::unique_ptr<std::vector<int32_t>> websiteDates_;
+};

@@ -1,0 +1,224 @@
+// GPX tracks: reading tracks and routes, hostile and broken files, and the hills a track went over.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "CliRun.h"
+#include "TempDir.h"
+#include "grid/Osgb.h"
+#include "log/GpxTrack.h"
+#include "log/TrackHills.h"
+
+namespace {
+
+struct GridPoint {
+    double easting, northing;
+};
+
+// "<trkpt lat=.. lon=..>" texts of National Grid points, positioned by the fixed transformation.
+std::vector<std::string> PointAttributes(const std::vector<GridPoint>& points)
+{
+    std::vector<double> x, y;
+    for (const GridPoint& p : points) {
+        x.push_back(p.easting);
+        y.push_back(p.northing);
+    }
+    static const COsgbTransform transform;
+    EXPECT_TRUE(transform.Inverse(x, y));
+    std::vector<std::string> texts;
+    char text[96];
+    for (size_t i = 0; i < x.size(); ++i) {
+        std::snprintf(text, sizeof text, "lat=\"%.9f\" lon=\"%.9f\"", y[i], x[i]);
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+std::string TrackGpx(const std::vector<GridPoint>& points, bool withTime)
+{
+    std::string gpx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                      " <wpt lat=\"56.79\" lon=\"-5.0\"><time>1999-01-01T00:00:00Z</time></wpt>\n"
+                      " <trk><name>Helvellyn</name><trkseg>\n";
+    int minute = 0;
+    for (const std::string& at : PointAttributes(points)) {
+        gpx += "  <trkpt " + at + "><ele>800</ele>";
+        if (withTime)
+            gpx += "<time>2023-06-1" + std::to_string(minute == 0 ? 7 : 8) + "T09:0" + std::to_string(minute % 10) +
+                   ":00Z</time>";
+        gpx += "</trkpt>\n";
+        ++minute;
+    }
+    return gpx + " </trkseg></trk>\n</gpx>\n";
+}
+
+// Up the Helvellyn ridge from Dollywaggon Pike: the line from the second to the third point passes
+// 30 m from Nethermost Pike with both points some 700 m from it; High Crag is 63 m off the line
+// and Catstye Cam 55 m beyond its end.
+const std::vector<GridPoint> kRidge = {
+    {334636, 513068}, {334396, 513500}, {334396, 514900}, {334245, 515156}, {334755, 515823}};
+
+std::string Found(const std::vector<TrackHill>& hills)
+{
+    std::string text;
+    for (const TrackHill& h : hills)
+        text += std::to_string(h.hill->number) + " " + h.hill->name + " " + std::to_string(std::lround(h.distance)) + "\n";
+    return text;
+}
+
+TEST(GpxTrack, ARidgeWalkFindsExactlyTheSummitsWithinFiftyMetres)
+{
+    GpxTrack track;
+    std::string error;
+    const std::string gpx = TrackGpx(kRidge, true);
+    ASSERT_TRUE(ParseGpxTrack(gpx.data(), gpx.size(), "ridge.gpx", track, error)) << error;
+    ASSERT_EQ(track.lines.size(), 1u);
+    ASSERT_EQ(track.points, 5u);
+    EXPECT_EQ(track.skipped, 0u);
+    EXPECT_NEAR(track.lines[0][2].easting, 334396, 0.01);
+    EXPECT_NEAR(track.lines[0][2].northing, 514900, 0.01);
+    EXPECT_EQ(track.firstDate, 20230617);  // the first point's, not the waypoint's
+
+    EXPECT_EQ(Found(HillsNearTrack(track, 50)),
+              "2524 Dollywaggon Pike 9\n2517 Nethermost Pike 30\n2515 Helvellyn 23\n");
+    // A wider look takes in the two just beyond, in their places along the track.
+    EXPECT_EQ(Found(HillsNearTrack(track, 70)), "2524 Dollywaggon Pike 9\n2519 High Crag 63\n"
+                                                "2517 Nethermost Pike 30\n2515 Helvellyn 23\n2518 Catstye Cam 55\n");
+    EXPECT_EQ(Found(HillsNearTrack(track, 5)), "");
+
+    const std::string untimed = TrackGpx(kRidge, false);
+    ASSERT_TRUE(ParseGpxTrack(untimed.data(), untimed.size(), "ridge.gpx", track, error)) << error;
+    EXPECT_EQ(track.firstDate, 0);
+}
+
+TEST(GpxTrack, RoutesAndSegmentsAreLinesOfTheirOwnAndForeignPointsAreSkipped)
+{
+    const std::vector<std::string> at = PointAttributes({{334636, 513068}, {334396, 513500}, {334245, 515156}});
+    // GPX 1.0, a route, two track segments; a point in France and one without a longitude.
+    const std::string gpx = "<gpx version=\"1.0\" xmlns=\"http://www.topografix.com/GPX/1/0\">"
+                            "<rte><rtept " + at[0] + "/><rtept " + at[1] + "/></rte>"
+                            "<trk><trkseg><trkpt " + at[1] + "/><trkpt lat=\"48.85\" lon=\"2.35\"/><trkpt " + at[2] +
+                            "/></trkseg><trkseg><trkpt lat=\"54.5\"/><trkpt " + at[2] + "/></trkseg></trk></gpx>";
+    GpxTrack track;
+    std::string error;
+    ASSERT_TRUE(ParseGpxTrack(gpx.data(), gpx.size(), "mixed.gpx", track, error)) << error;
+    EXPECT_EQ(track.points, 5u);
+    EXPECT_EQ(track.skipped, 2u);
+    ASSERT_EQ(track.lines.size(), 4u);
+    EXPECT_EQ(track.lines[0].size(), 2u);
+    EXPECT_EQ(track.lines[1].size(), 1u);  // the foreign point breaks the segment in two
+    EXPECT_EQ(track.lines[2].size(), 1u);
+    EXPECT_EQ(track.lines[3].size(), 1u);
+    // No line is drawn through France: Nethermost Pike, between the broken ends, is not found.
+    EXPECT_EQ(Found(HillsNearTrack(track, 50)), "2524 Dollywaggon Pike 9\n2515 Helvellyn 45\n");
+}
+
+struct BadCase {
+    const char* name;
+    std::string bytes;
+    const char* says;
+};
+
+TEST(GpxTrack, BrokenAndHostileFilesGetAMessage)
+{
+    const std::string point = PointAttributes({{334636, 513068}})[0];
+    const std::string good = "<gpx><trk><trkseg><trkpt " + point + "><time>2023-06-17T09:00:00Z</time></trkpt>"
+                             "<trkpt " + point + "/></trkseg></trk></gpx>";
+    std::string garbage(4096, '\0');
+    std::mt19937 random(21);
+    for (char& c : garbage)
+        c = static_cast<char>(random());
+    garbage[0] = '\x89';
+    const BadCase cases[] = {
+        {"billion laughs",
+         "<?xml version=\"1.0\"?><!DOCTYPE gpx [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+         "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">"
+         "<!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\"><!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\">]>"
+         "<gpx><trk><name>&h;</name></trk></gpx>",
+         "document type"},
+        {"external entity",
+         "<?xml version=\"1.0\"?><!DOCTYPE gpx [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><gpx><trk><name>&x;</name>"
+         "</trk></gpx>",
+         "document type"},
+        {"external DTD", "<!DOCTYPE gpx SYSTEM \"http://example.com/gpx.dtd\"><gpx/>", "document type"},
+        {"undeclared entity", "<gpx><trk><name>&x;</name></trk></gpx>", "not well-formed GPX (line 1"},
+        {"binary garbage", garbage, "is not a GPX file (line 1"},
+        {"empty file", "", "is not a GPX file"},
+        {"another kind of XML", "<kml><Placemark/></kml>", "its first element is <kml>, not <gpx>"},
+        {"cut short", good.substr(0, good.size() - 20), "is cut short"},
+        {"cut inside a tag", good.substr(0, good.find("<time>") + 3), "is cut short"},
+        {"waypoints only", "<gpx><wpt lat=\"54.5\" lon=\"-3.0\"/></gpx>", "has no track or route points"},
+        {"points abroad", "<gpx><trk><trkseg><trkpt lat=\"48.85\" lon=\"2.35\"/><trkpt lat=\"0\" lon=\"0\"/>"
+                          "<trkpt lat=\"nan\" lon=\"inf\"/><trkpt lat=\"91\" lon=\"-3\"/></trkseg></trk></gpx>",
+         "has no points in Great Britain (4 points"},
+    };
+    for (const BadCase& c : cases) {
+        GpxTrack track;
+        std::string error;
+        EXPECT_FALSE(ParseGpxTrack(c.bytes.data(), c.bytes.size(), "walk.gpx", track, error)) << c.name;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
+        EXPECT_NE(error.find("walk.gpx"), std::string::npos) << c.name << ": " << error;
+    }
+    GpxTrack track;
+    std::string error;
+    EXPECT_TRUE(ParseGpxTrack(good.data(), good.size(), "walk.gpx", track, error)) << error;
+}
+
+TEST(GpxTrack, FilesTooLargeOrNotFilesAreRefusedWithoutWaiting)
+{
+    TempDir dir;
+    // 200 MB, made sparse so the test costs no disk: refused by its size before a byte is read.
+    const std::string big = dir / "big.gpx";
+    const int fd = ::open(big.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t{200} * 1024 * 1024), 0);
+    ::close(fd);
+    GpxTrack track;
+    std::string error;
+    EXPECT_FALSE(ReadGpxTrack(big, track, error));
+    EXPECT_NE(error.find("larger than 100 MB"), std::string::npos) << error;
+
+    // A pipe with no writer would block a plain read for ever.
+    const std::string pipe = dir / "pipe.gpx";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(ReadGpxTrack(pipe, track, error));
+    EXPECT_NE(error.find("is not a file"), std::string::npos) << error;
+
+    EXPECT_FALSE(ReadGpxTrack(dir / "missing.gpx", track, error));
+    EXPECT_NE(error.find("cannot be opened (error 0x2)"), std::string::npos) << error;
+
+    // A real file is read in pieces just as bytes in memory are.
+    TempDir::Write(dir / "ridge.gpx", TrackGpx(kRidge, true));
+    ASSERT_TRUE(ReadGpxTrack(dir / "ridge.gpx", track, error)) << error;
+    EXPECT_EQ(track.points, 5u);
+}
+
+TEST(GpxTrackCli, ListsTheHillsAlongTheTrack)
+{
+    TempDir dir;
+    TempDir::Write(dir / "ridge.gpx", TrackGpx(kRidge, false));
+    CliRun run = RunCliProgram({"gpx-hills", dir / "ridge.gpx"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "2524\tDollywaggon Pike\t9\n2517\tNethermost Pike\t30\n2515\tHelvellyn\t23\n");
+    run = RunCliProgram({"gpx-hills", dir / "ridge.gpx", "--within", "56"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("2518\tCatstye Cam\t55\n"), std::string::npos) << run.out;
+
+    TempDir::Write(dir / "bad.gpx", "<gpx><trk><trkseg><trkpt lat=\"54.5\" lon=\"-3.0\">");
+    run = RunCliProgram({"gpx-hills", dir / "bad.gpx"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("is cut short"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    run = RunCliProgram({"gpx-hills", dir / "ridge.gpx", "--within", "lots"});
+    EXPECT_EQ(run.status, 2);
+    run = RunCliProgram({"gpx-hills"});
+    EXPECT_EQ(run.status, 2);
+}
+
+} // namespace
