@@ -68,6 +68,9 @@ public:
     // Marks the hill or place that a search found (nothing: no mark) from the next drawing of the
     // map on; when the next locate finds its point already on the map, the map is drawn again there.
     void MarkFound(ResultItem item);
+    // When no hill of the chosen list lies on the map, locates the list's hill nearest to the map's
+    // centre, as Find locates a hill. False when one is on the map already or the list has none.
+    bool LocateNearestHillOfList();
 
     // The tile cell under client point (x, y) and the point's height above the map's bottom edge;
     // null when the point is off the map, no layout exists yet, or the row lies beyond the layout
@@ -92,6 +95,10 @@ private:
     void RecomposeInPlace();
 
     bool foundChanged_ = false;  // the found mark differs from the one last drawn
+    // Where a point (metres within square letters) lies on the map as composed: its pixel column x
+    // and height h above the bottom edge. False when no tile shows it or it lies in the cut-off part
+    // of an edge tile.
+    bool PointOnMap(const std::string& letters, int eastMetres, int northMetres, int& x, int& h) const;
 
     Shell& shell_;
 };
