@@ -33,7 +33,8 @@ TEST(CliFind, PrintsTheListThenTheOutcome)
     };
     const Case cases[] = {
         {" NN166712 ", 0, "located NN166712"},
-        {"NN1666671288", 0, "located NN166667"},
+        {"NN1666671288", 0, "located NN166712"},
+        {"NN16667128", 0, "located NN166712"},
         {"nn166712", 0, "No matches"},
         {"0", 0, "No matches"},
         {"1", 1, "located NN773308"},

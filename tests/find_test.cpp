@@ -236,7 +236,7 @@ TEST_F(FindTest, HillNumberAndPlaceLines)
     FindPlaces("westward ho", 200, list);
     ASSERT_EQ(list.Count(), 1);
     EXPECT_EQ(list.Text(0).rfind("Westward Ho! ", 0), 0u) << list.Text(0);
-    EXPECT_TRUE(IsSixFigureReference(GridRefFromResult(list, 0)));
+    EXPECT_TRUE(IsGridReference(GridRefFromResult(list, 0)));
 }
 
 TEST(FindPlaces, StopsAtTheLimitAndNeverSearchesCounties)
@@ -276,10 +276,10 @@ TEST_F(FindTest, TypingHidesTheListAndADoubleClickLocatesTheLine)
     EXPECT_EQ(shell.cursor.back(), Target(ref));
 }
 
-TEST(IsSixFigureReference, AsLocateTakesIt)
+TEST(IsGridReference, AsLocateTakesIt)
 {
-    for (const char* yes : {"NN166712", "NN1666671288", "SV000000", "NN166712 and more"})
-        EXPECT_TRUE(IsSixFigureReference(yes)) << yes;
+    for (const char* yes : {"NN166712", "NN16667128", "NN1666671288", "SV000000", "NN166712 and more"})
+        EXPECT_TRUE(IsGridReference(yes)) << yes;
     for (const char* no : {"nn166712", "NN 166712", "NN16671", "XX166712", "NN16a712", "NN-12712", "  166712", ""})
-        EXPECT_FALSE(IsSixFigureReference(no)) << no;
+        EXPECT_FALSE(IsGridReference(no)) << no;
 }

@@ -64,3 +64,39 @@ TEST(ReferenceTexts, SixFigureTenKmAndMetres)
     EXPECT_EQ(n, 1200000);
     EXPECT_FALSE(FullCoordinatesMetres("OW", 0, 0, e, n));
 }
+
+TEST(ReadGridReference, SixEightAndTenFiguresNameThePoint)
+{
+    struct Case {
+        const char* text;
+        const char* letters;
+        int east, north;  // metres within the square
+    };
+    const Case cases[] = {
+        {"NN166712", "NN", 16600, 71200},
+        {"NN16667128", "NN", 16660, 71280},
+        {"NN1666671288", "NN", 16666, 71288},
+        {"NN1666671288 Ben Nevis", "NN", 16666, 71288},
+        {"NN166712 Ben Nevis", "NN", 16600, 71200},
+        {"SV0000000000", "SV", 0, 0},
+        {"HP9999999999", "HP", 99999, 99999},
+        // A run of digits that is neither eight nor ten long is read by its first six.
+        {"NN1667128", "NN", 16600, 71200},
+        {"NN16666712881", "NN", 16600, 66700},
+        {"NN166712NN", "NN", 16600, 71200},
+    };
+    for (const Case& c : cases) {
+        ReferencePoint point;
+        ASSERT_TRUE(ReadGridReference(c.text, point)) << c.text;
+        EXPECT_EQ(point.letters, c.letters) << c.text;
+        EXPECT_EQ(point.eastMetres, c.east) << c.text;
+        EXPECT_EQ(point.northMetres, c.north) << c.text;
+    }
+    for (const char* no : {"nn1666671288", "NN 1666671288", "NN16671", "NN16671A", "XX1666671288", "  16667128",
+                           "NN-1667128", ""}) {
+        ReferencePoint point;
+        point.eastMetres = 7;
+        EXPECT_FALSE(ReadGridReference(no, point)) << no;
+        EXPECT_EQ(point.eastMetres, 7) << no;
+    }
+}

@@ -4,7 +4,9 @@
 
 #include "MapViewFixture.h"
 #include "data/HillDescriptions.h"
+#include "data/HillTable.h"
 #include "grid/NationalGrid.h"
+#include "lists/HillLists.h"
 
 namespace {
 
@@ -193,6 +195,7 @@ TEST_F(MapNavigationTest, HoverDescribesThePositionAndKeepsWhatTheUserTyped)
 
 TEST_F(MapNavigationTest, LocatingAPointOnScreenOnlyMovesThePointer)
 {
+    BuildSquareIndex();  // as start-up does, for the hover descriptions
     SetMapSize(1000, 900);
     shell.screenLeft = 8;
     shell.screenTop = 30;
@@ -204,13 +207,45 @@ TEST_F(MapNavigationTest, LocatingAPointOnScreenOnlyMovesThePointer)
     EXPECT_EQ(Origin(), "NN 0 6");
     EXPECT_EQ(TempDir::Read(dir / "temp/BrackwoldLastUsed.txt"), "NN000600");
 
-    // Text after the eighth character is ignored; a ten-figure reference is read as six figures.
+    // Text after the figures is ignored.
     shell.calls.clear();
     EXPECT_TRUE(view.LocateGridRef("NN166712 Ben Nevis"));
     EXPECT_EQ(shell.calls, Shake(8 + 664, 30 + 900 - 448));
+
+    // Eight and ten figures name a point inside Ben Nevis's 100 m cell: the pointer rests on the
+    // point's own pixel (25 m each), x = 400 + 6666 / 25 = 666 and h = 400 + 1288 / 25 = 451,
+    // where the hover reads the summit's cell back.
+    for (const char* text : {"NN1666671288", "NN16667128", "NN16667128 Ben Nevis"}) {
+        SCOPED_TRACE(text);
+        shell.calls.clear();
+        EXPECT_TRUE(view.LocateGridRef(text));
+        EXPECT_EQ(shell.calls, Shake(8 + 666, 30 + 900 - 451));
+        std::string letters;
+        int e = 0, n = 0;
+        ASSERT_TRUE(view.GridPositionAt(666, 900 - 451, letters, e, n));
+        EXPECT_EQ(SixFigureRef(letters, e, n), "NN166712");
+        view.UpdateHoverInfo(666, 900 - 451);
+        EXPECT_NE(shell.infoBox.find("Ben Nevis"), std::string::npos) << shell.infoBox;
+    }
+    EXPECT_EQ(Origin(), "NN 0 6");
+}
+
+TEST_F(MapNavigationTest, TenFigureReferenceOffScreenComposesAroundItsOwnSquare)
+{
+    // Read by its first eight characters the text would be NN166667, in the 10 km square NN16;
+    // the point lies in NN17.
+    SetMapSize(1000, 900);
+    view.ComposeTileMap("NN", 5, 0);
     shell.calls.clear();
-    EXPECT_TRUE(view.LocateGridRef("NN1666671288"));  // easting 166, northing 667: row 0
-    EXPECT_EQ(shell.calls, Shake(8 + 664, 30 + 900 - 268));
+    EXPECT_TRUE(view.LocateGridRef("NN1666671288"));
+    EXPECT_EQ(Origin(), "NN 0 7");
+    const std::vector<std::string> shake = Shake(400 + 266, 900 - 51);
+    ASSERT_GE(shell.calls.size(), shake.size());
+    EXPECT_EQ(std::vector<std::string>(shell.calls.end() - long(shake.size()), shell.calls.end()), shake);
+    std::string letters;
+    int e = 0, n = 0;
+    ASSERT_TRUE(view.GridPositionAt(666, 900 - 51, letters, e, n));
+    EXPECT_EQ(SixFigureRef(letters, e, n), "NN166712");
 }
 
 TEST_F(MapNavigationTest, LocatingAPointOffScreenComposesAroundIt)
@@ -274,6 +309,41 @@ TEST_F(MapNavigationTest, APointOnScreenInTheBottomCellRestsOnTheMap)
     EXPECT_EQ(std::vector<std::string>(shell.calls.end() - 1, shell.calls.end()),
               std::vector<std::string>{"cursor:" + std::to_string(400 + 100) + "," + std::to_string(900 - 1)});
     EXPECT_EQ(Origin(), "NN 1 6");
+}
+
+TEST_F(MapNavigationTest, AListWithNoHillOnTheMapBringsItsNearestHillOntoIt)
+{
+    BuildSquareIndex();  // as start-up does, for the hover descriptions
+    SetMapSize(1000, 900);
+    view.ComposeTileMap("NN", 1, 6);
+
+    // Munros stand on this map, and no hill stands on a map that shows none: nothing moves.
+    for (int list : {int(kMunro), kNoHills}) {
+        SCOPED_TRACE(list);
+        view.hillLayer.selection = list;
+        shell.calls.clear();
+        EXPECT_FALSE(view.LocateNearestHillOfList());
+        EXPECT_TRUE(shell.calls.empty());
+        EXPECT_EQ(Origin(), "NN 1 6");
+    }
+
+    // No Wainwright stands in Lochaber. The one nearest to the map's centre is Binsey (NY225355),
+    // the northernmost of the fells west of Skiddaw: located as Find locates a hill, in the second
+    // column of the bottom row, with the pointer shaken onto it.
+    view.hillLayer.selection = kWainwright;
+    shell.calls.clear();
+    EXPECT_TRUE(view.LocateNearestHillOfList());
+    EXPECT_EQ(Origin(), "NY 1 3");
+    const std::vector<std::string> shake = Shake(400 + 25 * 4, 900 - 55 * 4);
+    ASSERT_GE(shell.calls.size(), shake.size());
+    EXPECT_EQ(std::vector<std::string>(shell.calls.end() - long(shake.size()), shell.calls.end()), shake);
+    view.UpdateHoverInfo(400 + 25 * 4, 900 - 55 * 4);
+    EXPECT_NE(shell.infoBox.find("Binsey"), std::string::npos) << shell.infoBox;
+
+    // Now Wainwrights stand on the map: a second call moves nothing.
+    shell.calls.clear();
+    EXPECT_FALSE(view.LocateNearestHillOfList());
+    EXPECT_TRUE(shell.calls.empty());
 }
 
 TEST_F(MapNavigationTest, MovesKeepWhatTheUserTypedMeanwhile)

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QEnterEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -477,8 +478,20 @@ void CBrackwoldDlg::ShowHillLists()
     const std::string profile = ProfileFolder();
     CHillListsDlg lists(view_.ClimbedDates.get(), (profile.empty() ? std::string("~") : profile) + "/Downloads",
                         view_.hillLayer.selection, this);
-    connect(&lists, &CHillListsDlg::ListChosen, this, [this](int list) { ChooseHillList(list); });
+    // A double-click on a list closes the window and shows that list on the map; when none of its
+    // hills lies on the map, the nearest one is brought onto it and pointed at, as Find does.
+    bool chosen = false;
+    int chosenList = kAllHills;
+    connect(&lists, &CHillListsDlg::ListChosen, this, [&](int list) {
+        chosen = true;
+        chosenList = list;
+        lists.accept();
+    });
     lists.exec();
+    if (!chosen)
+        return;
+    ChooseHillList(chosenList);
+    view_.LocateNearestHillOfList();
 }
 
 void CBrackwoldDlg::RunFind()
@@ -533,6 +546,19 @@ bool CBrackwoldDlg::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
         }
+        return false;
+    case QEvent::Enter:
+        // The window hears no pointer moves over its controls: when the pointer comes onto one,
+        // the box describes the point there, and is cleared below the map as for any point off it.
+        if (const auto* enter = dynamic_cast<QEnterEvent*>(event); started_ && watched != this && enter != nullptr) {
+            const QPoint p = mapFromGlobal(enter->globalPosition().toPoint());
+            view_.UpdateHoverInfo(p.x(), p.y());
+        }
+        return false;
+    case QEvent::Leave:
+        // The pointer left the window (or a window came over it): it is off the map.
+        if (started_ && watched == this)
+            view_.UpdateHoverInfo(view_.MapWidth, view_.MapHeight);
         return false;
     case QEvent::ContextMenu:
         // The edit boxes keep their own menus, with the About item added.

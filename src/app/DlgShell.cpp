@@ -150,6 +150,11 @@ void CDlgShell::ShowPicture(const std::string& path, int width, int height)
     QImageReader reader(ToQt(path), "BMP");
     dlg_.picture_->setPixmap(QPixmap::fromImage(reader.read()));
     dlg_.picture_->setGeometry(0, 0, width, height);
+    // Paint it now, not when the window next handles its events: a locate goes on to shake the
+    // pointer for a second, in which no event is handled, and the walker is to see the new map
+    // under it, not the old one.
+    if (dlg_.picture_->isVisible())
+        dlg_.picture_->repaint();
 }
 
 void CDlgShell::TextsFromControls(std::string& searchText, std::string& infoText)

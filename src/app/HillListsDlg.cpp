@@ -95,6 +95,12 @@ CHillListsDlg::CHillListsDlg(const std::vector<int32_t>* climbedDates, const std
     close->setObjectName("close");
     exportRow->addWidget(close);
     layout->addLayout(exportRow);
+    // Where the last export went.
+    exportNote_ = new QLabel(this);
+    exportNote_->setObjectName("exportNote");
+    exportNote_->setWordWrap(true);
+    exportNote_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(exportNote_);
 
     connect(table_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         emit ListChosen(table_->item(row, 0)->data(kListRole).toInt());
@@ -161,20 +167,24 @@ bool CHillListsDlg::Export(const QString& format)
                                                               : ClimbFilter::All;
     const char* suffix = filter == ClimbFilter::Climbed ? " climbed" : filter == ClimbFilter::Unclimbed ? " to climb" : "";
     const std::string downloads = ProfileFolder().empty() ? std::string(".") : ProfileFolder() + "/Downloads";
-    const QString suggested =
-        ToQt(downloads + "/" + HillListName(list) + suffix + "." + FromQt(format));
-    const QString path = AskForFile(suggested, format == "gpx" ? "GPX files (*.gpx)" : "CSV files (*.csv)");
-    if (path.isEmpty())
-        return false;
-    const std::string target = FromQt(path);
-    std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) {
+    QString suggested = ToQt(downloads + "/" + HillListName(list) + suffix + "." + FromQt(format));
+    // No to replacing a file goes back to the file dialog, at the refused name, for another choice.
+    QString path;
+    for (;;) {
+        path = AskForFile(suggested, format == "gpx" ? "GPX files (*.gpx)" : "CSV files (*.csv)");
+        if (path.isEmpty())
+            return false;
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(FromQt(path), ec)))
+            break;
         const auto answer = QMessageBox::question(this, "Export hills",
                                                   QString("%1 already exists. Do you want to replace it?").arg(path),
                                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        if (answer != QMessageBox::Yes)
-            return false;
+        if (answer == QMessageBox::Yes)
+            break;
+        suggested = path;
     }
+    const std::string target = FromQt(path);
 
     const std::vector<const HillRecord*> hills = HillsToExport(g_Hills, list, filter, climbedDates_);
     std::string content;
@@ -192,5 +202,7 @@ bool CHillListsDlg::Export(const QString& format)
         QMessageBox::warning(this, "Export hills", ToQt(FormatText("Failed to write %s with 0x%x", target.c_str(), error)));
         return false;
     }
+    exportNote_->setText(ToQt(FormatText("Exported %zu %s to %s", hills.size(), hills.size() == 1 ? "hill" : "hills",
+                                         target.c_str())));
     return true;
 }

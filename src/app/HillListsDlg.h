@@ -23,7 +23,8 @@ public:
     // The list of the selected row (kAllHills for the row of every hill).
     int ChosenList() const;
     // Exports the chosen list's hills (filter from the box) as "gpx" or "csv": asks for the file,
-    // asks before replacing one, writes it. True when a file was written.
+    // asks before replacing one (No asks for the file again), writes it and says below the export
+    // buttons where it went. True when a file was written.
     bool Export(const QString& format);
 
     QTableWidget* Table() const { return table_; }
@@ -44,4 +45,5 @@ private:
     QComboBox* filter_ = nullptr;
     QPushButton* exportGpx_ = nullptr;
     QPushButton* exportCsv_ = nullptr;
+    QLabel* exportNote_ = nullptr;
 };

@@ -82,6 +82,30 @@ std::string TenKmSquareText(const std::string& letters, int eastDigit, int north
     return SixFigureRef(letters, eastDigit * 100, northDigit * 100);
 }
 
+bool ReadGridReference(const std::string& text, ReferencePoint& point)
+{
+    if (text.size() < 8 || !IsNamedSquare(text.substr(0, 2)))
+        return false;
+    size_t digits = 0;
+    while (2 + digits < text.size() && text[2 + digits] >= '0' && text[2 + digits] <= '9')
+        ++digits;
+    if (digits < 6)
+        return false;
+    // Each half of the figures read, as a number of units of 1 m, 10 m or 100 m.
+    const size_t half = digits == 10 ? 5 : digits == 8 ? 4 : 3;
+    const int unit = half == 5 ? 1 : half == 4 ? 10 : 100;
+    auto number = [&text](size_t from, size_t count) {
+        int value = 0;
+        for (size_t i = from; i < from + count; ++i)
+            value = value * 10 + (text[i] - '0');
+        return value;
+    };
+    point.letters = text.substr(0, 2);
+    point.eastMetres = number(2, half) * unit;
+    point.northMetres = number(2 + half, half) * unit;
+    return true;
+}
+
 int64_t SquareFalseEastingMetres(int cellIndex)
 {
     return static_cast<int64_t>(cellIndex % kSquareColumns) * 100000;

@@ -34,6 +34,19 @@ std::string SixFigureRef(const std::string& letters, int easting, int northing);
 // The six-figure text of a 10 km square's south-west corner, e.g. NN with digits 1 and 6 -> "NN100600".
 std::string TenKmSquareText(const std::string& letters, int eastDigit, int northDigit);
 
+// A typed grid reference read as the point it names, in metres from its square's south-west corner.
+// The text starts with the two capital letters of a named square, followed at once by the digits:
+// eight of them (10 m, e.g. "NN16667128") or ten (1 m, e.g. "NN1666671288") when the run of digits
+// is exactly that long, otherwise the first six (100 m, e.g. "NN166712"); whatever follows the
+// digits read is ignored. False, touching nothing, when the text is no reference (small letters, a
+// blank after the letters, fewer than six digits).
+struct ReferencePoint {
+    std::string letters;
+    int eastMetres = 0;   // 0 .. 99,999
+    int northMetres = 0;  // 0 .. 99,999
+};
+bool ReadGridReference(const std::string& text, ReferencePoint& point);
+
 // False origin of a cell index in metres.
 int64_t SquareFalseEastingMetres(int cellIndex);
 int64_t SquareFalseNorthingMetres(int cellIndex);

@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include "data/HillDescriptions.h"
+#include "data/HillTable.h"
 #include "grid/NationalGrid.h"
+#include "lists/HillLists.h"
 #include "map/CImage.h"
 #include "map/CImagePixels.h"
 #include "platform/Folders.h"
@@ -292,6 +294,36 @@ void MapView::ChooseHillList(int list)
     ComposeTileMap(origin.letters, origin.eastDigit, origin.northDigit);
 }
 
+bool MapView::LocateNearestHillOfList()
+{
+    if (TileLayout.empty() || hillLayer.selection == kNoHills)
+        return false;
+    // The map's centre in full grid metres, from its bottom-left corner at 25 m per pixel.
+    int64_t centreEast = 0, centreNorth = 0;
+    const TileCell& origin = TileLayout[0];
+    if (!FullCoordinatesMetres(origin.letters, origin.eastDigit * 10000 + MapWidth / 2 * 25,
+                               origin.northDigit * 10000 + MapHeight / 2 * 25, centreEast, centreNorth))
+        return false;
+    const HillRecord* nearest = nullptr;
+    int64_t nearestDistance = 0;
+    for (const HillRecord* hill = g_Hills; hill->number != 0; ++hill) {
+        ReferencePoint point;
+        if (!InHillList(*hill, hillLayer.selection) || !ReadGridReference(hill->gridRef6, point))
+            continue;
+        int x = 0, h = 0;
+        if (PointOnMap(point.letters, point.eastMetres, point.northMetres, x, h))
+            return false;
+        int64_t east = 0, north = 0;
+        FullCoordinatesMetres(point.letters, point.eastMetres, point.northMetres, east, north);
+        const int64_t distance = (east - centreEast) * (east - centreEast) + (north - centreNorth) * (north - centreNorth);
+        if (nearest == nullptr || distance < nearestDistance) {
+            nearest = hill;
+            nearestDistance = distance;
+        }
+    }
+    return nearest != nullptr && LocateGridRef(nearest->gridRef6);
+}
+
 void MapView::MoveMapNorth() { MoveMap(0, 1); }
 void MapView::MoveMapEast() { MoveMap(1, 0); }
 void MapView::MoveMapWest() { MoveMap(-1, 0); }
@@ -378,64 +410,66 @@ void MapView::UpdateHoverInfo(int x, int y)
 
 // ---- locate -----------------------------------------------------------------------------------
 
-bool MapView::LocateGridRef(const std::string& text)
+bool MapView::PointOnMap(const std::string& letters, int eastMetres, int northMetres, int& x, int& h) const
 {
-    if (text.size() < 8)
-        return false;
-    const std::string letters = text.substr(0, 2);
-    if (!IsNamedSquare(letters))
-        return false;
-    for (size_t i = 2; i < 8; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-    }
-    int easting = std::atoi(text.substr(2, 3).c_str());
-    const int northing = std::atoi(text.substr(5, 3).c_str());
-
-    // On screen: columns from the west, each from the bottom up; the first matching cell holds it.
-    bool onScreen = false;
-    int x = 0, h = 0;
-    if (!TileLayout.empty()) {
-        bool found = false;
-        for (int c = 0; c < tilesAcross && !found; ++c) {
-            for (int r = 0; r < tilesDown && !found; ++r) {
-                const TileCell& cell = TileLayout[static_cast<size_t>(r * tilesAcross + c)];
-                if (letters == cell.letters && cell.eastDigit == easting / 100 && cell.northDigit == northing / 100) {
-                    found = true;
-                    x = c * kTileSize + (easting % 100) * 4;
-                    h = r * kTileSize + (northing % 100) * 4;
-                    onScreen = x < MapWidth && h < MapHeight;
-                }
+    // Columns from the west, each from the bottom up; the first matching cell holds the point.
+    const int eastDigit = eastMetres / 10000;
+    const int northDigit = northMetres / 10000;
+    for (int c = 0; c < tilesAcross; ++c) {
+        for (int r = 0; r < tilesDown; ++r) {
+            const size_t index = static_cast<size_t>(r * tilesAcross + c);
+            if (index >= TileLayout.size())
+                return false;
+            const TileCell& cell = TileLayout[index];
+            if (letters == cell.letters && cell.eastDigit == eastDigit && cell.northDigit == northDigit) {
+                x = c * kTileSize + eastMetres % 10000 / 25;
+                h = r * kTileSize + northMetres % 10000 / 25;
+                return x < MapWidth && h < MapHeight;
             }
         }
     }
+    return false;
+}
 
-    if (!onScreen) {
+bool MapView::LocateGridRef(const std::string& text)
+{
+    ReferencePoint point;
+    if (!ReadGridReference(text, point))
+        return false;
+    const std::string& letters = point.letters;
+    // The point's 10 km square and its pixel within that square's tile: 25 m per pixel.
+    int eastDigit = point.eastMetres / 10000;
+    const int northDigit = point.northMetres / 10000;
+    const int tileX = point.eastMetres % 10000 / 25;
+    const int tileH = point.northMetres % 10000 / 25;
+
+    int x = 0, h = 0;
+    if (!PointOnMap(letters, point.eastMetres, point.northMetres, x, h)) {
         // The new origin is the point's square, one square west when the map is wide enough for
         // the point to land in the second column; a narrower map keeps the point in the first.
         std::string originLetters = letters;
         int offset = 0;
-        if (kTileSize + (easting % 100) * 4 < MapWidth) {
-            if (easting / 100 > 0) {
-                easting -= 100;
+        if (kTileSize + tileX < MapWidth) {
+            if (eastDigit > 0) {
+                --eastDigit;
                 offset = kTileSize;
             } else {
                 const std::string west = SquareNeighbours(letters).west;
                 if (!west.empty()) {
                     originLetters = west;
-                    easting += 900;
+                    eastDigit = 9;
                     offset = kTileSize;
                 }
             }
         }
-        ComposeTileMap(originLetters, easting / 100, northing / 100);
-        x = offset + (easting % 100) * 4;
-        h = (northing % 100) * 4;
+        ComposeTileMap(originLetters, eastDigit, northDigit);
+        x = offset + tileX;
+        h = tileH;
     }
 
-    // The lower-left pixel of the point's 100 m cell lies just below the map when the cell is the
-    // bottom one of the bottom row (a northing ending in 00 there): rest on the cell's lowest row
-    // on the map instead, so that the hover describes the point.
+    // The point's pixel lies just below the map when the point is in the lowest 25 m of the bottom
+    // row (a six-figure northing ending in 00 there): rest on the lowest row on the map instead,
+    // which lies in the same 100 m cell, so that the hover describes the point.
     if (h < 1)
         h = 1;
 

@@ -65,6 +65,9 @@ public:
     bool LocateGridRef(const std::string& text);
     // Shows the hills of list (kAllHills, kNoHills or a list) and composes the map again where it is.
     void ChooseHillList(int list);
+    // When no hill of the chosen list lies on the map, locates the list's hill nearest to the map's
+    // centre, as Find locates a hill. False when one is on the map already or the list has none.
+    bool LocateNearestHillOfList();
 
     // The tile cell under client point (x, y) and the point's height above the map's bottom edge;
     // null when the point is off the map, no layout exists yet, or the row lies beyond the layout
@@ -85,6 +88,10 @@ private:
     void PaintEmptyCell(int left, int bottom);
     // Moves the origin by one square (dEast, dNorth of -1, 0 or 1), composes and selects the search text.
     void MoveMap(int dEast, int dNorth);
+    // Where a point (metres within square letters) lies on the map as composed: its pixel column x
+    // and height h above the bottom edge. False when no tile shows it or it lies in the cut-off part
+    // of an edge tile.
+    bool PointOnMap(const std::string& letters, int eastMetres, int northMetres, int& x, int& h) const;
 
     Shell& shell_;
 };

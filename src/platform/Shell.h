@@ -33,7 +33,8 @@ public:
     // Screen position of the map picture's top-left corner.
     virtual void MapPictureScreenOrigin(int& left, int& top) = 0;
 
-    // Shows the picture file (the map bitmap) in the picture control at width x height.
+    // Shows the picture file (the map bitmap) in the picture control at width x height, painted
+    // before the call returns.
     virtual void ShowPicture(const std::string& path, int width, int height) = 0;
 
     // Copies between the window's strings and the search box (1020) and information box (1027).

@@ -116,17 +116,10 @@ std::string NormaliseName(const std::string& text)
     return out;
 }
 
-bool IsSixFigureReference(const std::string& text)
+bool IsGridReference(const std::string& text)
 {
-    if (text.size() < 8)
-        return false;
-    if (!IsNamedSquare(text.substr(0, 2)))
-        return false;
-    for (size_t i = 2; i < 8; ++i) {
-        if (!IsDigit(text[i]))
-            return false;
-    }
-    return true;
+    ReferencePoint point;
+    return ReadGridReference(text, point);
 }
 
 std::string StripWhiteSpace(const std::string& text)

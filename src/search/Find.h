@@ -38,9 +38,9 @@ std::string GridRefFromResult(const ResultsList& list, int index);
 // The text with A to Z lower-cased and every blank, apostrophe and hyphen removed.
 std::string NormaliseName(const std::string& text);
 
-// Whether the text is a six-figure reference that LocateGridRef takes: the two capital letters of a
-// named square, then three digits of easting and three of northing; further characters are ignored.
-bool IsSixFigureReference(const std::string& text);
+// Whether the text is a grid reference that LocateGridRef takes (six, eight or ten figures after the
+// two capital letters of a named square; further characters are ignored).
+bool IsGridReference(const std::string& text);
 
 // The text without its leading and trailing white space.
 std::string StripWhiteSpace(const std::string& text);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -26,9 +28,10 @@
 
 namespace {
 
-// Runs f on the modal widget of type T as soon as one is showing (and is not `besides`).
+// Runs f on the modal widget of type T as soon as one is showing (and is not `besides`), trying
+// for up to half a minute: a loaded machine can be slow to show a file dialog.
 template <typename T>
-void WhenModal(QObject* context, std::function<void(T*)> f, QWidget* besides = nullptr, int tries = 250)
+void WhenModal(QObject* context, std::function<void(T*)> f, QWidget* besides = nullptr, int tries = 1500)
 {
     QTimer::singleShot(20, context, [=] {
         T* widget = qobject_cast<T*>(QApplication::activeModalWidget());
@@ -177,49 +180,101 @@ private slots:
         QCOMPARE(dlg_->view().hillLayer.selection, kCorbett);
     }
 
+    // With Scotland on the map, a double-click on Wainwright closes the window, shows the
+    // Wainwrights and brings the nearest of them onto the map with the pointer on it, as Find does.
+    void doubleClickBringsTheNearestHillOfTheListOntoTheMap()
+    {
+        QVERIFY(Start());
+        QVERIFY(dlg_->view().hillLayer.Markers().size() > 0);  // hills of NN16 on the map
+        bool closedByDoubleClick = false;
+        WhenModal<CHillListsDlg>(this, [&](CHillListsDlg* lists) {
+            QTableWidget* table = lists->Table();
+            QTableWidgetItem* wainwright = table->item(RowOf(table, "Wainwright"), 0);
+            table->scrollToItem(wainwright);
+            QApplication::processEvents();
+            const QPoint at = table->visualItemRect(wainwright).center();
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
+            closedByDoubleClick = !lists->isVisible();
+        });
+        QTest::mouseClick(dlg_->findChild<QPushButton*>("hillLists"), Qt::LeftButton);
+        QTRY_COMPARE(ListBox()->currentText(), QString("Wainwright"));
+        QVERIFY(closedByDoubleClick);
+        QCOMPARE(dlg_->view().hillLayer.selection, kWainwright);
+        // The map moved to the Lake District, where Wainwrights now stand.
+        const TileCell origin = dlg_->view().TileLayout.at(0);
+        QCOMPARE(std::string(origin.letters), std::string("NY"));
+        QVERIFY(!dlg_->view().hillLayer.Markers().empty());
+        // The pointer rests on the summit of Binsey, the Wainwright nearest to the map's middle.
+        const QPoint p = dlg_->mapFromGlobal(QCursor::pos());
+        dlg_->view().UpdateHoverInfo(p.x(), p.y());
+        const QString info = dlg_->findChild<QPlainTextEdit*>("1027")->toPlainText();
+        QVERIFY2(info.contains("Binsey (446m"), qPrintable(info));
+    }
+
     void exportWritesTheChosenListAndNeverReplacesUnasked()
     {
         TempDir::Write(folders_->profile + "/Downloads/mylogs.csv", "header\n278,\"2019-05-12#\"\n");
         QVERIFY(Start());
         const std::string target = folders_->root / "munros.csv";
+        const std::string other = folders_->root / "munros 2.csv";
         const std::string expected = "Number,Name,Metres,Grid reference,Climbed\r\n278,Ben Nevis,1344,NN166712,2019-05-12\r\n";
-        std::string first, afterNo, afterYes;
-        QString note, suggested, question;
+        std::string first, afterNo, toOther, afterYes;
+        QString note, suggested, question, offeredAgain, firstSaid, otherSaid;
         bool done = false;
         WhenModal<CHillListsDlg>(this, [&](CHillListsDlg* lists) {
             note = lists->findChild<QLabel*>("logNote")->text();
+            QLabel* exportNote = lists->findChild<QLabel*>("exportNote");
             QTableWidget* table = lists->Table();
             table->selectRow(RowOf(table, "Munro"));
             lists->findChild<QComboBox*>("exportFilter")->setCurrentIndex(1);  // climbed
             QPushButton* exportCsv = lists->findChild<QPushButton*>("exportCsv");
-            auto answerFile = [&, lists] {
-                WhenModal<QFileDialog>(this, [&](QFileDialog* files) {
-                    if (suggested.isEmpty())
-                        suggested = files->selectedFiles().value(0);
-                    // Typed into the name box, as a user does: the whole path.
-                    auto* name = files->findChild<QLineEdit*>("fileNameEdit");
-                    name->setText(QString::fromStdString(target));
-                    QDialogButtonBox* buttons = files->findChild<QDialogButtonBox*>();
-                    QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
-                }, lists);
+            // Answers the next file dialog with path, typed into the name box as a user does; next
+            // (when given) waits for what the answer brings, from the moment it is given.
+            std::function<void(const std::string&, QString*, std::function<void()>)> answerFile =
+                [this, lists](const std::string& path, QString* offered, std::function<void()> next) {
+                    WhenModal<QFileDialog>(this, [path, offered, next](QFileDialog* files) {
+                        if (offered != nullptr)
+                            *offered = files->selectedFiles().value(0);
+                        auto* name = files->findChild<QLineEdit*>("fileNameEdit");
+                        name->setText(QString::fromStdString(path));
+                        // The name box's completion list, when it has popped up, would take the click.
+                        if (QWidget* popup = QApplication::activePopupWidget())
+                            popup->close();
+                        if (next)
+                            next();
+                        QDialogButtonBox* buttons = files->findChild<QDialogButtonBox*>();
+                        QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+                    }, lists);
+                };
+            // Answers the replace question that follows.
+            auto answerQuestion = [this, lists, &question](QMessageBox::StandardButton button,
+                                                           std::function<void()> next) {
+                return [=, &question] {
+                    WhenModal<QMessageBox>(this, [=, &question](QMessageBox* box) {
+                        question = box->text();
+                        if (next)
+                            next();
+                        QTest::mouseClick(box->button(button), Qt::LeftButton);
+                    }, lists);
+                };
             };
-            answerFile();
+            answerFile(target, &suggested, nullptr);
             QTest::mouseClick(exportCsv, Qt::LeftButton);
             first = TempDir::Read(target);
+            firstSaid = exportNote->text();
 
+            // No to replacing goes back to the file dialog, at the refused name; another name there
+            // is written and the file asked about is left alone.
             TempDir::Write(target, "old");
-            answerFile();
-            WhenModal<QMessageBox>(this, [&](QMessageBox* box) {
-                question = box->text();
-                QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
-            }, lists);
+            answerFile(target, nullptr,
+                       answerQuestion(QMessageBox::No, [&] { answerFile(other, &offeredAgain, nullptr); }));
             QTest::mouseClick(exportCsv, Qt::LeftButton);
             afterNo = TempDir::Read(target);
+            toOther = TempDir::Read(other);
+            otherSaid = exportNote->text();
 
-            answerFile();
-            WhenModal<QMessageBox>(this, [&](QMessageBox* box) {
-                QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
-            }, lists);
+            answerFile(target, nullptr, answerQuestion(QMessageBox::Yes, nullptr));
             QTest::mouseClick(exportCsv, Qt::LeftButton);
             afterYes = TempDir::Read(target);
             lists->accept();
@@ -230,8 +285,12 @@ private slots:
         QVERIFY(note.startsWith("Climbs from"));
         QCOMPARE(suggested, QString::fromStdString(folders_->profile + "/Downloads/Munro climbed.csv"));
         QCOMPARE(first, expected);
+        QCOMPARE(firstSaid, QString::fromStdString("Exported 1 hill to " + target));
         QCOMPARE(question, QString::fromStdString(target + " already exists. Do you want to replace it?"));
+        QCOMPARE(offeredAgain, QString::fromStdString(target));
         QCOMPARE(afterNo, std::string("old"));
+        QCOMPARE(toOther, expected);
+        QCOMPARE(otherSaid, QString::fromStdString("Exported 1 hill to " + other));
         QCOMPARE(afterYes, expected);
     }
 };

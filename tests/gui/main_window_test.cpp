@@ -54,9 +54,10 @@ class MainWindowTest : public QObject {
     std::unique_ptr<CBrackwoldDlg> dlg_;
 
     // Starts the window on the prepared folders; false when start-up ended the program.
-    bool Start()
+    bool Start() { return Start(recorder_->Hooks()); }
+    bool Start(ShellHooks hooks)
     {
-        dlg_ = std::make_unique<CBrackwoldDlg>(nullptr, recorder_->Hooks());
+        dlg_ = std::make_unique<CBrackwoldDlg>(nullptr, std::move(hooks));
         if (!dlg_->OnInitDialog())
             return false;
         return QTest::qWaitForWindowExposed(dlg_.get());
@@ -577,6 +578,73 @@ private slots:
         // Off the map (below it, beside the search box) the box is cleared.
         Hover(QPoint(5, dlg_->view().MapHeight + 3));
         QCOMPARE(InfoBox()->toPlainText(), QString());
+    }
+
+    void pointerLeavingTheMapClearsTheBox()
+    {
+        WriteLastUsed("NN000600");
+        QVERIFY(Start());
+        const QPoint nevis = MapPoint(664, 448);
+        // Straight from the map onto a control of the panel below it, and onto the blank panel.
+        for (QWidget* control : {static_cast<QWidget*>(SearchBox()), static_cast<QWidget*>(InfoBox()),
+                                 static_cast<QWidget*>(Button(1028)), static_cast<QWidget*>(Text(1034)),
+                                 static_cast<QWidget*>(dlg_.get())}) {
+            const QPoint onto = control == dlg_.get() ? QPoint(5, dlg_->view().MapHeight + 2)
+                                                      : control->geometry().center();
+            Hover(nevis);
+            QVERIFY2(InfoBox()->toPlainText().contains("Ben Nevis"), qPrintable(InfoBox()->toPlainText()));
+            QTest::mouseMove(dlg_.get(), onto);
+            QVERIFY2(InfoBox()->toPlainText().isEmpty(),
+                     qPrintable(control->objectName() + ": " + InfoBox()->toPlainText()));
+        }
+        // Out of the window altogether.
+        Hover(nevis);
+        QVERIFY(!InfoBox()->toPlainText().isEmpty());
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(dlg_.get(), &leave);
+        QCOMPARE(InfoBox()->toPlainText(), QString());
+        // What the user typed is kept throughout.
+        QCOMPARE(SearchBox()->text(), QString("NN000600"));
+    }
+
+    // After Find, the map around the found point is on the screen when the pointer starts to shake
+    // over it, not the map that was there before.
+    void newMapIsPaintedBeforeTheShake()
+    {
+        WriteLastUsed("NN100600");
+        for (const auto& [tile, colour] : {std::pair{"NN_100_600", QColor(200, 30, 40)},
+                                           std::pair{"NN_600_300", QColor(30, 60, 200)},
+                                           std::pair{"NN_700_300", QColor(20, 160, 60)}})
+            QVERIFY(WriteTile(folders_->data + "/10kSquaresOutput/" + tile + ".tif", uchar(colour.red()),
+                              uchar(colour.green()), uchar(colour.blue())));
+        // What the window's own picture on the screen holds, without painting it anew.
+        auto onScreen = [this] {
+            return dlg_->screen()->grabWindow(dlg_->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        QImage atShake;
+        ShellHooks hooks = recorder_->Hooks();
+        hooks.sleep = [&](int) {
+            if (atShake.isNull())
+                atShake = onScreen();
+        };
+        QVERIFY(Start(hooks));
+        // The bottom row of tiles, the two written tiles after the Find, as far as the window shows
+        // the map.
+        const int mapHeight = dlg_->view().MapHeight;
+        const QRect bottomRow(0, mapHeight - 200, std::min(dlg_->view().MapWidth, dlg_->width()), 200);
+        QTRY_VERIFY(!onScreen().isNull());
+        QApplication::processEvents();
+        const QImage before = onScreen().copy(bottomRow);
+
+        SearchBox()->setText("NN773308");
+        QTest::keyClick(SearchBox(), Qt::Key_Return);
+        QCOMPARE(Origin(*dlg_), std::string("NN 6 3"));
+        const QImage composed = dlg_->findChild<QLabel*>("1014")->pixmap().toImage().convertToFormat(
+            QImage::Format_RGB32).copy(bottomRow);
+        QCOMPARE(QColor(composed.pixel(5, 100)), QColor(30, 60, 200));
+        QVERIFY(composed != before);
+        QVERIFY(!atShake.isNull());
+        QVERIFY(atShake.copy(bottomRow) == composed);
     }
 
     void hoverOverBenNevisShowsTheHill()

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Cli.h"
+#include "grid/NationalGrid.h"
 #include "log/ClimbingLog.h"
 #include "log/OpenToPrint.h"
 #include "platform/SilentShell.h"
@@ -45,8 +46,10 @@ int RunFind(const CliArgs& args)
     if (args.size() != 1)
         return CliUsageError("find", "find takes 1 argument, " + std::to_string(args.size()) + " given");
     const std::string text = StripWhiteSpace(args[0]);
-    if (IsSixFigureReference(text)) {
-        std::printf("located %s\n", text.substr(0, 8).c_str());
+    GridPoint point;
+    if (ReadGridReference(text, point)) {
+        // The 100 m cell of the point, as the window's pointer comes to rest in it.
+        std::printf("located %s\n", SixFigureRef(point.letters, point.eastMetres / 100, point.northMetres / 100).c_str());
         return kCliOk;
     }
     ResultsList list;
@@ -56,7 +59,7 @@ int RunFind(const CliArgs& args)
     const int count = list.Count();
     if (count == 0) {
         std::printf("No matches\n");
-    } else if (count == 1 && IsSixFigureReference(GridRefFromResult(list, 0))) {
+    } else if (count == 1 && IsGridReference(GridRefFromResult(list, 0))) {
         std::printf("located %s\n", GridRefFromResult(list, 0).c_str());
     } else {
         std::printf("%d lines%s\n", count, count == kResultLimit ? " limit" : "");
