@@ -46,7 +46,7 @@ int RunFind(const CliArgs& args)
     if (args.size() != 1)
         return CliUsageError("find", "find takes 1 argument, " + std::to_string(args.size()) + " given");
     const std::string text = StripWhiteSpace(args[0]);
-    GridPoint point;
+    ReferencePoint point;
     if (ReadGridReference(text, point)) {
         // The 100 m cell of the point, as the window's pointer comes to rest in it.
         std::printf("located %s\n", SixFigureRef(point.letters, point.eastMetres / 100, point.northMetres / 100).c_str());
