@@ -195,7 +195,6 @@ TEST_F(MapNavigationTest, HoverDescribesThePositionAndKeepsWhatTheUserTyped)
 
 TEST_F(MapNavigationTest, LocatingAPointOnScreenOnlyMovesThePointer)
 {
-    BuildSquareIndex();  // as start-up does, for the hover descriptions
     SetMapSize(1000, 900);
     shell.screenLeft = 8;
     shell.screenTop = 30;
@@ -313,7 +312,6 @@ TEST_F(MapNavigationTest, APointOnScreenInTheBottomCellRestsOnTheMap)
 
 TEST_F(MapNavigationTest, AListWithNoHillOnTheMapBringsItsNearestHillOntoIt)
 {
-    BuildSquareIndex();  // as start-up does, for the hover descriptions
     SetMapSize(1000, 900);
     view.ComposeTileMap("NN", 1, 6);
 
