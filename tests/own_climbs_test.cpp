@@ -37,7 +37,6 @@ protected:
     void SetUp() override
     {
         MapViewTest::SetUp();
-        BuildSquareIndex();
         // Four plain tiles around Helvellyn: NY31 at the bottom-left of an 800 x 800 map.
         for (int e : {3, 4})
             for (int n : {1, 2})
