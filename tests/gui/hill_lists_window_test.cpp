@@ -230,12 +230,16 @@ private slots:
         QCOMPARE(first, expected);
         QCOMPARE(afterNo, std::string("old"));
         QCOMPARE(afterYes, expected);
-        QCOMPARE(recorder_->messages.size(), size_t(2));
+        // The window's own messages (the map's, about its missing tiles, come before them).
+        int questions = 0;
         for (const Recorder::Message& m : recorder_->messages) {
+            if (m.caption != "Export hills")
+                continue;
+            ++questions;
             QCOMPARE(m.text, target + " already exists. Do you want to replace it?");
-            QCOMPARE(m.caption, std::string("Export hills"));
             QVERIFY(m.buttons == MessageButtons::YesNo);
         }
+        QCOMPARE(questions, 2);
     }
 
     void onItsOwnItTellsExportFailuresThroughTheShellAndNamesNoMadeUpFolder()
