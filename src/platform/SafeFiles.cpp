@@ -36,9 +36,12 @@ bool MayReplace(const std::string& path, mode_t& mode, bool& exists, int& error)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        error = errno;
         exists = false;
-        return error == ENOENT;
+        if (errno != ENOENT) {
+            error = errno;
+            return false;
+        }
+        return true;   // a new file
     }
     exists = true;
     struct stat st {};

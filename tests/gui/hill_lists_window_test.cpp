@@ -283,12 +283,16 @@ private slots:
         QCOMPARE(toOther, expected);
         QCOMPARE(otherSaid, QString::fromStdString("Exported 1 hill to " + other));
         QCOMPARE(afterYes, expected);
-        QCOMPARE(recorder_->messages.size(), size_t(2));
+        // The window's own messages (the map's, about its missing tiles, come before them).
+        int questions = 0;
         for (const Recorder::Message& m : recorder_->messages) {
+            if (m.caption != "Export hills")
+                continue;
+            ++questions;
             QCOMPARE(m.text, target + " already exists. Do you want to replace it?");
-            QCOMPARE(m.caption, std::string("Export hills"));
             QVERIFY(m.buttons == MessageButtons::YesNo);
         }
+        QCOMPARE(questions, 2);
     }
 
     void onItsOwnItTellsExportFailuresThroughTheShellAndNamesNoMadeUpFolder()

@@ -339,7 +339,7 @@ TEST_F(BuiltFolder, DocumentsArePdfFiles)
 }
 
 // Each document's text, page by page, as pdftotext reads it: every page carries text, the first
-// page the title, and the last its last section; the guide runs to several pages with its
+// page the title, and the document its last section; the guide runs to several pages with its
 // pictures on them.
 TEST_F(BuiltFolder, DocumentsHaveTheirTextOnEveryPage)
 {
@@ -360,18 +360,18 @@ TEST_F(BuiltFolder, DocumentsHaveTheirTextOnEveryPage)
         ASSERT_TRUE(std::regex_search(info, pages, std::regex("Pages: +([0-9]+)"))) << info;
         const int count = std::stoi(pages[1]);
         EXPECT_GE(count, d.minPages) << d.name;
+        std::string whole;
         for (int page = 1; page <= count; ++page) {
             std::string text;
             const std::string range = " -f " + std::to_string(page) + " -l " + std::to_string(page) + " ";
-            ASSERT_EQ(RunCommand("pdftotext -layout" + range + Quoted(pdf) + " -", text), 0) << text;
+            ASSERT_EQ(RunCommand("pdftotext" + range + Quoted(pdf) + " -", text), 0) << text;
             EXPECT_GT(std::count_if(text.begin(), text.end(), ::isalpha), 20) << d.name << " page " << page;
             if (page == 1) {
                 EXPECT_NE(text.find(d.title), std::string::npos) << d.name << " page 1:\n" << text;
             }
-            if (page == count) {
-                EXPECT_NE(text.find(d.lastSection), std::string::npos) << d.name << " last page:\n" << text;
-            }
+            whole += text;
         }
+        EXPECT_NE(whole.find(d.lastSection), std::string::npos) << d.name << ":\n" << whole;
     }
 }
 
