@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -260,7 +261,27 @@ private slots:
             // the refused name; another name there is written and the file asked about is left alone.
             TempDir::Write(target, "old");
             recorder_->answers = {MessageAnswer::No, MessageAnswer::Yes};
-            answerFile(target, nullptr, [&] { answerFile(other, &offeredAgain, nullptr); });
+            // The dialog that No brings back is answered with another name, once the question was asked.
+            int sightings = 0;
+            std::function<void()> answerAgain = [&, lists] {
+                QTimer::singleShot(20, lists, [&, lists] {
+                    auto* again = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                    const bool asked = std::any_of(recorder_->messages.begin(), recorder_->messages.end(),
+                                                   [](const Recorder::Message& m) { return m.caption == "Export hills"; });
+                    // Answered a moment after it shows, once it has put the refused name into its name box.
+                    if (again == nullptr || !again->isVisible() || !asked || sightings++ < 5) {
+                        answerAgain();
+                        return;
+                    }
+                    offeredAgain = again->selectedFiles().value(0);
+                    again->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(other));
+                    if (QWidget* popup = QApplication::activePopupWidget())
+                        popup->close();
+                    QTest::mouseClick(again->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save),
+                                      Qt::LeftButton);
+                });
+            };
+            answerFile(target, nullptr, answerAgain);
             QTest::mouseClick(exportCsv, Qt::LeftButton);
             afterNo = TempDir::Read(target);
             toOther = TempDir::Read(other);

@@ -3,6 +3,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "platform/qt/QtText.h"
@@ -137,7 +139,13 @@ void CQtHillPainter::DrawTexts(CMyBitMap& picture, const std::vector<HillText>& 
     }
     const qsizetype stride = height > 1 ? (top - bottom) / (height - 1) : ((rowWidth * bits / 8 + 3) / 4 * 4);
     QImage image(bottom, rowWidth, height, stride, bits == 24 ? QImage::Format_BGR888 : QImage::Format_RGB32);
-    QPainter painter(&image);
+    // Qt's drawing reads whole words: rows that do not start on a 4-byte boundary (a bitmap whose
+    // pixels follow a header of odd length) are drawn in an aligned copy and copied back.
+    const bool aligned = reinterpret_cast<uintptr_t>(bottom) % 4 == 0 && stride % 4 == 0;
+    QImage copy;
+    if (!aligned)
+        copy = image.copy();
+    QPainter painter(aligned ? &image : &copy);
     // Each text's picture has its top-left one pixel up and left of the text's corner; picture row
     // p is the image's row height - 1 - p.
     for (const HillText& t : texts) {
@@ -145,6 +153,11 @@ void CQtHillPainter::DrawTexts(CMyBitMap& picture, const std::vector<HillText>& 
         painter.drawImage(t.x - 1, height - t.y - sprite.height() + 1, sprite);
     }
     painter.end();
+    if (!aligned) {
+        const size_t rowBytes = static_cast<size_t>(rowWidth) * static_cast<size_t>(bits / 8);
+        for (int row = 0; row < height; ++row)
+            std::memcpy(bottom + row * stride, copy.constScanLine(row), rowBytes);
+    }
     NextDrawing();
 }
 
