@@ -44,6 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string stripped = StripWhiteSpace(text);
     if (stripped.size() > text.size() || text.find(stripped) == std::string::npos)
         std::abort();
-    (void)IsSixFigureReference(text);
+    (void)IsGridReference(text);
     return 0;
 }
