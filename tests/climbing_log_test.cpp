@@ -5,39 +5,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "EnvOverride.h"
 #include "FakeShell.h"
 #include "TempDir.h"
 #include "log/ClimbingLog.h"
 
 namespace {
-
-// Sets (or unsets, with null) an environment variable for the life of the object.
-class EnvOverride {
-public:
-    EnvOverride(const char* name, const char* value) : name_(name)
-    {
-        const char* old = std::getenv(name);
-        had_ = old != nullptr;
-        if (had_)
-            old_ = old;
-        if (value != nullptr)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~EnvOverride()
-    {
-        if (had_)
-            ::setenv(name_, old_.c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_ = false;
-    std::string old_;
-};
 
 void SetAccessTime(const std::string& path, time_t seconds)
 {
@@ -190,7 +163,7 @@ TEST(ClimbingLogRecords, AVeryLongSingleLineIsReadInLinearTime)
 class LoadClimbingLogTest : public ::testing::Test {
 protected:
     TempDir profile;
-    EnvOverride env{"USERPROFILE", profile.path().c_str()};
+    ScopedEnv env{"USERPROFILE", profile.path().c_str()};
     FakeShell shell;
     MapView view{shell};
 
@@ -224,8 +197,8 @@ TEST_F(LoadClimbingLogTest, NoDownloadsFolderNoProfileOrNoMatchingFileGivesNoLog
     EXPECT_EQ(view.ClimbedDates, nullptr);
 
     TempDir::Write(d + "/mylogs.csv", LogWithRecords(2));
-    EnvOverride noProfile("USERPROFILE", nullptr);
-    EnvOverride noHome("HOME", nullptr);
+    ScopedEnv noProfile("USERPROFILE", nullptr);
+    ScopedEnv noHome("HOME", nullptr);
     EXPECT_EQ(LoadClimbingLog(view), 0);
     EXPECT_EQ(view.ClimbedDates, nullptr);
 }
@@ -233,8 +206,8 @@ TEST_F(LoadClimbingLogTest, NoDownloadsFolderNoProfileOrNoMatchingFileGivesNoLog
 TEST_F(LoadClimbingLogTest, ProfileFallsBackToHome)
 {
     TempDir::Write(Downloads() + "/mylogs.csv", LogWithRecords(2));
-    EnvOverride noProfile("USERPROFILE", nullptr);
-    EnvOverride home("HOME", profile.path().c_str());
+    ScopedEnv noProfile("USERPROFILE", nullptr);
+    ScopedEnv home("HOME", profile.path().c_str());
     EXPECT_EQ(LoadClimbingLog(view), 2);
     EXPECT_NE(view.ClimbedDates, nullptr);
 }
@@ -288,7 +261,7 @@ TEST_F(LoadClimbingLogTest, AProfilePathLongerThanAThousandBytesIsReadSafely)
     }
     ASSERT_EQ(::mkdir((deep + "/Downloads").c_str(), 0755), 0);
     TempDir::Write(deep + "/Downloads/mylogs.csv", LogWithRecords(4));
-    EnvOverride longProfile("USERPROFILE", deep.c_str());
+    ScopedEnv longProfile("USERPROFILE", deep.c_str());
     EXPECT_EQ(LoadClimbingLog(view), 4);
     EXPECT_NE(view.ClimbedDates, nullptr);
 }

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 
+#include "EnvOverride.h"
 #include "FaultFixture.h"
 #include "log/ClimbingLog.h"
 #include "log/OpenToPrint.h"
@@ -22,34 +23,6 @@ namespace {
 constexpr uint32_t kRed = 0x000000FF;
 constexpr uint32_t kGreen = 0x0000FF00;
 constexpr uint32_t kBlue = 0x00FF0000;
-
-// Sets (or unsets, with null) an environment variable for the life of the object.
-class EnvOverride {
-public:
-    EnvOverride(const char* name, const char* value) : name_(name)
-    {
-        const char* old = std::getenv(name);
-        had_ = old != nullptr;
-        if (had_)
-            old_ = old;
-        if (value != nullptr)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~EnvOverride()
-    {
-        if (had_)
-            ::setenv(name_, old_.c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_ = false;
-    std::string old_;
-};
 
 std::string Hex(int code) { return FormatText("0x%x", code); }
 
@@ -278,7 +251,7 @@ TEST_F(FaultTest, FullDiskWhileWritingTheMapBitmapOnASmallFileSystem)
         std::string path;
         ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
     } unmount{small};
-    EnvOverride temp("TEMP", small.c_str());
+    ScopedEnv temp("TEMP", small.c_str());
     view.SetFolders(dataFolder, small);
     // The last square was written while there was room.
     TempDir::Write(view.LastUsedPath, "NN100600");
@@ -442,7 +415,7 @@ TEST_F(FaultTest, UnreadableTileAndUnreadableDownloadsFolder)
     TempDir::Write(profile + "/Downloads/mylogs.csv", "header\n417,\"2019-05-12#\"\n");
     ASSERT_EQ(::chmod((profile + "/Downloads").c_str(), 0), 0);
     GiveToNobody(tempFolder);
-    EnvOverride userProfile("USERPROFILE", profile.c_str());
+    ScopedEnv userProfile("USERPROFILE", profile.c_str());
 
     const ChildRun run = RunInChild(
         [&] {
@@ -587,8 +560,8 @@ TEST_F(FaultTest, LongPathsForTheTemporaryDataAndProfileFolders)
     std::filesystem::create_directories(deepData + "10kSquaresOutput");
     std::filesystem::create_directories(deepProfile + "/Downloads");
     TempDir::Write(deepProfile + "/Downloads/mylogs.csv", "header\n417,\"2019-05-12#\"\n");
-    EnvOverride temp("TEMP", deepTemp.c_str());
-    EnvOverride userProfile("USERPROFILE", deepProfile.c_str());
+    ScopedEnv temp("TEMP", deepTemp.c_str());
+    ScopedEnv userProfile("USERPROFILE", deepProfile.c_str());
     dataFolder = deepData;
     view.SetFolders(deepData, deepTemp);
     WriteTile("NN", 1, 6, kGreen);
@@ -608,7 +581,7 @@ TEST_F(FaultTest, TemporaryFolderPathBeyondWhatTheSystemTakesIsReportedInFull)
     std::string tooLong = dir / "t";
     while (tooLong.size() < 5000)
         tooLong += "/" + std::string(200, 'x');
-    EnvOverride temp("TEMP", tooLong.c_str());
+    ScopedEnv temp("TEMP", tooLong.c_str());
     view.SetFolders(dataFolder, tooLong);
     StartMap(400, 400);
     view.ComposeTileMap("NN", 1, 6);
