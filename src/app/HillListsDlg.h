@@ -25,7 +25,8 @@ class CHillListsDlg : public QDialog {
 public:
     // shell: shows the window's messages; climbedDates: the climbing log's dates, null when no log
     // was found; logFolder: where the program looks for the log (empty when no profile folder is
-    // known); currentList: the list the map shows (kAllHills or a list).
+    // known); currentList: the list the map shows (kAllHills or a list). This window only shows the
+    // climbs; it has no climb buttons.
     CHillListsDlg(Shell& shell, const std::vector<int32_t>* climbedDates, const std::string& logFolder,
                   int currentList, QWidget* parent = nullptr);
     // The same window over the joined logs of climbs, which it reads anew after every change, with
