@@ -1,10 +1,11 @@
 // Start-up of the main window up to the first composed map, on the offscreen platform with a
 // 1920 x 1080 screen (a 1920 x 934 map of 15 tiles). Tiles: the data folder named by
 // BRACKWOLD_BENCH_DATA when set (e.g. the full map data), otherwise 24-bit 400 x 400 TIFF tiles
-// written for the run.
+// written for the run. Also the Hill lists window filling its hills table, on the same screen.
 #if BRACKWOLD_BENCH_GUI
 #include <QApplication>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +15,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include <QTableView>
+#include <QTableWidget>
+
+#include "NullShell.h"
 #include "app/BrackwoldDlg.h"
+#include "app/HillListsDlg.h"
+#include "lists/HillLists.h"
+#include "log/ClimbingLog.h"
 
 namespace {
 
@@ -127,6 +135,37 @@ void BM_StartUpToFirstMap(benchmark::State& state)
     state.counters["messages"] = static_cast<double>(messages) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_StartUpToFirstMap)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The Hill lists window switching its hills table between the Munros and every hill (some 20,000
+// rows), each switch ending with the table painted; a log in which every third hill is climbed.
+void BM_HillListsWindow_SwitchBetweenMunrosAndAllHills(benchmark::State& state)
+{
+    Application();
+    NullShell shell;
+    std::vector<int32_t> dates(static_cast<size_t>(LargestHillNumber()) + 1, 0);
+    for (size_t n = 0; n < dates.size(); n += 3)
+        dates[n] = 20190512;
+    CHillListsDlg lists(shell, &dates, "", kMunro);
+    lists.show();
+    QCoreApplication::processEvents();
+    QTableWidget* table = lists.Table();
+    int munroRow = -1, allRow = -1;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QString name = table->item(row, 0)->text();
+        munroRow = name == "Munro" ? row : munroRow;
+        allRow = name == "All hills" ? row : allRow;
+    }
+    bool all = false;
+    int rows = 0;
+    for (auto _ : state) {
+        all = !all;
+        table->selectRow(all ? allRow : munroRow);
+        lists.Hills()->repaint();
+        rows = std::max(rows, lists.Hills()->model()->rowCount());
+    }
+    state.counters["all_hills_rows"] = rows;
+}
+BENCHMARK(BM_HillListsWindow_SwitchBetweenMunrosAndAllHills)->Unit(benchmark::kMillisecond);
 
 } // namespace
 #endif

@@ -2,10 +2,8 @@
 // the map and the questions asked through the shell.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "MapViewFixture.h"
-#include "grid/Osgb.h"
+#include "RidgeTrack.h"
 #include "lists/HillLists.h"
 #include "log/ClimbingLog.h"
 #include "log/OwnClimbs.h"
@@ -14,23 +12,6 @@
 namespace {
 
 constexpr int32_t kHelvellyn = 2515, kNethermost = 2517, kDollywaggon = 2524;
-
-// The ridge of Helvellyn from Dollywaggon Pike (see the GPX tests), as a GPX file.
-std::string RidgeGpx(bool withTime)
-{
-    std::vector<double> x = {334636, 334396, 334396, 334245, 334755};
-    std::vector<double> y = {513068, 513500, 514900, 515156, 515823};
-    COsgbTransform transform;
-    EXPECT_TRUE(transform.Inverse(x, y));
-    std::string gpx = "<gpx version=\"1.1\"><trk><trkseg>";
-    char point[160];
-    for (size_t i = 0; i < x.size(); ++i) {
-        std::snprintf(point, sizeof point, "<trkpt lat=\"%.9f\" lon=\"%.9f\">%s</trkpt>", y[i], x[i],
-                      withTime ? "<time>2023-06-17T09:00:00Z</time>" : "");
-        gpx += point;
-    }
-    return gpx + "</trkseg></trk></gpx>";
-}
 
 class OwnClimbsTest : public MapViewTest {
 protected:
@@ -113,7 +94,7 @@ TEST_F(OwnClimbsTest, UnmarkLeavesTheWebsitesClimbAndTheArrayStaysThePlaceWindow
 
 TEST_F(OwnClimbsTest, ATrackWithoutTimeAsksForTheDayAndAddsTheTickedHills)
 {
-    TempDir::Write(dir / "ridge.gpx", RidgeGpx(false));
+    TempDir::Write(dir / "ridge.gpx", HelvellynRidgeGpx(false));
     OwnClimbs climbs(view, OwnLogPath());
     climbs.Start();
     Compose();
@@ -155,7 +136,7 @@ TEST_F(OwnClimbsTest, ATrackWithoutTimeAsksForTheDayAndAddsTheTickedHills)
 
 TEST_F(OwnClimbsTest, ATrackWithTimeTakesItsDayAndCancelAddsNothing)
 {
-    TempDir::Write(dir / "timed.gpx", RidgeGpx(true));
+    TempDir::Write(dir / "timed.gpx", HelvellynRidgeGpx(true));
     OwnClimbs climbs(view, OwnLogPath());
     climbs.Start();
     Compose();

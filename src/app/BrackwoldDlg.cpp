@@ -479,7 +479,7 @@ void CBrackwoldDlg::ChooseHillList(int list)
 
 void CBrackwoldDlg::ShowHillLists()
 {
-    CHillListsDlg lists(shell_, view_.ClimbedDates.get(), DownloadsFolder(), view_.hillLayer.selection, this);
+    CHillListsDlg lists(shell_, climbs_, DownloadsFolder(), view_.hillLayer.selection, this);
     // A double-click on a list closes the window and shows that list on the map; when none of its
     // hills lies on the map, the nearest one is brought onto it and pointed at, as Find does.
     bool chosen = false;

@@ -46,8 +46,8 @@ public:
 
     // The map's right-button menu at client point pos (the climb and track items over the map).
     void ShowMapMenu(const QPoint& pos, const QPoint& globalPos);
-    // The map's menu items, also run by the Hill lists window: each changes the own log or the
-    // track and shows the change at once.
+    // The map's menu items (the Hill lists window runs the same OwnClimbs operations): each changes
+    // the own log or the track and shows the change at once.
     void MarkAsClimbed(int32_t number);
     void Unmark(int32_t number);
     void ImportTrack();

@@ -42,6 +42,11 @@ public:
     const HillRecord* HillAt(int x, int y) const;
 
     const OwnLog& Own() const { return own_; }
+    // Whether start-up found the website's log.
+    bool HasWebsiteLog() const { return websiteDates_ != nullptr; }
+    // The joined dates as they are now, null when neither log has a climb. A change may put them in
+    // a new array (the first tick without a website's log does), so a reader asks again after one.
+    const std::vector<int32_t>* ClimbedDates() const { return view_.ClimbedDates.get(); }
 
 private:
     // Joins the two logs into view.ClimbedDates again and composes the map where it is.

@@ -1,6 +1,7 @@
 // The hill list drop-down over the map and the "Hill lists" window, driven through their real
 // widgets under the offscreen platform: choosing a list, remembering it, the progress table, its
-// sorting, choosing a list by double-click, and export to a file that is never replaced unasked.
+// sorting, choosing a list by double-click, export to a file that is never replaced unasked, and the
+// chosen list's hills, ticked, unticked and found on a track from the window itself.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -16,14 +17,17 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <memory>
 
 #include "FakeShell.h"
+#include "RidgeTrack.h"
 #include "WindowFixture.h"
 #include "app/BrackwoldDlg.h"
 #include "app/HillListsDlg.h"
@@ -55,6 +59,70 @@ int RowOf(QTableWidget* table, const QString& list)
     return -1;
 }
 
+constexpr int32_t kBenNevis = 278, kHelvellyn = 2515, kNethermost = 2517, kDollywaggon = 2524;
+
+// A cell of the hills table as shown.
+QString HillCell(QTableView* hills, int row, int column)
+{
+    return hills->model()->index(row, column).data().toString();
+}
+
+// The row of the hill numbered number in the hills table, -1 when it is not there.
+int HillRow(QTableView* hills, int32_t number)
+{
+    for (int row = 0; row < hills->model()->rowCount(); ++row)
+        if (hills->model()->index(row, 0).data().toInt() == number)
+            return row;
+    return -1;
+}
+
+// Selects the hill's row with a click, as the walker does.
+bool ClickHill(QTableView* hills, int32_t number)
+{
+    const int row = HillRow(hills, number);
+    if (row < 0)
+        return false;
+    const QModelIndex index = hills->model()->index(row, 1);
+    hills->scrollTo(index);
+    QTest::mouseClick(hills->viewport(), Qt::LeftButton, {}, hills->visualRect(index).center());
+    return hills->selectionModel()->isRowSelected(row, {});
+}
+
+// The hill numbers of the hills table, in the order shown.
+std::vector<int32_t> HillNumbers(QTableView* hills)
+{
+    std::vector<int32_t> numbers;
+    for (int row = 0; row < hills->model()->rowCount(); ++row)
+        numbers.push_back(hills->model()->index(row, 0).data().toInt());
+    return numbers;
+}
+
+// Opens the hills table's right-button menu over the hill's row.
+QMenu* OpenHillsMenu(QTableView* hills, int32_t number)
+{
+    const QModelIndex index = hills->model()->index(HillRow(hills, number), 1);
+    hills->scrollTo(index);
+    const QPoint at = hills->visualRect(index).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, hills->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(hills->viewport(), &event);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+// The menu's item of that text (null when there is none).
+QAction* MenuItem(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+// Closes the window however the checks run on it end, so that a failed check never leaves it open.
+struct AcceptOnExit {
+    CHillListsDlg* lists;
+    ~AcceptOnExit() { lists->accept(); }
+};
+
 } // namespace
 
 class HillListsWindowTest : public QObject {
@@ -63,11 +131,31 @@ class HillListsWindowTest : public QObject {
     std::unique_ptr<TestFolders> folders_;
     std::unique_ptr<Recorder> recorder_;
     std::unique_ptr<CBrackwoldDlg> dlg_;
+    // The own log's dialogs: the days to answer (none left answers Cancel), the prompts asked, the
+    // track file to open and the hills a track found.
+    std::deque<int32_t> dates_;
+    std::vector<std::string> datePrompts_;
+    std::string trackFile_;
+    std::vector<TrackHillRow> shownRows_;
 
     bool Start()
     {
         TempDir::Write(folders_->LastUsed(), "NN100600");
-        dlg_ = std::make_unique<CBrackwoldDlg>(nullptr, recorder_->Hooks());
+        ShellHooks hooks = recorder_->Hooks();
+        hooks.askClimbDate = [this](const std::string& prompt, int32_t& date) {
+            datePrompts_.push_back(prompt);
+            if (dates_.empty())
+                return false;
+            date = dates_.front();
+            dates_.pop_front();
+            return true;
+        };
+        hooks.askTrackFile = [this] { return trackFile_; };
+        hooks.confirmTrackHills = [this](const std::string&, std::vector<TrackHillRow>& rows, int32_t) {
+            shownRows_ = rows;
+            return true;
+        };
+        dlg_ = std::make_unique<CBrackwoldDlg>(nullptr, hooks);
         if (!dlg_->OnInitDialog())
             return false;
         return QTest::qWaitForWindowExposed(dlg_.get());
@@ -89,6 +177,10 @@ private slots:
     {
         folders_ = std::make_unique<TestFolders>();
         recorder_ = std::make_unique<Recorder>();
+        dates_.clear();
+        datePrompts_.clear();
+        trackFile_.clear();
+        shownRows_.clear();
     }
     void cleanup()
     {
@@ -349,6 +441,199 @@ private slots:
         QCOMPARE(shell.calls.at(0), "message:Failed to write " + target + " with 0x2|Export hills");
         QVERIFY(shell.messages.at(0).buttons == MessageButtons::Ok);
         QVERIFY(!TestFolders::Exists(target));
+    }
+    // The second table shows exactly the chosen list's hills, in table order until sorted, each with
+    // the day it was climbed.
+    void hillsTableShowsTheChosenListsHillsWithTheirClimbs()
+    {
+        TempDir::Write(folders_->profile + "/Downloads/mylogs.csv", "header\n278,\"2019-05-12#\"\n");
+        QVERIFY(Start());
+        // What the lists hold, straight from the hill table.
+        std::vector<int32_t> every, munros;
+        for (const HillRecord* hill = g_Hills; hill->number != 0; ++hill) {
+            every.push_back(hill->number);
+            if (hill->classes[kMunro] == 1)
+                munros.push_back(hill->number);
+        }
+        const int32_t unclimbedMunro = munros.at(0) == kBenNevis ? munros.at(1) : munros.at(0);
+        QStringList headers, benNevis;
+        std::vector<int32_t> allShown, munrosShown, byHeight;
+        QString munroCount, unclimbed;
+        bool heightsFall = true, done = false;
+        WhenModal<CHillListsDlg>(this, [&](CHillListsDlg* lists) {
+            AcceptOnExit close{lists};
+            QTableView* hills = lists->findChild<QTableView*>("hills");
+            QVERIFY(hills != nullptr && hills == lists->Hills());
+            for (int column = 0; column < hills->model()->columnCount(); ++column)
+                headers << hills->model()->headerData(column, Qt::Horizontal).toString();
+            // The map shows every hill, so the window starts with all of them.
+            allShown = HillNumbers(hills);
+            QTableWidget* table = lists->Table();
+            table->selectRow(RowOf(table, "Munro"));
+            munrosShown = HillNumbers(hills);
+            munroCount = table->item(RowOf(table, "Munro"), 1)->text();
+            for (int column = 0; column < 4; ++column)
+                benNevis << HillCell(hills, HillRow(hills, kBenNevis), column);
+            unclimbed = HillCell(hills, HillRow(hills, unclimbedMunro), 3);
+            // Sorted by height, highest first after a second click.
+            QHeaderView* header = hills->horizontalHeader();
+            const QPoint height(header->sectionViewportPosition(2) + 5, header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, height);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, height);
+            byHeight = HillNumbers(hills);
+            for (int row = 1; row < hills->model()->rowCount(); ++row)
+                heightsFall = heightsFall && HillCell(hills, row - 1, 2).toInt() >= HillCell(hills, row, 2).toInt();
+            done = true;
+        });
+        QTest::mouseClick(dlg_->findChild<QPushButton*>("hillLists"), Qt::LeftButton);
+        QTRY_VERIFY(done);
+        QCOMPARE(headers, (QStringList{"Number", "Name", "Height (m)", "Climbed"}));
+        QCOMPARE(allShown.size(), every.size());
+        QVERIFY(allShown == every);
+        QVERIFY(munrosShown == munros);
+        QCOMPARE(munroCount, QString::number(munros.size()));
+        QCOMPARE(benNevis, (QStringList{"278", "Ben Nevis", "1344", "2019-05-12"}));
+        QCOMPARE(unclimbed, QString());
+        QCOMPARE(byHeight.size(), munros.size());
+        QCOMPARE(byHeight.front(), kBenNevis);
+        QVERIFY(heightsFall);
+    }
+
+    // With no log of either kind the map's dates are absent; the first tick from the window makes
+    // them, and the window shows the tick in both tables and in its note at once.
+    void firstTickWithNoLogAtAllShowsInBothTablesAndOnTheMap()
+    {
+        QVERIFY(Start());
+        QVERIFY(dlg_->view().ClimbedDates == nullptr);
+        dates_ = {20230617};
+        QString noteBefore, noteAfter, climbedCell, munroClimbed, munroLatest, allClimbed;
+        bool markBeforeChoice = true, markEnabled = false, unmarkBefore = true, unmarkAfter = false;
+        bool stillChosen = false, done = false;
+        WhenModal<CHillListsDlg>(this, [&](CHillListsDlg* lists) {
+            AcceptOnExit close{lists};
+            QTableWidget* table = lists->Table();
+            QTableView* hills = lists->Hills();
+            noteBefore = lists->findChild<QLabel*>("logNote")->text();
+            auto* mark = lists->findChild<QPushButton*>("markClimbed");
+            auto* unmark = lists->findChild<QPushButton*>("unmark");
+            QVERIFY(mark != nullptr && unmark != nullptr);
+            table->selectRow(RowOf(table, "Munro"));
+            markBeforeChoice = mark->isEnabled();  // no hill chosen yet
+            QVERIFY(ClickHill(hills, kBenNevis));
+            markEnabled = mark->isEnabled();
+            unmarkBefore = unmark->isEnabled();
+            QTest::mouseClick(mark, Qt::LeftButton);
+            QTRY_VERIFY(!HillCell(hills, HillRow(hills, kBenNevis), 3).isEmpty());
+            climbedCell = HillCell(hills, HillRow(hills, kBenNevis), 3);
+            munroClimbed = table->item(RowOf(table, "Munro"), 2)->text();
+            munroLatest = table->item(RowOf(table, "Munro"), 4)->text();
+            allClimbed = table->item(RowOf(table, "All hills"), 2)->text();
+            noteAfter = lists->findChild<QLabel*>("logNote")->text();
+            unmarkAfter = unmark->isEnabled();
+            stillChosen = lists->ChosenList() == kMunro && lists->SelectedHill() == kBenNevis;
+            done = true;
+        });
+        QTest::mouseClick(dlg_->findChild<QPushButton*>("hillLists"), Qt::LeftButton);
+        QTRY_VERIFY(done);
+        QCOMPARE(datePrompts_, std::vector<std::string>{"On which day did you climb Ben Nevis (1344 m)?"});
+        QCOMPARE(TempDir::Read(folders_->data + "/climbs.csv"), std::string("number,date,source\n278,2023-06-17,manual\n"));
+        QCOMPARE(climbedCell, QString("2023-06-17"));
+        QCOMPARE(munroClimbed, QString("1"));
+        QCOMPARE(munroLatest, QString("2023-06-17"));
+        QCOMPARE(allClimbed, QString("1"));
+        QVERIFY(!markBeforeChoice && markEnabled && !unmarkBefore && unmarkAfter && stillChosen);
+        QVERIFY(noteBefore.startsWith("No climbing log was found"));
+        QCOMPARE(noteAfter, QString::fromStdString("No mylogs*.csv was found in " + folders_->profile +
+                                                   "/Downloads. Your own ticks come from " + folders_->data +
+                                                   "/climbs.csv."));
+        // The map reads the same dates.
+        QVERIFY(dlg_->view().ClimbedDates != nullptr);
+        QCOMPARE((*dlg_->view().ClimbedDates)[kBenNevis], 20230617);
+    }
+
+    // A climb of the website's log cannot be unmarked, from the button or the right-button menu; the
+    // own log's can, and the window shows it gone while the website's climb stays.
+    void unmarkTakesAwayOnlyTheOwnLogsTick()
+    {
+        TempDir::Write(folders_->profile + "/Downloads/mylogs.csv", "header\n278,\"2019-05-12#\"\n");
+        const std::string ownLog = folders_->data + "/climbs.csv";
+        TempDir::Write(ownLog, "number,date,source\n2515,2023-06-17,manual\n");
+        QVERIFY(Start());
+        bool buttonForWebsite = true, menuForWebsite = true, menuForOwn = false, buttonAfter = true, done = false;
+        QString menuTitle, noteBefore, noteAfter, wainwrightBefore, wainwrightAfter, helvellynAfter, benNevisAfter;
+        WhenModal<CHillListsDlg>(this, [&](CHillListsDlg* lists) {
+            AcceptOnExit close{lists};
+            QTableWidget* table = lists->Table();
+            QTableView* hills = lists->Hills();
+            auto* unmark = lists->findChild<QPushButton*>("unmark");
+            noteBefore = lists->findChild<QLabel*>("logNote")->text();
+            wainwrightBefore = table->item(RowOf(table, "Wainwright"), 2)->text();
+            QVERIFY(ClickHill(hills, kBenNevis));
+            buttonForWebsite = unmark->isEnabled();
+            QMenu* menu = OpenHillsMenu(hills, kBenNevis);
+            QVERIFY(menu != nullptr);
+            QVERIFY(MenuItem(menu, "Mark as climbed...") != nullptr && MenuItem(menu, "Import GPX track...") != nullptr);
+            menuForWebsite = MenuItem(menu, "Unmark")->isEnabled();
+            menu->close();
+            // The menu acts on the row under the pointer.
+            menu = OpenHillsMenu(hills, kHelvellyn);
+            QVERIFY(menu != nullptr);
+            menuTitle = menu->actions().value(0)->text();
+            QAction* item = MenuItem(menu, "Unmark");
+            menuForOwn = item->isEnabled();
+            item->trigger();
+            menu->close();
+            QTRY_VERIFY(HillCell(hills, HillRow(hills, kHelvellyn), 3).isEmpty());
+            helvellynAfter = HillCell(hills, HillRow(hills, kHelvellyn), 3);
+            benNevisAfter = HillCell(hills, HillRow(hills, kBenNevis), 3);
+            wainwrightAfter = table->item(RowOf(table, "Wainwright"), 2)->text();
+            noteAfter = lists->findChild<QLabel*>("logNote")->text();
+            buttonAfter = unmark->isEnabled();
+            done = true;
+        });
+        QTest::mouseClick(dlg_->findChild<QPushButton*>("hillLists"), Qt::LeftButton);
+        QTRY_VERIFY(done);
+        QVERIFY(!buttonForWebsite && !menuForWebsite && menuForOwn && !buttonAfter);
+        QCOMPARE(menuTitle, QString("Helvellyn 949 m"));
+        QCOMPARE(TempDir::Read(ownLog), std::string("number,date,source\n"));
+        QCOMPARE(wainwrightBefore, QString("1"));
+        QCOMPARE(wainwrightAfter, QString("0"));
+        QCOMPARE(helvellynAfter, QString());
+        QCOMPARE(benNevisAfter, QString("2019-05-12"));
+        const std::string website = "Climbs from the most recently used mylogs*.csv in " + folders_->profile + "/Downloads.";
+        QCOMPARE(noteBefore, QString::fromStdString(website + " Your own ticks come from " + ownLog + "."));
+        QCOMPARE(noteAfter, QString::fromStdString(website));
+        QCOMPARE((*dlg_->view().ClimbedDates)[kHelvellyn], 0);
+    }
+
+    void importingATrackFromTheWindowTicksTheHillsOnIt()
+    {
+        QVERIFY(Start());
+        TempDir::Write(folders_->root / "ridge.gpx", HelvellynRidgeGpx(false));
+        trackFile_ = folders_->root / "ridge.gpx";
+        dates_ = {20230618};
+        QStringList climbed;
+        bool done = false;
+        WhenModal<CHillListsDlg>(this, [&](CHillListsDlg* lists) {
+            AcceptOnExit close{lists};
+            QTableWidget* table = lists->Table();
+            QTableView* hills = lists->Hills();
+            table->selectRow(RowOf(table, "Wainwright"));
+            // No hill needs choosing for a track.
+            QTest::mouseClick(lists->findChild<QPushButton*>("importTrack"), Qt::LeftButton);
+            QTRY_COMPARE(table->item(RowOf(table, "Wainwright"), 2)->text(), QString("3"));
+            for (int32_t number : {kDollywaggon, kNethermost, kHelvellyn})
+                climbed << HillCell(hills, HillRow(hills, number), 3);
+            done = true;
+        });
+        QTest::mouseClick(dlg_->findChild<QPushButton*>("hillLists"), Qt::LeftButton);
+        QTRY_VERIFY(done);
+        QCOMPARE(shownRows_.size(), size_t{3});
+        QCOMPARE(climbed, QStringList(QVector<QString>(3, "2023-06-18").toList()));
+        QCOMPARE(TempDir::Read(folders_->data + "/climbs.csv"),
+                 std::string("number,date,source\n2524,2023-06-18,ridge.gpx\n2517,2023-06-18,ridge.gpx\n"
+                             "2515,2023-06-18,ridge.gpx\n"));
+        QVERIFY(!dlg_->view().trackLayer.Empty());  // drawn on the map
     }
 };
 

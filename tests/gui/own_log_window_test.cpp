@@ -16,31 +16,16 @@
 #include <cstdio>
 #include <memory>
 
+#include "RidgeTrack.h"
 #include "WindowFixture.h"
 #include "app/BrackwoldDlg.h"
 #include "app/ClimbDialogs.h"
-#include "grid/Osgb.h"
 #include "lists/HillLists.h"
 #include "map/TrackLayer.h"
 
 namespace {
 
 constexpr int32_t kHelvellyn = 2515, kNethermost = 2517, kDollywaggon = 2524;
-
-std::string RidgeGpx()
-{
-    std::vector<double> x = {334636, 334396, 334396, 334245, 334755};
-    std::vector<double> y = {513068, 513500, 514900, 515156, 515823};
-    COsgbTransform transform;
-    transform.Inverse(x, y);
-    std::string gpx = "<gpx version=\"1.1\"><trk><trkseg>";
-    char point[128];
-    for (size_t i = 0; i < x.size(); ++i) {
-        std::snprintf(point, sizeof point, "<trkpt lat=\"%.9f\" lon=\"%.9f\"/>", y[i], x[i]);
-        gpx += point;
-    }
-    return gpx + "</trkseg></trk></gpx>";
-}
 
 // The colour of pixel (x, y) from the top of a 24- or 32-bit bottom-up BMP file, as a COLORREF.
 uint32_t BmpPixel(const std::string& bmp, int x, int y)
@@ -181,7 +166,7 @@ private slots:
     void importATrackFromTheMenuDrawsItAndAddsTheHills()
     {
         QVERIFY(Start());
-        TempDir::Write(folders_->root / "ridge.gpx", RidgeGpx());
+        TempDir::Write(folders_->root / "ridge.gpx", HelvellynRidgeGpx(false));
         trackFile_ = folders_->root / "ridge.gpx";
         dates_ = {20230618};
         const int height = dlg_->view().MapHeight;
