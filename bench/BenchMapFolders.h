@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <tiffio.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/SilentShell.h"
@@ -88,22 +89,30 @@ inline void WriteTile(const std::string& path, uint16_t compression, int seed)
     TIFFClose(tif);
 }
 
-// A data folder with the 15 tiles of a 1920 x 905 map at NN 3 3, and a private temporary folder.
+// A new private folder under TMPDIR (else /tmp). Not temp_directory_path(): it reads TEMP, which
+// the map benchmarks point at a folder of their own and remove again.
+inline std::string MakeBenchFolder()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/brackwold-bench-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr)
+        std::abort();
+    return pattern;
+}
+
+// A data folder with the 15 tiles of a 1920 x 905 map at NN 3 3, written by write, and a private
+// temporary folder.
 struct MapFolders {
+    using TileWriter = void (*)(const std::string& path, uint16_t compression, int seed);
     std::string root;
-    explicit MapFolders(uint16_t compression)
+    explicit MapFolders(uint16_t compression, TileWriter write = WriteTile) : root(MakeBenchFolder())
     {
-        // Not temp_directory_path(): it reads TEMP, which these benchmarks point at their own folder.
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/brackwold-bench-XXXXXX";
-        root = ::mkdtemp(pattern.data());
         std::filesystem::create_directories(root + "/data/10kSquaresOutput");
         std::filesystem::create_directories(root + "/temp");
         for (int e = 3; e <= 7; ++e)
             for (int n = 3; n <= 5; ++n)
-                WriteTile(root + "/data/10kSquaresOutput/NN_" + std::to_string(e) + "00_" + std::to_string(n) +
-                              "00.tif",
-                          compression, e * 10 + n);
+                write(root + "/data/10kSquaresOutput/NN_" + std::to_string(e) + "00_" + std::to_string(n) + "00.tif",
+                      compression, e * 10 + n);
         ::setenv("TEMP", (root + "/temp").c_str(), 1);
     }
     ~MapFolders()

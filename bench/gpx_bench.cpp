@@ -10,6 +10,7 @@
 #include <string>
 
 #include "grid/Osgb.h"
+#include "BenchMapFolders.h"
 #include "log/GpxTrack.h"
 #include "log/TrackHills.h"
 
@@ -37,8 +38,7 @@ const std::string& TrackFile()
         }
         COsgbTransform transform;
         transform.Inverse(x, y);
-        std::string pattern = (std::filesystem::temp_directory_path() / "brackwold-bench-XXXXXX").string();
-        const std::string folder = ::mkdtemp(pattern.data());
+        const std::string folder = bench::MakeBenchFolder();
         const std::string file = folder + "/wander.gpx";
         std::ofstream out(file, std::ios::binary);
         out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"bench\" "

@@ -12,8 +12,7 @@
 #include "lists/HillLists.h"
 #include "map/MapView.h"
 #ifdef BRACKWOLD_BENCH_GUI
-#include <QGuiApplication>
-
+#include "BenchApplication.h"
 #include "map/qt/QtHillPainter.h"
 #endif
 
@@ -25,16 +24,9 @@ using namespace bench;
 HillPainter* LabelPainter()
 {
 #ifdef BRACKWOLD_BENCH_GUI
-    static std::unique_ptr<QGuiApplication> application;
     static std::unique_ptr<CQtHillPainter> painter;
     if (!painter) {
-        if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "brackwold_bench";
-        static char* argv[] = {name, nullptr};
-        if (QGuiApplication::instance() == nullptr)
-            application = std::make_unique<QGuiApplication>(argc, argv);
+        bench::BenchApplication();
         painter = std::make_unique<CQtHillPainter>();
     }
     return painter.get();

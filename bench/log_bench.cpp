@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "BenchMapFolders.h"
 #include "NullShell.h"
 #include "log/ClimbingLog.h"
 
@@ -18,8 +19,7 @@ namespace {
 // running over two lines.
 std::string MakeProfile(int records)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brackwold-bench-XXXXXX").string();
-    const std::string profile = ::mkdtemp(pattern.data());
+    const std::string profile = bench::MakeBenchFolder();
     ::mkdir((profile + "/Downloads").c_str(), 0755);
     std::ofstream out(profile + "/Downloads/mylogs.csv", std::ios::binary);
     out << "Hill number,Name,Notes,Date climbed#,\r\n";
@@ -59,8 +59,7 @@ namespace {
 // linear time.
 void BM_LoadClimbingLogHugeLine(benchmark::State& state)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brackwold-bench-XXXXXX").string();
-    const std::string profile = ::mkdtemp(pattern.data());
+    const std::string profile = bench::MakeBenchFolder();
     ::mkdir((profile + "/Downloads").c_str(), 0755);
     {
         std::ofstream out(profile + "/Downloads/mylogs.csv", std::ios::binary);

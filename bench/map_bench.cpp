@@ -24,6 +24,7 @@
 namespace {
 
 using bench::kPaletteLzw;
+using bench::MapFolders;
 using bench::QuietShell;
 constexpr uint16_t kTerrain = 0xFFFE;     // stands for the builder's tiles of hill country
 
@@ -78,34 +79,9 @@ void WriteTile(const std::string& path, uint16_t compression, int seed)
     bench::WriteTile(path, compression, seed);
 }
 
-// A data folder with the 15 tiles of a 1920 x 905 map at NN 3 3, and a private temporary folder.
-struct MapFolders {
-    std::string root;
-    explicit MapFolders(uint16_t compression)
-    {
-        // Not temp_directory_path(): it reads TEMP, which these benchmarks point at their own folder.
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/brackwold-bench-XXXXXX";
-        root = ::mkdtemp(pattern.data());
-        std::filesystem::create_directories(root + "/data/10kSquaresOutput");
-        std::filesystem::create_directories(root + "/temp");
-        for (int e = 3; e <= 7; ++e)
-            for (int n = 3; n <= 5; ++n)
-                WriteTile(root + "/data/10kSquaresOutput/NN_" + std::to_string(e) + "00_" + std::to_string(n) +
-                              "00.tif",
-                          compression, e * 10 + n);
-        ::setenv("TEMP", (root + "/temp").c_str(), 1);
-    }
-    ~MapFolders()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-};
-
 void ComposeWholeMap(benchmark::State& state, uint16_t compression)
 {
-    MapFolders folders(compression);
+    MapFolders folders(compression, WriteTile);
     QuietShell shell;
     MapView view(shell);
     view.SetFolders(folders.root + "/data/", folders.root + "/temp");

@@ -15,6 +15,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchApplication.h"
+
 #include <QTableView>
 #include <QTableWidget>
 
@@ -57,7 +59,7 @@ struct BenchFolders {
     fs::path root;
     BenchFolders()
     {
-        root = fs::temp_directory_path() / ("brackwold-startup-bench-" + std::to_string(::getpid()));
+        root = bench::MakeBenchFolder();
         fs::create_directories(root / "temp");
         const char* data = std::getenv("BRACKWOLD_BENCH_DATA");
         std::string dataHome;
@@ -86,21 +88,7 @@ struct BenchFolders {
     }
 };
 
-QApplication& Application()
-{
-    static std::string config = (fs::temp_directory_path() / "brackwold-bench-screen.json").string();
-    static std::unique_ptr<QApplication> app;
-    if (!app) {
-        std::ofstream(config) << R"({"screens":[{"name":"bench","x":0,"y":0,"width":1920,"height":1080,)"
-                              << R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
-        setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1);
-        static int argc = 1;
-        static char name[] = "brackwold_bench";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QApplication>(argc, argv);
-    }
-    return *app;
-}
+QApplication& Application() { return bench::BenchApplication(); }
 
 void BM_StartUpToFirstMap(benchmark::State& state)
 {
