@@ -329,6 +329,24 @@ TEST(CMyBitMapTest, FileLongerThanItsSizeFieldKeepsOnlyTheSizeFieldsBytes)
     EXPECT_EQ(TempDir::Read(dir / "b.bmp"), bmp);
 }
 
+// The map is saved over the file of the previous one in place: a longer or shorter file before
+// leaves exactly the new bitmap's bytes.
+TEST(CMyBitMapTest, SaveOverAnOlderFileLeavesExactlyTheNewBytes)
+{
+    TempDir dir;
+    const std::string bmp = MakeBmp(3, 3, 24, {}, 0x10);
+    TempDir::Write(dir / "a.bmp", bmp);
+    FakeShell shell;
+    CMyBitMap bitmap(&shell);
+    bitmap.LoadFromFile(dir / "a.bmp");
+    for (const std::string& before : {std::string(bmp.size() * 3, 'x'), std::string("BM"), bmp}) {
+        TempDir::Write(dir / "out.bmp", before);
+        bitmap.SaveToFile(dir / "out.bmp");
+        EXPECT_EQ(TempDir::Read(dir / "out.bmp"), bmp) << "over " << before.size() << " bytes";
+    }
+    EXPECT_TRUE(shell.messages.empty());
+}
+
 TEST(CMyBitMapTest, SaveNeverFollowsAPlantedLinkAndReportsFailures)
 {
     TempDir dir;

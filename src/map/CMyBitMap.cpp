@@ -198,15 +198,20 @@ void CMyBitMap::SaveToFile(const std::string& path)
 {
     if (!image_)
         return;
-    // A symbolic link planted in place of the file is not followed: the open fails instead.
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    // A symbolic link planted in place of the file is not followed: the open fails instead. The
+    // file is written over in place and then cut to length, not emptied first: on ext4 a file
+    // emptied and written again is flushed to disk on close, which cost every composition several
+    // milliseconds, and the next small file replaced in the folder (the last-used square) as many.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) {
         Message(FormatText("::CreateFile failed to open %s with 0x%x", path.c_str(), errno), kSaveCaption);
         return;
     }
     const int64_t fileSize = Read32(headerView_ + 2);
-    if (!WriteFully(fd, image_.get(), fileSize))
+    // Only a plain file has a length to set; a device stands as it is.
+    struct stat st {};
+    const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!WriteFully(fd, image_.get(), fileSize) || (plain && ::ftruncate(fd, static_cast<off_t>(fileSize)) != 0))
         Message(FormatText("::WriteFile failed to on %s with 0x%x", path.c_str(), errno), kSaveCaption);
     if (::close(fd) != 0)
         Message(FormatText("::CloseHandle failed to on %s with 0x%x", path.c_str(), errno), kSaveCaption);

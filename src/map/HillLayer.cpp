@@ -56,12 +56,22 @@ void LightenBox(CMyBitMap& picture, const LabelBox& box)
         uint8_t* row = picture.RowPointer(y, bits, rowWidth);
         if (row == nullptr || (bits != 24 && bits != 32))
             continue;
-        const int step = bits / 8;
         const int x0 = std::max(0, box.x), x1 = std::min(rowWidth, box.x + box.w);
-        for (int x = x0; x < x1; ++x) {
-            uint8_t* p = row + static_cast<ptrdiff_t>(x) * step;
-            for (int i = 0; i < 3; ++i)
-                p[i] = static_cast<uint8_t>((p[i] + 3 * 255) / 4);
+        if (x1 <= x0)
+            continue;
+        // Each channel a quarter of the way from its value to white: 191 + (c + 1) / 4 is
+        // (c + 3 * 255) / 4 rounded down. At 24 bits the span's bytes are all channels.
+        auto lighten = [](uint8_t c) { return static_cast<uint8_t>(191 + ((c + 1) >> 2)); };
+        if (bits == 24) {
+            uint8_t* p = row + static_cast<ptrdiff_t>(x0) * 3;
+            for (ptrdiff_t i = 0, n = static_cast<ptrdiff_t>(x1 - x0) * 3; i < n; ++i)
+                p[i] = lighten(p[i]);
+            continue;
+        }
+        for (uint8_t* p = row + static_cast<ptrdiff_t>(x0) * 4; p < row + static_cast<ptrdiff_t>(x1) * 4; p += 4) {
+            p[0] = lighten(p[0]);
+            p[1] = lighten(p[1]);
+            p[2] = lighten(p[2]);
         }
     }
 }

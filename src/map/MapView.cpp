@@ -39,23 +39,30 @@ void StoreColour(uint8_t* p, uint32_t colour)
     p[2] = static_cast<uint8_t>(colour);
 }
 
-// A tile of the map to read: its file (empty for a cell of no square), and once loaded, its
-// picture and CImage::Load's result.
+// A tile of the map to read: its file (empty for a cell of no square), where it goes on the map,
+// and once loaded, CImage::Load's result.
 struct TileToLoad {
     std::string path;
-    CImage image;
+    int left = 0, bottom = 0;
     uint32_t result = kImageOk;
 };
 
-// Loads the tiles, this thread and helpers on the other cores each taking the next tile not yet
-// taken; every tile decodes on its own. Without a helper thread this thread loads them all.
-void LoadTiles(std::vector<TileToLoad>& tiles)
+// Loads the tiles and paints each one that loads with paint(image, tile), this thread and helpers
+// on the other cores each taking the next tile not yet taken; every tile decodes on its own and is
+// freed once painted. The tiles cover cells of the map that do not overlap, so the painting needs
+// no lock. Without a helper thread this thread does it all.
+template <typename Paint>
+void LoadAndPaintTiles(std::vector<TileToLoad>& tiles, const Paint& paint)
 {
     std::atomic<size_t> next{0};
-    auto work = [&tiles, &next] {
+    auto work = [&tiles, &next, &paint] {
         for (size_t i = next++; i < tiles.size(); i = next++) {
-            if (!tiles[i].path.empty())
-                tiles[i].result = tiles[i].image.Load(tiles[i].path);
+            if (tiles[i].path.empty())
+                continue;
+            CImage image;
+            tiles[i].result = image.Load(tiles[i].path);
+            if (tiles[i].result == kImageOk)
+                paint(image, tiles[i]);
         }
     };
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -151,8 +158,7 @@ void MapView::ComposeTileMap(const std::string& letters, int eastDigit, int nort
     if (!mapBitmap.HasImage() && MapWidth > 0 && MapHeight > 0)
         mapBitmap.CreateBlank(MapWidth, MapHeight, BackgroundColour);
 
-    // Paint column by column from the west, each column from the bottom up; later tiles win. The
-    // tiles are read and decoded first, on every core: that is most of a composition's work.
+    // The tiles are read, decoded and painted on every core: that is most of a composition's work.
     std::vector<TileToLoad> tiles;
     tiles.reserve(TileLayout.size());
     for (int c = 0; c < tilesAcross; ++c) {
@@ -162,32 +168,28 @@ void MapView::ComposeTileMap(const std::string& letters, int eastDigit, int nort
             if (cell.letters[0] != '\0')
                 tile.path = DataFolder + FormatText("10kSquaresOutput/%s_%03d_%03d.tif", cell.letters,
                                                     cell.eastDigit * 100, cell.northDigit * 100);
+            tile.left = kTileSize * c;
+            tile.bottom = kTileSize * r;
             tiles.push_back(std::move(tile));
         }
     }
-    LoadTiles(tiles);
+    LoadAndPaintTiles(tiles, [this](CImage& image, const TileToLoad& tile) { PaintTile(image, tile.left, tile.bottom); });
+    // Then, in order from the west and from the bottom up, the cells of no square and the tiles
+    // that failed, each failure told.
     tilesNotLoaded = 0;
-    for (int c = 0; c < tilesAcross; ++c) {
-        for (int r = 0; r < tilesDown; ++r) {
-            TileToLoad& loaded = tiles[static_cast<size_t>(c * tilesDown + r)];
-            if (loaded.path.empty()) {
-                PaintEmptyCell(kTileSize * c, kTileSize * r);
-                continue;
-            }
-            const std::string& path = loaded.path;
-            CImage& tile = loaded.image;
-            const uint32_t result = loaded.result;
-            if (result != kImageOk) {
-                shell_.MessageBox(FormatText("oImage.Load() failed to open %s with 0x%x", path.c_str(), result), "",
-                                  MessageButtons::Ok, true);
-                // Left as it was, the cell would show the ground of another place (the square that
-                // lay there on the previous map, or a piece of the start picture) under the hover
-                // of this one: it shows no ground instead.
-                ++tilesNotLoaded;
-                PaintEmptyCell(kTileSize * c, kTileSize * r);
-                continue;
-            }
-            PaintTile(tile, kTileSize * c, kTileSize * r);
+    for (const TileToLoad& tile : tiles) {
+        if (tile.path.empty()) {
+            PaintEmptyCell(tile.left, tile.bottom);
+            continue;
+        }
+        if (tile.result != kImageOk) {
+            shell_.MessageBox(FormatText("oImage.Load() failed to open %s with 0x%x", tile.path.c_str(), tile.result),
+                              "", MessageButtons::Ok, true);
+            // Left as it was, the cell would show the ground of another place (the square that
+            // lay there on the previous map, or a piece of the start picture) under the hover
+            // of this one: it shows no ground instead.
+            ++tilesNotLoaded;
+            PaintEmptyCell(tile.left, tile.bottom);
         }
     }
 

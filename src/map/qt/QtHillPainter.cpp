@@ -1,10 +1,11 @@
-// Draws the label layer's texts with QPainter over the map bitmap's own bytes.
+// Draws the label layer's texts over the map bitmap's own bytes: each text is drawn once with
+// QPainter into a small picture, then laid onto the bitmap.
 #include "map/qt/QtHillPainter.h"
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 
 #include "platform/qt/QtText.h"
@@ -124,11 +125,40 @@ const QImage& CQtHillPainter::Sprite(const HillText& t)
     return sprites_.emplace(key, sprite.mirrored(false, true)).first->second;
 }
 
+namespace {
+
+// Lays a text's picture (premultiplied ARGB, kept upside down) over the bitmap's bytes, its
+// top-left pixel at column left of image row first (image rows counted from the bottom row of the
+// picture, as the bitmap stores them); what falls outside the picture is left out. Each pixel is
+// drawn source-over: the text's colour plus the map's, weakened by the text's cover.
+void LaySprite(uint8_t* bottom, size_t stride, int width, int height, int step, const QImage& sprite, int left,
+               int first)
+{
+    const int x0 = std::max(0, -left), x1 = std::min(sprite.width(), width - left);
+    for (int row = std::max(0, -first); row < sprite.height() && first + row < height; ++row) {
+        const auto* in = reinterpret_cast<const QRgb*>(sprite.constScanLine(row));
+        uint8_t* out = bottom + static_cast<size_t>(first + row) * stride;
+        for (int x = x0; x < x1; ++x) {
+            const QRgb pixel = in[x];
+            const unsigned cover = static_cast<unsigned>(qAlpha(pixel));
+            if (cover == 0)
+                continue;
+            uint8_t* p = out + static_cast<size_t>(left + x) * static_cast<size_t>(step);
+            const unsigned keep = 255 - cover;
+            p[0] = static_cast<uint8_t>(qBlue(pixel) + (p[0] * keep + 127) / 255);
+            p[1] = static_cast<uint8_t>(qGreen(pixel) + (p[1] * keep + 127) / 255);
+            p[2] = static_cast<uint8_t>(qRed(pixel) + (p[2] * keep + 127) / 255);
+        }
+    }
+}
+
+} // namespace
+
 void CQtHillPainter::DrawTexts(CMyBitMap& picture, const std::vector<HillText>& texts)
 {
-    // The bitmap stores its rows bottom up: its bytes form an image of the picture turned upside
-    // down, into which the texts' pictures, kept upside down too, are copied. Only pictures at 24
-    // and 32 bits can be drawn on in place; others keep their markers without texts.
+    // The bitmap stores its rows bottom up, blue, green and red in each pixel (and a spare byte at
+    // 32 bits): the texts' pictures, kept upside down too, are laid straight onto those bytes. Only
+    // pictures at 24 and 32 bits can be drawn on; others keep their markers without texts.
     const int height = picture.height;
     int bits = 0, rowWidth = 0;
     uint8_t* bottom = picture.RowPointer(height - 1, bits, rowWidth);
@@ -137,26 +167,13 @@ void CQtHillPainter::DrawTexts(CMyBitMap& picture, const std::vector<HillText>& 
         NextDrawing();
         return;
     }
-    const qsizetype stride = height > 1 ? (top - bottom) / (height - 1) : ((rowWidth * bits / 8 + 3) / 4 * 4);
-    QImage image(bottom, rowWidth, height, stride, bits == 24 ? QImage::Format_BGR888 : QImage::Format_RGB32);
-    // Qt's drawing reads whole words: rows that do not start on a 4-byte boundary (a bitmap whose
-    // pixels follow a header of odd length) are drawn in an aligned copy and copied back.
-    const bool aligned = reinterpret_cast<uintptr_t>(bottom) % 4 == 0 && stride % 4 == 0;
-    QImage copy;
-    if (!aligned)
-        copy = image.copy();
-    QPainter painter(aligned ? &image : &copy);
+    const size_t stride = height > 1 ? static_cast<size_t>(top - bottom) / static_cast<size_t>(height - 1)
+                                     : static_cast<size_t>((rowWidth * bits / 8 + 3) / 4 * 4);
     // Each text's picture has its top-left one pixel up and left of the text's corner; picture row
     // p is the image's row height - 1 - p.
     for (const HillText& t : texts) {
         const QImage& sprite = Sprite(t);
-        painter.drawImage(t.x - 1, height - t.y - sprite.height() + 1, sprite);
-    }
-    painter.end();
-    if (!aligned) {
-        const size_t rowBytes = static_cast<size_t>(rowWidth) * static_cast<size_t>(bits / 8);
-        for (int row = 0; row < height; ++row)
-            std::memcpy(bottom + row * stride, copy.constScanLine(row), rowBytes);
+        LaySprite(bottom, stride, rowWidth, height, bits / 8, sprite, t.x - 1, height - t.y - sprite.height() + 1);
     }
     NextDrawing();
 }
