@@ -91,6 +91,31 @@ TEST(FolderSafety, RelativeDataAndCacheFoldersAreIgnored)
 
 } // namespace
 
+// The user's own brackwold folder, made for the own climbing log alone, does not hide the map data
+// installed in a shared folder; a folder of the user's own with tiles comes first, as does any
+// folder when no folder has tiles.
+TEST(FolderSafety, DataFolderIsTheFirstWithTilesThenTheFirstThatExists)
+{
+    TempDir dir;
+    Environment env;
+    env.Set("HOME", (dir / "home").c_str());
+    env.Set("XDG_DATA_HOME", nullptr);
+    env.Set("XDG_DATA_DIRS", ((dir / "local") + ":" + (dir / "sys")).c_str());
+    const std::string own = dir / "home/.local/share/brackwold/";
+    EXPECT_EQ(DataFolder(), own);   // none exists
+    std::filesystem::create_directories(dir / "sys/brackwold");
+    EXPECT_EQ(DataFolder(), dir / "sys/brackwold/");   // none has tiles
+    std::filesystem::create_directories(own);
+    TempDir::Write(own + "climbs.csv", "278,2019-05-12,manual\n");
+    EXPECT_EQ(DataFolder(), own);   // still none has tiles: the first that exists
+    std::filesystem::create_directories(dir / "sys/brackwold/10kSquaresOutput");
+    EXPECT_EQ(DataFolder(), dir / "sys/brackwold/");
+    std::filesystem::create_directories(dir / "local/brackwold/10kSquaresOutput");
+    EXPECT_EQ(DataFolder(), dir / "local/brackwold/");
+    std::filesystem::create_directories(own + "10kSquaresOutput");
+    EXPECT_EQ(DataFolder(), own);
+}
+
 // The user's XDG folders, the Downloads folder and the settings file come from one lookup each:
 // a full path from the environment, else one under HOME, else none (nothing is made up, such as
 // a folder at the root of the file system or in the current folder).

@@ -63,25 +63,39 @@ std::string DataFolder()
     const std::string dataHome = XdgUserFolder("XDG_DATA_HOME", ".local/share");
     const std::string dirsValue = Environment("XDG_DATA_DIRS");
     const std::string dataDirs = !dirsValue.empty() ? dirsValue : "/usr/local/share:/usr/share";
+    const std::string candidates = dataHome + ":" + dataDirs;
+    // The first candidate's "brackwold" folder for which within(folder) holds; fallback, when no
+    // folder does, becomes the first full candidate's.
+    auto first = [&candidates](const auto& within, std::string& fallback) -> std::string {
+        size_t start = 0;
+        while (start <= candidates.size()) {
+            size_t end = candidates.find(':', start);
+            if (end == std::string::npos)
+                end = candidates.size();
+            std::string dir = candidates.substr(start, end - start);
+            if (!dir.empty() && dir[0] == '/') {
+                while (dir.size() > 1 && dir.back() == '/')
+                    dir.pop_back();
+                if (within(dir + "/brackwold"))
+                    return dir + "/brackwold/";
+                if (fallback.empty())
+                    fallback = dir + "/brackwold/";
+            }
+            start = end + 1;
+        }
+        return "";
+    };
+    // A folder holding the map's tiles first: the user's own brackwold folder may hold nothing but
+    // the own climbing log (climbs.csv) while the map data is installed in a shared folder.
+    std::string ignored = "-";
+    std::string found = first([](const std::string& f) { return IsDirectory(f + "/10kSquaresOutput"); }, ignored);
+    if (!found.empty())
+        return found;
     // Without a home folder the data home is unknown: the first shared folder stands in for it.
     std::string fallback = dataHome.empty() ? "" : dataHome + "/brackwold/";
-    const std::string candidates = dataHome + ":" + dataDirs;
-    size_t start = 0;
-    while (start <= candidates.size()) {
-        size_t end = candidates.find(':', start);
-        if (end == std::string::npos)
-            end = candidates.size();
-        std::string dir = candidates.substr(start, end - start);
-        if (!dir.empty() && dir[0] == '/') {
-            while (dir.size() > 1 && dir.back() == '/')
-                dir.pop_back();
-            if (IsDirectory(dir + "/brackwold"))
-                return dir + "/brackwold/";
-            if (fallback.empty())
-                fallback = dir + "/brackwold/";
-        }
-        start = end + 1;
-    }
+    found = first([](const std::string& f) { return IsDirectory(f); }, fallback);
+    if (!found.empty())
+        return found;
     return fallback.empty() ? "/usr/share/brackwold/" : fallback;
 }
 

@@ -4,9 +4,10 @@
 #pragma once
 #include <string>
 
-// The first existing "brackwold" folder in $XDG_DATA_HOME (default ~/.local/share), then in each
-// entry of $XDG_DATA_DIRS (default /usr/local/share:/usr/share); when none exists,
-// $XDG_DATA_HOME/brackwold. Always ends in "/".
+// The first "brackwold" folder holding the map's tiles (10kSquaresOutput) in $XDG_DATA_HOME
+// (default ~/.local/share), then in each entry of $XDG_DATA_DIRS (default
+// /usr/local/share:/usr/share); when none holds them, the first existing "brackwold" folder in the
+// same order; when none exists, $XDG_DATA_HOME/brackwold. Always ends in "/".
 std::string DataFolder();
 
 // The user's own "brackwold" folder in $XDG_DATA_HOME (default ~/.local/share), where the program
