@@ -24,9 +24,10 @@ using namespace bench;
 HillPainter* LabelPainter()
 {
 #ifdef BRACKWOLD_BENCH_GUI
+    // The application first, so that it outlives the painter's fonts at exit.
+    bench::BenchApplication();
     static std::unique_ptr<CQtHillPainter> painter;
     if (!painter) {
-        bench::BenchApplication();
         painter = std::make_unique<CQtHillPainter>();
     }
     return painter.get();

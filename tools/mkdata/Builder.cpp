@@ -211,13 +211,24 @@ std::string InputsHash(const std::string& folder, const std::string& work)
     h.AddFile("/proc/self/exe");
     for (const char* f :
          {"/data/hills.csv", "/data/places.csv", "/data/lakes/lakes.txt", "/docs/about.html", "/docs/user-guide.html",
-          "/docs/index.html", "/docs/hill-lists.png", "/docs/legend.png"}) {
+          "/docs/index.html"}) {
         if (!h.AddFile(folder + f))
             h.Add(std::string("missing"));
     }
+    // The documents' pictures, whichever they are (the README's screenshot is none of them).
+    std::error_code ec;
+    std::vector<std::string> pictures;
+    for (const auto& entry : fs::directory_iterator(folder + "/docs", ec)) {
+        if (entry.path().extension() == ".png" && entry.path().filename() != "screenshot.png")
+            pictures.push_back(entry.path().filename().string());
+    }
+    std::sort(pictures.begin(), pictures.end());
+    for (const std::string& f : pictures) {
+        h.Add(f);
+        h.AddFile(folder + "/docs/" + f);
+    }
     // The height extract: its index and its square files, so that a remade extract rebuilds.
     const std::string heights = HeightExtractFolder(folder);
-    std::error_code ec;
     std::vector<std::string> heightFiles;
     for (const auto& entry : fs::directory_iterator(heights, ec)) {
         const std::string name = entry.path().filename().string();
