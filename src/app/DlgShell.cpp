@@ -229,8 +229,12 @@ std::string CDlgShell::AskTrackFile()
 {
     if (hooks_.askTrackFile)
         return hooks_.askTrackFile();
-    const std::string profile = ProfileFolder();
-    const QString start = profile.empty() ? QString() : ToQt(profile + "/Downloads");
+    // The Downloads folder when there is one (where phones' tracks usually land), else the profile
+    // folder itself: a missing folder would be offered as a file name.
+    const std::string downloads = DownloadsFolder();
+    const QString start = downloads.empty()                ? QString()
+                          : QFileInfo(ToQt(downloads)).isDir() ? ToQt(downloads)
+                                                               : ToQt(ProfileFolder());
     QFileDialog dialog(&dlg_, "Import GPX track", start, "GPX tracks (*.gpx *.GPX);;All files (*)");
     dialog.setObjectName("trackFile");
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
