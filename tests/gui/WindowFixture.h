@@ -60,6 +60,12 @@ struct Recorder {
     std::vector<std::string> opened;
     int openResult = 42;
     int lookupChoice = 0;
+    // The own log's dialogs, answered from a script: the days to give (none left answers Cancel),
+    // the prompts asked, the track file to open and the hills a track found (all confirmed).
+    std::deque<int32_t> dates;
+    std::vector<std::string> datePrompts;
+    std::string trackFile;
+    std::vector<TrackHillRow> shownRows;
 
     ShellHooks Hooks()
     {
@@ -80,6 +86,23 @@ struct Recorder {
         };
         hooks.askLookup = [this] { return lookupChoice; };
         return hooks;
+    }
+    // Adds the scripted answers of the own log's dialogs to hooks; without them the real dialogs open.
+    void AnswerClimbDialogs(ShellHooks& hooks)
+    {
+        hooks.askClimbDate = [this](const std::string& prompt, int32_t& date) {
+            datePrompts.push_back(prompt);
+            if (dates.empty())
+                return false;
+            date = dates.front();
+            dates.pop_front();
+            return true;
+        };
+        hooks.askTrackFile = [this] { return trackFile; };
+        hooks.confirmTrackHills = [this](const std::string&, std::vector<TrackHillRow>& rows, int32_t) {
+            shownRows = rows;
+            return true;
+        };
     }
     int Count(const std::string& text) const
     {

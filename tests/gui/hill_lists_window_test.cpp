@@ -131,30 +131,12 @@ class HillListsWindowTest : public QObject {
     std::unique_ptr<TestFolders> folders_;
     std::unique_ptr<Recorder> recorder_;
     std::unique_ptr<CBrackwoldDlg> dlg_;
-    // The own log's dialogs: the days to answer (none left answers Cancel), the prompts asked, the
-    // track file to open and the hills a track found.
-    std::deque<int32_t> dates_;
-    std::vector<std::string> datePrompts_;
-    std::string trackFile_;
-    std::vector<TrackHillRow> shownRows_;
 
     bool Start()
     {
         TempDir::Write(folders_->LastUsed(), "NN100600");
         ShellHooks hooks = recorder_->Hooks();
-        hooks.askClimbDate = [this](const std::string& prompt, int32_t& date) {
-            datePrompts_.push_back(prompt);
-            if (dates_.empty())
-                return false;
-            date = dates_.front();
-            dates_.pop_front();
-            return true;
-        };
-        hooks.askTrackFile = [this] { return trackFile_; };
-        hooks.confirmTrackHills = [this](const std::string&, std::vector<TrackHillRow>& rows, int32_t) {
-            shownRows_ = rows;
-            return true;
-        };
+        recorder_->AnswerClimbDialogs(hooks);
         dlg_ = std::make_unique<CBrackwoldDlg>(nullptr, hooks);
         if (!dlg_->OnInitDialog())
             return false;
@@ -177,10 +159,6 @@ private slots:
     {
         folders_ = std::make_unique<TestFolders>();
         recorder_ = std::make_unique<Recorder>();
-        dates_.clear();
-        datePrompts_.clear();
-        trackFile_.clear();
-        shownRows_.clear();
     }
     void cleanup()
     {
@@ -505,7 +483,7 @@ private slots:
     {
         QVERIFY(Start());
         QVERIFY(dlg_->view().ClimbedDates == nullptr);
-        dates_ = {20230617};
+        recorder_->dates = {20230617};
         QString noteBefore, noteAfter, climbedCell, munroClimbed, munroLatest, allClimbed;
         bool markBeforeChoice = true, markEnabled = false, unmarkBefore = true, unmarkAfter = false;
         bool stillChosen = false, done = false;
@@ -535,7 +513,7 @@ private slots:
         });
         QTest::mouseClick(dlg_->findChild<QPushButton*>("hillLists"), Qt::LeftButton);
         QTRY_VERIFY(done);
-        QCOMPARE(datePrompts_, std::vector<std::string>{"On which day did you climb Ben Nevis (1344 m)?"});
+        QCOMPARE(recorder_->datePrompts, std::vector<std::string>{"On which day did you climb Ben Nevis (1344 m)?"});
         QCOMPARE(TempDir::Read(folders_->data + "/climbs.csv"), std::string("number,date,source\n278,2023-06-17,manual\n"));
         QCOMPARE(climbedCell, QString("2023-06-17"));
         QCOMPARE(munroClimbed, QString("1"));
@@ -610,8 +588,8 @@ private slots:
     {
         QVERIFY(Start());
         TempDir::Write(folders_->root / "ridge.gpx", HelvellynRidgeGpx(false));
-        trackFile_ = folders_->root / "ridge.gpx";
-        dates_ = {20230618};
+        recorder_->trackFile = folders_->root / "ridge.gpx";
+        recorder_->dates = {20230618};
         QStringList climbed;
         bool done = false;
         WhenModal<CHillListsDlg>(this, [&](CHillListsDlg* lists) {
@@ -628,7 +606,7 @@ private slots:
         });
         QTest::mouseClick(dlg_->findChild<QPushButton*>("hillLists"), Qt::LeftButton);
         QTRY_VERIFY(done);
-        QCOMPARE(shownRows_.size(), size_t{3});
+        QCOMPARE(recorder_->shownRows.size(), size_t{3});
         QCOMPARE(climbed, QStringList(QVector<QString>(3, "2023-06-18").toList()));
         QCOMPARE(TempDir::Read(folders_->data + "/climbs.csv"),
                  std::string("number,date,source\n2524,2023-06-18,ridge.gpx\n2517,2023-06-18,ridge.gpx\n"

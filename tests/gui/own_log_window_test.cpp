@@ -49,29 +49,13 @@ class OwnLogWindowTest : public QObject {
     std::unique_ptr<TestFolders> folders_;
     std::unique_ptr<Recorder> recorder_;
     std::unique_ptr<CBrackwoldDlg> dlg_;
-    std::vector<std::string> datePrompts_;
-    std::deque<int32_t> dates_;
-    std::string trackFile_;
-    std::vector<TrackHillRow> shownRows_;
 
     bool Start()
     {
         // Helvellyn's square NY31 at the bottom-left of the map.
         TempDir::Write(folders_->LastUsed(), "NY300100");
         ShellHooks hooks = recorder_->Hooks();
-        hooks.askClimbDate = [this](const std::string& prompt, int32_t& date) {
-            datePrompts_.push_back(prompt);
-            if (dates_.empty())
-                return false;
-            date = dates_.front();
-            dates_.pop_front();
-            return true;
-        };
-        hooks.askTrackFile = [this] { return trackFile_; };
-        hooks.confirmTrackHills = [this](const std::string&, std::vector<TrackHillRow>& rows, int32_t) {
-            shownRows_ = rows;
-            return true;
-        };
+        recorder_->AnswerClimbDialogs(hooks);
         dlg_ = std::make_unique<CBrackwoldDlg>(nullptr, hooks);
         if (!dlg_->OnInitDialog())
             return false;
@@ -103,8 +87,6 @@ private slots:
     {
         folders_ = std::make_unique<TestFolders>();
         recorder_ = std::make_unique<Recorder>();
-        datePrompts_.clear();
-        dates_.clear();
         for (int e = 3; e <= 9; ++e)
             for (int n = 1; n <= 4; ++n) {
                 char name[64];
@@ -123,7 +105,7 @@ private slots:
     {
         QVERIFY(Start());
         QVERIFY(dlg_->view().ClimbedDates == nullptr);
-        dates_ = {20230617};
+        recorder_->dates = {20230617};
         WithMapMenu(HelvellynPixel(), [&](QMenu* menu) {
             QAction* mark = menu->findChild<QAction*>("markClimbed");
             QAction* unmark = menu->findChild<QAction*>("unmark");
@@ -137,7 +119,7 @@ private slots:
         });
         QTRY_VERIFY(dlg_->view().ClimbedDates != nullptr);
         QCOMPARE((*dlg_->view().ClimbedDates)[kHelvellyn], 20230617);
-        QCOMPARE(datePrompts_, std::vector<std::string>{"On which day did you climb Helvellyn (949 m)?"});
+        QCOMPARE(recorder_->datePrompts, std::vector<std::string>{"On which day did you climb Helvellyn (949 m)?"});
         QVERIFY2(InfoText().contains("Helvellyn") && InfoText().contains("Date Climbed 17/06/2023"),
                  qPrintable(InfoText()));
         QCOMPARE(TempDir::Read(OwnLogPath()), std::string("number,date,source\n2515,2023-06-17,manual\n"));
@@ -167,8 +149,8 @@ private slots:
     {
         QVERIFY(Start());
         TempDir::Write(folders_->root / "ridge.gpx", HelvellynRidgeGpx(false));
-        trackFile_ = folders_->root / "ridge.gpx";
-        dates_ = {20230618};
+        recorder_->trackFile = folders_->root / "ridge.gpx";
+        recorder_->dates = {20230618};
         const int height = dlg_->view().MapHeight;
         dlg_->view().hillLayer.selection = kNoHills;  // no label over the pixels looked at
         // Away from any summit, the menu still offers the track.
@@ -179,9 +161,9 @@ private slots:
             QCOMPARE(import->text(), QString("Import GPX track..."));
             import->trigger();
         });
-        QTRY_COMPARE(shownRows_.size(), size_t{3});
-        QVERIFY2(datePrompts_.size() == 1 && datePrompts_[0].find("has no time stamps") != std::string::npos,
-                 datePrompts_.empty() ? "no date asked" : datePrompts_[0].c_str());
+        QTRY_COMPARE(recorder_->shownRows.size(), size_t{3});
+        QVERIFY2(recorder_->datePrompts.size() == 1 && recorder_->datePrompts[0].find("has no time stamps") != std::string::npos,
+                 recorder_->datePrompts.empty() ? "no date asked" : recorder_->datePrompts[0].c_str());
         QCOMPARE((*dlg_->view().ClimbedDates)[kDollywaggon], 20230618);
         QCOMPARE((*dlg_->view().ClimbedDates)[kNethermost], 20230618);
         QCOMPARE((*dlg_->view().ClimbedDates)[kHelvellyn], 20230618);
