@@ -3,6 +3,7 @@
 #include "OsmImport.h"
 
 #include "grid/Osgb.h"
+#include "grid/SegmentClip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -275,29 +276,10 @@ std::vector<TileFeature> MergeTileCopies(const std::vector<std::vector<TileFeatu
 
 namespace {
 
-// Liang-Barsky: the part of segment a-b inside the rectangle as parameters t0 <= t1.
+// The part of segment a-b inside the rectangle as parameters t0 <= t1.
 bool ClipSegment(const GridPoint& a, const GridPoint& b, const GridRect& r, double& t0, double& t1)
 {
-    t0 = 0;
-    t1 = 1;
-    const double dx = b.east - a.east, dy = b.north - a.north;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.east - r.west, r.east - a.east, a.north - r.south, r.north - a.north};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0)
-                return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-        if (t0 > t1)
-            return false;
-    }
-    return true;
+    return ClipSegmentParameters(a.east, a.north, b.east, b.north, r.west, r.south, r.east, r.north, t0, t1);
 }
 
 GridPoint Along(const GridPoint& a, const GridPoint& b, double t)
