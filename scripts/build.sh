@@ -10,8 +10,15 @@ while [[ ${1:-} == --target ]]; do
 done
 dir=$1; shift
 jobs=$(nproc 2>/dev/null || echo 2)
+# ccache keeps compiled objects between runs and between clones of the same tree.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  # Paths relative to the tree and no working folder in the hash: another clone hits the cache.
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=true
+fi
 if [[ ! -f "$dir/build.ninja" ]]; then
-  cmake -S . -B "$dir" -G Ninja "$@"
+  cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@"
 fi
 if ((${#targets[@]} == 0)); then
   cmake --build "$dir" -j "$jobs"

@@ -3,7 +3,7 @@
 # Works as root or through sudo; does nothing when everything is already there.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config python3 git
+  build-essential cmake ninja-build pkg-config python3 git ccache
   qt6-base-dev libgl-dev libtiff-dev libexpat1-dev
   libproj-dev proj-data gmt gmt-gshhg-full
   libprotozero-dev libsqlite3-dev liblzma-dev
