@@ -154,6 +154,36 @@ TEST_F(HillLayerTest, MarkerLandsOnTheSummitPixelFilledWhenClimbedHollowWhenNot)
     EXPECT_NE(MarkerOf(view.hillLayer, 280), nullptr);
 }
 
+// A walk runs over the labels' light grounds (it would vanish under them beside every summit it
+// passes) and under the markers.
+TEST_F(HillLayerTest, TheTrackShowsOverLabelGroundsAndUnderTheMarkers)
+{
+    WriteWhiteTiles();
+    SetMapSize(400, 400);
+    FakePainter painter;
+    view.hillLayer.painter = &painter;
+    view.hillLayer.selection = kMunro;
+    Composed("NN", 1, 7);
+    const auto& labels = view.hillLayer.Labels();
+    const auto nevis = std::find_if(labels.begin(), labels.end(), [](const HillLayer::Label& l) { return l.number == 278; });
+    ASSERT_NE(nevis, labels.end());
+    const HillLayer::Label label = *nevis;
+    // Pixel (x, y) of the map NN 1 7 at its bottom-left: the centre of its 25 m cell in metres.
+    const double originEast = 210000, originNorth = 770000;
+    auto at = [&](int x, int y) { return GridMetres{originEast + x * 25 + 12.5, originNorth + (400 - y) * 25 - 12.5}; };
+    const int row = label.y + label.height / 2;
+    view.trackLayer.lines = {{at(label.x - 20, row), at(label.x + label.width + 20, row)},
+                             {at(266 - 30, 349), at(266 + 30, 349)}};  // through Ben Nevis's summit pixel
+    const std::string bmp = Composed("NN", 1, 7);
+    ASSERT_EQ(view.hillLayer.Labels().size(), labels.size());
+    EXPECT_EQ(MapPixel(bmp, label.x + label.width / 2, row), kTrackColour);
+    EXPECT_EQ(MapPixel(bmp, label.x + 1, row), kTrackColour);
+    // The marker's ink dot and white inside stay on top.
+    EXPECT_EQ(MapPixel(bmp, 266, 349), kHillInk);
+    EXPECT_EQ(MapPixel(bmp, 266 - 1, 349), kUnclimbedFill);
+    EXPECT_EQ(MapPixel(bmp, 266 - 20, 349), kTrackColour);
+}
+
 TEST_F(HillLayerTest, NoHillsAndNoPlacesLeaveTheCompositionByteIdentical)
 {
     WriteWhiteTiles();
@@ -338,7 +368,8 @@ TEST_F(HillLayerTest, DenseViewOfHillsAndPlacesHasNoOverlapsAndLettersPlacesByKi
     EXPECT_EQ(a.y + a.h, 905);
 }
 
-// Cities and towns first, then the list's hills from the highest, then villages, hamlets and the rest.
+// Cities and towns first, then the villages and hamlets within 2.5 km of a hill on the map (where
+// walks start), then the list's hills from the highest, then the other villages, hamlets and the rest.
 TEST_F(HillLayerTest, ItemsComeInOrderOfImportanceAndATownWinsTheRoomOfASmallHill)
 {
     std::vector<TileCell> layout;
@@ -347,17 +378,30 @@ TEST_F(HillLayerTest, ItemsComeInOrderOfImportanceAndATownWinsTheRoomOfASmallHil
             layout.push_back({{'N', 'Y', '\0'}, c, r});
     const MapFrame frame(layout, 5, 3, 1920, 905);
     const auto items = HillLayer::ItemsInView(frame, kAllHills, true, {}, nullptr);
-    auto rankOf = [](const HillLayer::Item& i) {
+    std::vector<std::pair<int64_t, int64_t>> summits;
+    for (const HillLayer::Item& i : items) {
+        int64_t east = 0, north = 0;
+        if (i.what.kind == ResultItem::Hill && SummitMetres(g_Hills[i.what.index], east, north))
+            summits.emplace_back(east, north);
+    }
+    auto nearAHill = [&](const PlaceRecord& p) {
+        return std::any_of(summits.begin(), summits.end(), [&](const std::pair<int64_t, int64_t>& s) {
+            const double de = double(s.first - p.east), dn = double(s.second - p.north);
+            return de * de + dn * dn <= 2500.0 * 2500.0;
+        });
+    };
+    auto rankOf = [&](const HillLayer::Item& i) {
         if (i.what.kind == ResultItem::Hill)
-            return 2;
-        switch (g_Places[i.what.index].kind) {
+            return 3;
+        const PlaceRecord& place = g_Places[i.what.index];
+        switch (place.kind) {
         case PlaceKind::City: return 0;
         case PlaceKind::Town: return 1;
-        case PlaceKind::Village: return 3;
-        case PlaceKind::Hamlet: return 4;
+        case PlaceKind::Village: return nearAHill(place) ? 2 : 4;
+        case PlaceKind::Hamlet: return nearAHill(place) ? 2 : 5;
         case PlaceKind::OtherSettlement: break;
         }
-        return 5;
+        return 6;
     };
     int towns = 0;
     for (size_t i = 0; i < items.size(); ++i) {
@@ -365,7 +409,7 @@ TEST_F(HillLayerTest, ItemsComeInOrderOfImportanceAndATownWinsTheRoomOfASmallHil
         if (i == 0)
             continue;
         ASSERT_LE(rankOf(items[i - 1]), rankOf(items[i])) << i;
-        if (rankOf(items[i]) == 2 && rankOf(items[i - 1]) == 2) {
+        if (rankOf(items[i]) == 3 && rankOf(items[i - 1]) == 3) {
             EXPECT_GE(g_Hills[items[i - 1].what.index].heightMetres, g_Hills[items[i].what.index].heightMetres);
         }
     }
@@ -383,6 +427,52 @@ TEST_F(HillLayerTest, ItemsComeInOrderOfImportanceAndATownWinsTheRoomOfASmallHil
     const auto reversed = PlaceLabels({requests[1], requests[0]}, {}, 1000, 1000);
     ASSERT_FALSE(reversed.empty());
     EXPECT_EQ(reversed[0].request, 0);  // the hill, when it comes first
+}
+
+// Every hill label lies strictly nearer its own marker than any other marker, on the real hills of
+// the Scafell massif (where Great Gable's label once stood against Napes Needle's triangle), and
+// with the Wainwrights chosen the villages Helvellyn's walks start from are named.
+TEST_F(HillLayerTest, HillLabelsStandNearestTheirOwnMarkerAndStartVillagesAreNamed)
+{
+    WriteWhiteTiles("NY", 1, 6, 0, 2);
+    SetMapSize(1920, 905);
+    FakePainter painter;
+    view.hillLayer.painter = &painter;
+    view.hillLayer.places = true;
+    auto gap = [](const Rect& a, const Rect& b) {
+        const double dx = std::max({0, a.x - (b.x + b.w), b.x - (a.x + a.w)});
+        const double dy = std::max({0, a.y - (b.y + b.h), b.y - (a.y + a.h)});
+        return dx * dx + dy * dy;
+    };
+    for (int selection : {int(kAllHills), int(kWainwright)}) {
+        view.hillLayer.selection = selection;
+        view.hillLayer.ForgetLabels();
+        Composed("NY", 1, 0);
+        std::map<int, Rect> markers;
+        for (const HillLayer::Marker& m : view.hillLayer.Markers())
+            markers[m.number] = MarkerRect(m);
+        int hillLabels = 0;
+        for (const HillLayer::Label& label : view.hillLayer.Labels()) {
+            if (label.number == 0)
+                continue;
+            ++hillLabels;
+            ASSERT_EQ(markers.count(label.number), 1u) << label.text;
+            const double own = gap(BoxOf(label), markers[label.number]);
+            for (const auto& [number, box] : markers) {
+                if (number != label.number) {
+                    EXPECT_LT(own, gap(BoxOf(label), box)) << label.text << " beside " << g_Hills[HillIndex(number)].name;
+                }
+            }
+        }
+        EXPECT_GT(hillLabels, 60) << selection;
+        ExpectNoOverlaps(1920, 905);
+    }
+    // The Wainwrights' view: Great Gable, Helvellyn, and the two villages at Helvellyn's foot.
+    std::set<std::string> texts;
+    for (const HillLayer::Label& label : view.hillLayer.Labels())
+        texts.insert(label.text);
+    for (const char* text : {"Great Gable 898 m", "Helvellyn 949 m", "Glenridding", "Patterdale"})
+        EXPECT_EQ(texts.count(text), 1u) << text;
 }
 
 TEST_F(HillLayerTest, TheFoundHillIsMarkedAndLabelledFirstWithItsListHidden)

@@ -1,6 +1,8 @@
 // Label placement as a pure function: boxes in, positions out.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "map/LabelPlacement.h"
 
 namespace {
@@ -74,4 +76,49 @@ TEST(LabelPlacement, PlaceNamesSitOnTheirPointThenAboveBelowRightLeft)
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_EQ(placed[0].slot, 1);
     EXPECT_EQ(placed[0].box.y + placed[0].box.h, 100);
+}
+
+TEST(LabelPlacement, AHillsLabelStandsNearerItsOwnMarkerThanAnyOther)
+{
+    // The hill at (100, 100); a neighbour's marker placed so that one or more of the hill's slots
+    // would lie as near the neighbour as the hill itself (or nearer). Its label takes the first
+    // slot that lies strictly nearest its own marker.
+    struct Case {
+        const char* what;
+        LabelBox neighbour;
+        int slot;  // -1: not placed
+    };
+    // The right slot spans x 107 to 156 and y 95 to 105, one pixel from its own marker's box; the
+    // left slot ends two pixels from it.
+    const LabelRequest hill = Hill(100, 100);
+    const Case cases[] = {
+        {"neighbour far away", MarkerBox(180, 30), 0},
+        {"neighbour one pixel beyond the right slot's end", MarkerBox(163, 100), 1},
+        {"neighbour two pixels beyond the right slot's end", MarkerBox(164, 100), 0},
+        {"neighbour touching the right slot from below", MarkerBox(150, 111), 1},
+        {"neighbours beyond both sides", MarkerBox(163, 100), 2},
+        {"neighbour on the same summit pixel", MarkerBox(100, 100), 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<LabelBox> symbols = {MarkerBox(100, 100), c.neighbour};
+        if (std::string(c.what) == "neighbours beyond both sides")
+            symbols.push_back(MarkerBox(36, 100));
+        const auto placed = PlaceLabels({hill}, symbols, 200, 200, 0, symbols);
+        if (c.slot < 0) {
+            EXPECT_TRUE(placed.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(placed.size(), 1u) << c.what;
+        EXPECT_EQ(placed[0].slot, c.slot) << c.what;
+    }
+    // Without symbols, the right slot as ever, even beside a neighbour's marker.
+    const auto placed = PlaceLabels({hill}, {MarkerBox(164, 100)}, 200, 200);
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].slot, 0);
+    // A place's name is not held to it: it stands on its point.
+    const LabelRequest town{100, 100, LabelAnchor::Point, 40, 15, -1};
+    const std::vector<LabelBox> near = {MarkerBox(100, 120)};
+    const auto named = PlaceLabels({town}, {}, 200, 200, 0, near);
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(named[0].slot, 0);
 }

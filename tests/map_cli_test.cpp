@@ -1,6 +1,9 @@
 // brackwold-cli compose and locate, run as a program.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -131,6 +134,30 @@ TEST_F(MapCliCompose, WritesTheSameMapAsTheProgramAndLeavesTheUsersSquareAlone)
     const size_t at = StoredRow(bmp, 500 - 1 - (500 - 399));
     EXPECT_EQ(uint8_t(bmp[at + 2]), Red(colour(0, 0)));
     EXPECT_EQ(uint8_t(bmp[at + 1]), Green(colour(0, 0)));
+}
+
+// --labels lists each label drawn: its text, then its box in pixels of the picture.
+TEST_F(MapCliCompose, ListsTheLabelsItDrew)
+{
+    const CliRun run = RunCli({"compose", "NY", "2", "1", "--width", "900", "--height", "500", "--data",
+                               dir / "data", "--out", dir / "map.bmp", "--hills", "Wainwright", "--places", "all",
+                               "--labels", dir / "labels.txt"});
+    EXPECT_EQ(run.status, 3) << run.err;  // no tiles
+    const std::string list = TempDir::Read(dir / "labels.txt");
+    const size_t at = list.find("Helvellyn 949 m\t");
+    ASSERT_NE(at, std::string::npos) << list;
+    const std::string line = list.substr(at, list.find('\n', at) - at);
+    int left = -1, top = -1, width = -1, height = -1;
+    ASSERT_EQ(std::sscanf(line.c_str() + std::strlen("Helvellyn 949 m\t"), "%d\t%d\t%d\t%d", &left, &top, &width, &height), 4)
+        << line;
+    EXPECT_TRUE(left >= 0 && top >= 0 && left + width <= 900 && top + height <= 500 && width > 60 && height > 8) << line;
+    EXPECT_NE(list.find("Glenridding\t"), std::string::npos) << list;
+
+    const CliRun refused = RunCli({"compose", "NY", "2", "1", "--width", "90", "--height", "50", "--data",
+                                   dir / "data", "--out", dir / "small.bmp", "--hills", "all", "--labels",
+                                   dir / "no-such-folder/labels.txt"});
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.err.find("cannot write the label list"), std::string::npos) << refused.err;
 }
 
 } // namespace

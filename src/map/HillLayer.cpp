@@ -21,7 +21,12 @@ constexpr int kRingRadius = 9;
 // Open to Print puts its stamp in the top-left corner: no label goes under it.
 constexpr LabelBox kStampBox{0, 0, 143, 23};
 
-enum Rank { kFoundRank, kCityRank, kTownRank, kHillRank, kVillageRank, kHamletRank, kOtherPlaceRank };
+// The order in which labels get room. Villages and hamlets near the chosen hills come before the
+// hills themselves: they are where a walk on those hills starts.
+enum Rank { kFoundRank, kCityRank, kTownRank, kStartPlaceRank, kHillRank, kVillageRank, kHamletRank, kOtherPlaceRank };
+
+// How near one of the chosen hills a village or hamlet lies to count as a start of its walks.
+constexpr int64_t kStartPlaceMetres = 2500;
 
 Rank RankOf(PlaceKind kind)
 {
@@ -137,6 +142,32 @@ void DrawHillMarker(CMyBitMap& picture, int x, int y, bool climbed)
         picture.PutPixel(x, y, kHillInk);
 }
 
+void HillLayer::RankStartPlaces(std::vector<Item>& items)
+{
+    std::vector<std::pair<int64_t, int64_t>> hills;
+    for (const Item& item : items) {
+        int64_t east = 0, north = 0;
+        if (item.what.kind == ResultItem::Hill && item.rank == kHillRank &&
+            SummitMetres(g_Hills[item.what.index], east, north))
+            hills.emplace_back(east, north);
+    }
+    if (hills.empty())
+        return;
+    for (Item& item : items) {
+        if (item.what.kind != ResultItem::Place || (item.rank != kVillageRank && item.rank != kHamletRank))
+            continue;
+        const PlaceRecord& place = g_Places[item.what.index];
+        const bool near = std::any_of(hills.begin(), hills.end(), [&](const std::pair<int64_t, int64_t>& h) {
+            const int64_t de = h.first - place.east, dn = h.second - place.north;
+            return de * de + dn * dn <= kStartPlaceMetres * kStartPlaceMetres;
+        });
+        if (near) {
+            item.order = item.rank == kVillageRank ? 0 : 1;
+            item.rank = kStartPlaceRank;
+        }
+    }
+}
+
 std::vector<HillLayer::Item> HillLayer::ItemsInView(const MapFrame& frame, int selection, bool places,
                                                     ResultItem found, const std::vector<int32_t>* climbedDates)
 {
@@ -176,6 +207,7 @@ std::vector<HillLayer::Item> HillLayer::ItemsInView(const MapFrame& frame, int s
         addHill(found.index, kFoundRank);
     else if (found.kind == ResultItem::Place && found.index >= 0)
         addPlace(found.index, kFoundRank);
+    RankStartPlaces(items);
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.rank != b.rank)
             return a.rank < b.rank;
@@ -188,7 +220,7 @@ std::vector<HillLayer::Item> HillLayer::ItemsInView(const MapFrame& frame, int s
     return items;
 }
 
-void HillLayer::DrawLegend(CMyBitMap& picture, bool listInView, std::vector<HillText>& texts)
+void HillLayer::LayOutLegend(bool listInView, std::vector<HillText>& texts)
 {
     // The list's name, then the two marker styles, or a line saying that none of its hills is here.
     std::vector<std::string> lines = {HillListName(selection)};
@@ -210,13 +242,11 @@ void HillLayer::DrawLegend(CMyBitMap& picture, bool listInView, std::vector<Hill
     const LabelBox box{width_ - textW - 14, height_ - count * lineHeight - 10, textW + 8, count * lineHeight + 6};
     if (box.x < 0 || box.y < 0)
         return;
-    FillBox(picture, box, kUnclimbedFill);
-    FrameBox(picture, box, kHillInk);
     for (int i = 0; i < count; ++i) {
         const int top = box.y + 3 + i * lineHeight;
         int left = box.x + 4;
         if (listInView && i > 0) {
-            DrawHillMarker(picture, left + kMarkerHalf, top + lineHeight / 2 + 1, i == 1);
+            legendMarkers_.push_back({0, left + kMarkerHalf, top + lineHeight / 2 + 1, i == 1});
             left += 2 * kMarkerHalf + 5;
         }
         texts.push_back({left, top + (lineHeight - lineH[static_cast<size_t>(i)]) / 2, lines[static_cast<size_t>(i)],
@@ -225,7 +255,7 @@ void HillLayer::DrawLegend(CMyBitMap& picture, bool listInView, std::vector<Hill
     legend_ = box;
 }
 
-void HillLayer::DrawAttribution(CMyBitMap& picture, std::vector<HillText>& texts)
+void HillLayer::LayOutAttribution(std::vector<HillText>& texts)
 {
     // Small, in the bottom-left corner, on a lightened box that no label covers.
     int w = 0, h = 0;
@@ -233,13 +263,24 @@ void HillLayer::DrawAttribution(CMyBitMap& picture, std::vector<HillText>& texts
     const LabelBox box{0, height_ - h - 2, w + 6, h + 2};
     if (box.y < 0 || box.w > width_)
         return;
-    LightenBox(picture, box);
     texts.push_back({box.x + 3, box.y + 1, kMapAttribution, kLabelText, TextStyle::Attribution, false});
     attribution_ = box;
 }
 
+void HillLayer::PaintLegendAndAttribution(CMyBitMap& picture)
+{
+    if (legend_.w > 0) {
+        FillBox(picture, legend_, kUnclimbedFill);
+        FrameBox(picture, legend_, kHillInk);
+        for (const Marker& m : legendMarkers_)
+            DrawHillMarker(picture, m.x, m.y, m.climbed);
+    }
+    if (attribution_.w > 0)
+        LightenBox(picture, attribution_);
+}
+
 void HillLayer::PlaceAndDrawLabels(CMyBitMap& picture, const std::vector<Item>& items, std::vector<LabelBox> obstacles,
-                                   std::vector<HillText>& texts)
+                                   const std::vector<LabelBox>& symbols, std::vector<HillText>& texts)
 {
     std::vector<LabelRequest> requests;
     std::vector<HillText> labelTexts;
@@ -277,7 +318,7 @@ void HillLayer::PlaceAndDrawLabels(CMyBitMap& picture, const std::vector<Item>& 
         requested.push_back(&item);
     }
     const int leading = !requested.empty() && requested.front()->rank == kFoundRank ? 1 : 0;
-    const std::vector<PlacedLabel> placed = PlaceLabels(requests, obstacles, width_, height_, leading);
+    const std::vector<PlacedLabel> placed = PlaceLabels(requests, obstacles, width_, height_, leading, symbols);
 
     std::unordered_map<int, int> slots;
     for (const PlacedLabel& p : placed) {
@@ -285,7 +326,7 @@ void HillLayer::PlaceAndDrawLabels(CMyBitMap& picture, const std::vector<Item>& 
         HillText t = labelTexts[static_cast<size_t>(p.request)];
         const bool hill = item.what.kind == ResultItem::Hill;
         labels_.push_back({hill ? g_Hills[item.what.index].number : 0, hill ? -1 : item.what.index, p.box.x, p.box.y,
-                           p.box.w, p.box.h, p.slot});
+                           p.box.w, p.box.h, p.slot, t.text});
         if (hill)
             LightenBox(picture, p.box);
         t.x += p.box.x;
@@ -301,6 +342,7 @@ void HillLayer::Draw(CMyBitMap& picture, const std::vector<TileCell>& layout, in
 {
     markers_.clear();
     labels_.clear();
+    legendMarkers_.clear();
     legend_ = attribution_ = LabelBox{};
     width_ = width;
     height_ = height;
@@ -311,11 +353,11 @@ void HillLayer::Draw(CMyBitMap& picture, const std::vector<TileCell>& layout, in
     if (!frame.Valid())
         return;
 
-    // Lines over the tiles come first, under everything else.
-    for (MapOverlay* overlay : overlays)
-        overlay->Draw(picture, frame);
-    if (!names)
+    if (!names) {
+        for (MapOverlay* overlay : overlays)
+            overlay->Draw(picture, frame);
         return;
+    }
 
     const std::vector<Item> items = ItemsInView(frame, selection, places, found, climbedDates);
     std::vector<HillText> texts;
@@ -323,9 +365,9 @@ void HillLayer::Draw(CMyBitMap& picture, const std::vector<TileCell>& layout, in
         if (selection != kNoHills) {
             const bool listInView =
                 std::any_of(items.begin(), items.end(), [](const Item& i) { return i.rank == kHillRank; });
-            DrawLegend(picture, listInView, texts);
+            LayOutLegend(listInView, texts);
         }
-        DrawAttribution(picture, texts);
+        LayOutAttribution(texts);
     }
 
     // Markers of the hills, but none under the legend or the attribution (the found hill's always).
@@ -334,6 +376,7 @@ void HillLayer::Draw(CMyBitMap& picture, const std::vector<TileCell>& layout, in
         if (box.w > 0)
             obstacles.push_back(box);
     }
+    std::vector<LabelBox> symbols;
     const Item* foundItem = nullptr;
     for (const Item& item : items) {
         if (item.rank == kFoundRank)
@@ -346,16 +389,23 @@ void HillLayer::Draw(CMyBitMap& picture, const std::vector<TileCell>& layout, in
             continue;
         markers_.push_back({g_Hills[item.what.index].number, item.x, item.y, item.climbed});
         obstacles.push_back(box);
+        symbols.push_back(box);
     }
 
-    // The ring around what was found: drawn under the labels, and none covers it.
+    // No label covers the ring around what was found.
     if (foundItem != nullptr) {
-        DrawRing(picture, foundItem->x, foundItem->y);
         obstacles.push_back({foundItem->x - kRingRadius, foundItem->y - kRingRadius, 2 * kRingRadius + 1,
                              2 * kRingRadius + 1});
     }
     if (painter != nullptr)
-        PlaceAndDrawLabels(picture, items, std::move(obstacles), texts);
+        PlaceAndDrawLabels(picture, items, std::move(obstacles), symbols, texts);
+    // The lines (a track, a route) go over the labels' light grounds, so that they never vanish
+    // beside a summit, and under the legend, the ring, the markers and the texts.
+    for (MapOverlay* overlay : overlays)
+        overlay->Draw(picture, frame);
+    PaintLegendAndAttribution(picture);
+    if (foundItem != nullptr)
+        DrawRing(picture, foundItem->x, foundItem->y);
     for (const Marker& m : markers_)
         DrawHillMarker(picture, m.x, m.y, m.climbed);
     if (painter != nullptr && !texts.empty())

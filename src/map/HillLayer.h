@@ -72,6 +72,7 @@ public:
         int place = -1;   // index into g_Places; -1 for a hill
         int x = 0, y = 0, width = 0, height = 0;  // the label's box, y from the top
         int slot = 0;                             // where it stands beside its marker or point
+        std::string text;                         // what it says
     };
 
     // kNoHills draws no hill; kAllHills or a list draws those hills.
@@ -81,7 +82,7 @@ public:
     // The hill or place found by the last search: marked and labelled first, whatever the list.
     ResultItem found;
     HillPainter* painter = nullptr;  // without one, markers only
-    // Drawn first, under everything else of the layer.
+    // Drawn over the tiles and the labels' light grounds, under the legend, markers and texts.
     std::vector<MapOverlay*> overlays;
 
     // Draws the layer on the tiles of layout (rows x columns, row 0 at the bottom) into the
@@ -118,17 +119,21 @@ public:
                                          const std::vector<int32_t>* climbedDates);
 
 private:
+    // Moves the villages and hamlets near the selection's hills ahead of those hills.
+    static void RankStartPlaces(std::vector<Item>& items);
     // The stages of Draw.
-    void DrawLegend(CMyBitMap& picture, bool listInView, std::vector<HillText>& texts);
-    void DrawAttribution(CMyBitMap& picture, std::vector<HillText>& texts);
+    void LayOutLegend(bool listInView, std::vector<HillText>& texts);
+    void LayOutAttribution(std::vector<HillText>& texts);
+    void PaintLegendAndAttribution(CMyBitMap& picture);
     void PlaceAndDrawLabels(CMyBitMap& picture, const std::vector<Item>& items, std::vector<LabelBox> obstacles,
-                            std::vector<HillText>& texts);
+                            const std::vector<LabelBox>& symbols, std::vector<HillText>& texts);
 
     int width_ = 0, height_ = 0;
     std::vector<Marker> markers_;
     std::vector<Label> labels_;
     std::unordered_map<int, int> previousSlots_;  // label key -> slot of its label last time
     LabelBox legend_, attribution_;
+    std::vector<Marker> legendMarkers_;  // the legend's two sample markers
 };
 
 // Draws one marker with its centre on the summit pixel (x, y): filled when climbed, hollow when not.

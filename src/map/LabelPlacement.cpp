@@ -3,6 +3,7 @@
 #include "map/LabelPlacement.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -26,15 +27,19 @@ public:
     bool Free(const LabelBox& box)
     {
         bool free = true;
+        ForOverlapping(box, [&](const LabelBox&) { free = false; });
+        return free;
+    }
+    // Calls f on every box that overlaps box (a box lying in two buckets may come twice).
+    template <typename F>
+    void ForOverlapping(const LabelBox& box, F f)
+    {
         ForBuckets(box, [&](std::vector<int>& bucket) {
             for (int i : bucket) {
-                if (boxes_[static_cast<size_t>(i)].Overlaps(box)) {
-                    free = false;
-                    return;
-                }
+                if (boxes_[static_cast<size_t>(i)].Overlaps(box))
+                    f(boxes_[static_cast<size_t>(i)]);
             }
         });
-        return free;
     }
 
 private:
@@ -53,6 +58,33 @@ private:
     std::vector<std::vector<int>> buckets_;
     std::vector<LabelBox> boxes_;
 };
+
+// The square of the shortest distance between two boxes; 0 when they touch or overlap.
+int64_t SquaredGap(const LabelBox& a, const LabelBox& b)
+{
+    const int64_t dx = std::max({0, a.x - (b.x + b.w), b.x - (a.x + a.w)});
+    const int64_t dy = std::max({0, a.y - (b.y + b.h), b.y - (a.y + a.h)});
+    return dx * dx + dy * dy;
+}
+
+// Whether a hill's label box lies strictly nearer its own marker than any other drawn symbol, so
+// that a reader never takes it for the label of a neighbour.
+bool NearestToOwnSymbol(const LabelBox& label, const LabelBox& own, Occupancy& symbols)
+{
+    const int64_t ownGap = SquaredGap(label, own);
+    int reach = 0;
+    while (static_cast<int64_t>(reach) * reach < ownGap)
+        ++reach;
+    bool nearest = true;
+    // Every box within reach of the label overlaps the label grown by reach plus one.
+    const LabelBox around{label.x - reach - 1, label.y - reach - 1, label.w + 2 * reach + 2, label.h + 2 * reach + 2};
+    symbols.ForOverlapping(around, [&](const LabelBox& s) {
+        const bool isOwn = s.x == own.x && s.y == own.y && s.w == own.w && s.h == own.h;
+        if (!isOwn && SquaredGap(label, s) <= ownGap)
+            nearest = false;
+    });
+    return nearest;
+}
 
 } // namespace
 
@@ -91,17 +123,23 @@ LabelBox SlotBox(LabelAnchor anchor, int slot, int x, int y, int w, int h, int g
 }
 
 std::vector<PlacedLabel> PlaceLabels(const std::vector<LabelRequest>& requests, const std::vector<LabelBox>& obstacles,
-                                     int width, int height, int leading)
+                                     int width, int height, int leading, const std::vector<LabelBox>& symbols)
 {
     std::vector<PlacedLabel> placed;
     Occupancy taken(width, height);
     for (const LabelBox& b : obstacles)
         taken.Add(b);
+    Occupancy drawnSymbols(width, height);
+    for (const LabelBox& b : symbols)
+        drawnSymbols.Add(b);
     std::vector<char> done(requests.size(), 0);
     auto tryPlace = [&](size_t i, int slot) {
         const LabelRequest& r = requests[i];
         const LabelBox b = SlotBox(r.anchor, slot, r.x, r.y, r.width, r.height, r.gap);
         if (b.x < 0 || b.y < 0 || b.x + b.w > width || b.y + b.h > height || !taken.Free(b))
+            return false;
+        if (r.anchor == LabelAnchor::Marker && !symbols.empty() &&
+            !NearestToOwnSymbol(b, MarkerBox(r.x, r.y), drawnSymbols))
             return false;
         taken.Add(b);
         placed.push_back({static_cast<int>(i), b, slot});

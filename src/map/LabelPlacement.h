@@ -43,6 +43,9 @@ LabelBox SlotBox(LabelAnchor anchor, int slot, int x, int y, int width, int heig
 // Places the requests, given in order of importance, on a picture of width x height without
 // overlapping each other or the obstacles. The first `leading` requests are placed before all
 // others; then every request with a previous slot takes it when it is free; then the rest take
-// their first free slot. Returns the placed labels in the order they were placed.
+// their first free slot. A marker's label takes only a place that lies strictly nearer its own
+// marker than any other of the drawn symbols (the boxes of every marker on the picture), so that
+// it never reads as a neighbour's. Returns the placed labels in the order they were placed.
 std::vector<PlacedLabel> PlaceLabels(const std::vector<LabelRequest>& requests, const std::vector<LabelBox>& obstacles,
-                                     int width, int height, int leading = 0);
+                                     int width, int height, int leading = 0,
+                                     const std::vector<LabelBox>& symbols = {});

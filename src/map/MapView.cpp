@@ -195,7 +195,7 @@ void MapView::ComposeTileMap(const std::string& letters, int eastDigit, int nort
 
     PaintTopLineBeyondTheGrid();
     foundChanged_ = false;
-    trackLayer.Draw(mapBitmap, TileLayout, tilesAcross, tilesDown, MapWidth, MapHeight);
+    hillLayer.overlays = {&trackOverlay_};
     hillLayer.Draw(mapBitmap, TileLayout, tilesAcross, tilesDown, MapWidth, MapHeight, ClimbedDates.get());
 
     mapBitmap.SaveToFile(MapBitmapPath);
@@ -204,6 +204,11 @@ void MapView::ComposeTileMap(const std::string& letters, int eastDigit, int nort
     shell_.ShowPicture(MapBitmapPath, MapWidth, MapHeight);
     shell_.SetWaitCursor(false);
     shell_.TextsToControls(searchText, infoText);
+}
+
+void MapView::TrackOverlay::Draw(CMyBitMap& picture, const MapFrame& frame)
+{
+    view_.trackLayer.Draw(picture, view_.TileLayout, view_.tilesAcross, view_.tilesDown, frame.Width(), frame.Height());
 }
 
 // Tile line t (from the tile's bottom) goes to height bottom + t, that is picture row

@@ -103,5 +103,16 @@ private:
 
     bool foundChanged_ = false;  // the found mark differs from the one last drawn
 
+    // The walk, drawn by the label layer over the labels' light grounds and under their texts.
+    class TrackOverlay final : public MapOverlay {
+    public:
+        explicit TrackOverlay(const MapView& view) : view_(view) {}
+        void Draw(CMyBitMap& picture, const MapFrame& frame) override;
+
+    private:
+        const MapView& view_;
+    };
+    TrackOverlay trackOverlay_{*this};
+
     Shell& shell_;
 };

@@ -102,7 +102,10 @@ class StartTest(ScriptRun):
     def test_build_sh_without_targets_still_builds_everything(self):
         result, log = self.run_script("scripts/build.sh", "build", "-DCMAKE_BUILD_TYPE=Debug")
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(log[0], "cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug")
+        # Through ccache when the machine has it, so that builds share what was compiled before.
+        launcher = (" -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"
+                    if shutil.which("ccache") else "")
+        self.assertEqual(log[0], "cmake -S . -B build -G Ninja" + launcher + " -DCMAKE_BUILD_TYPE=Debug")
         self.assertNotIn("--target", log[1])
         self.assertTrue(log[1].startswith("cmake --build build -j "), log)
 

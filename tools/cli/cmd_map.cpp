@@ -15,6 +15,7 @@
 #include "map/qt/QtHillPainter.h"
 #include "map/StartPicture.h"
 #include "platform/Folders.h"
+#include "platform/SafeFiles.h"
 #include "platform/SilentShell.h"
 
 namespace {
@@ -82,11 +83,29 @@ struct MapOptions {
     bool places = false;
     bool haveLog = false;
     std::string log;
+    std::string labels;  // where to list the labels drawn
     std::string originLetters;
     long originEast = 0, originNorth = 0;
 };
 
 bool ParseLetters(const std::string& text) { return text.size() <= 2; }
+
+// Lists what the label layer lettered where, one label a line: TEXT, LEFT, TOP, WIDTH and HEIGHT in
+// pixels of the picture (top from the picture's top edge), separated by tabs.
+bool WriteLabelList(const HillLayer& layer, const std::string& path)
+{
+    std::string list;
+    for (const HillLayer::Label& label : layer.Labels()) {
+        list += label.text + '\t' + std::to_string(label.x) + '\t' + std::to_string(label.y) + '\t' +
+                std::to_string(label.width) + '\t' + std::to_string(label.height) + '\n';
+    }
+    std::string error;
+    if (!WriteFileAtomically(path, std::vector<uint8_t>(list.begin(), list.end()), error)) {
+        std::fprintf(stderr, "brackwold-cli: cannot write the label list %s: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
 
 // Reads the options after the positional words; returns 0 or the usage error's status.
 int ParseOptions(const char* command, const CliArgs& args, size_t first, MapOptions& options, bool allowOrigin,
@@ -124,6 +143,9 @@ int ParseOptions(const char* command, const CliArgs& args, size_t first, MapOpti
             if (!value(text) || (text != "none" && text != "all"))
                 return CliUsageError(command, "--places needs none or all");
             options.places = text == "all";
+        } else if (word == "--labels" && allowOut) {
+            if (!value(options.labels) || options.labels.empty())
+                return CliUsageError(command, "--labels needs a file name");
         } else if (word == "--log" && allowOut) {
             if (!value(options.log))
                 return CliUsageError(command, "--log needs a file name");
@@ -197,6 +219,8 @@ int RunCompose(const CliArgs& args)
     }
     if (!std::filesystem::exists(options.out))
         return kCliFailed;
+    if (!options.labels.empty() && !WriteLabelList(view.hillLayer, options.labels))
+        return kCliFailed;
     // The map was written, but tiles that failed show no ground: a script must not take it as whole.
     return view.tilesNotLoaded > 0 ? kCliTilesNotLoaded : kCliOk;
 }
@@ -242,7 +266,7 @@ int RunLocate(const CliArgs& args)
 const CliRegistrar composeCommand{{
     "compose",
     "compose LETTERS EAST_DIGIT NORTH_DIGIT --width W --height H --data DIR --out FILE.bmp "
-    "[--hills none|all|NAME [--log FILE]] [--places none|all]",
+    "[--hills none|all|NAME [--log FILE]] [--places none|all] [--labels FILE]",
     "Composes the map of W x H pixels whose bottom-left tile is the 10 km square LETTERS "
     "EAST_DIGIT NORTH_DIGIT from the tiles in DIR/10kSquaresOutput, exactly as the program does "
     "(the built-in start picture, when the program carries one, scaled as the background), and "
@@ -253,7 +277,9 @@ const CliRegistrar composeCommand{{
     "filled when climbed in the climbing log (FILE, or the one the program reads), with labels "
     "and a legend; the default, none, draws no hills. --places all names the gazetteer's places "
     "with them, placed by the same rules; the default, none, names none. With either, the map "
-    "carries the attribution of its data in the bottom-left corner.",
+    "carries the attribution of its data in the bottom-left corner. --labels FILE lists the labels "
+    "drawn, one a line: TEXT, LEFT, TOP, WIDTH and HEIGHT in pixels of the picture (top from its "
+    "top edge), separated by tabs.",
     RunCompose}};
 
 const CliRegistrar locateCommand{{
