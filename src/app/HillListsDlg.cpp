@@ -1,6 +1,10 @@
 // The "Hill lists" window: progress table, choice of list for the map, export.
 #include "app/HillListsDlg.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+
 #include <QAbstractTableModel>
 #include <QAction>
 #include <QComboBox>
@@ -204,7 +208,25 @@ CHillListsDlg::CHillListsDlg(Shell& shell, OwnClimbs* climbs, const std::vector<
     CreateExportRow(layout);
     ShowChosenList();
     connect(table_, &QTableWidget::currentCellChanged, this, [this] { ShowChosenList(); });
-    resize(680, 760);
+    FitToScreen(parent);
+}
+
+void CHillListsDlg::FitToScreen(QWidget* parent)
+{
+    // 680 x 760 where there is room; on a smaller screen (1366 x 768, say) the window, its title
+    // bar and frame included, stays inside the room the desktop leaves on the screen it opens on.
+    constexpr int kWidth = 680, kHeight = 760, kFrameAllowance = 40;
+    QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        resize(kWidth, kHeight);
+        return;
+    }
+    const QRect room = screen->availableGeometry();
+    const int height = std::min(kHeight, room.height() - kFrameAllowance);
+    const int width = std::min(kWidth, room.width() - kFrameAllowance / 2);
+    setMinimumSize(std::min(minimumSizeHint().width(), width), std::min(minimumSizeHint().height(), height));
+    // Shown, the dialog is centred on its parent and kept inside the screen's room.
+    resize(width, height);
 }
 
 const std::vector<int32_t>* CHillListsDlg::ClimbedDates() const

@@ -52,6 +52,8 @@ signals:
     void ListChosen(int list);
 
 private:
+    // Sizes the window for the screen it opens on.
+    void FitToScreen(QWidget* parent);
     static constexpr int kNoList = -3;  // no list shown yet (kAllHills and kNoHills are lists here)
     CHillListsDlg(Shell& shell, OwnClimbs* climbs, const std::vector<int32_t>* climbedDates,
                   const std::string& logFolder, int currentList, QWidget* parent);

@@ -207,6 +207,27 @@ private slots:
         QCOMPARE(dlg_->view().hillLayer.selection, kMunro);
     }
 
+    // The window and its frame stay on the screen it opens on: run offscreen on a 1366 x 768 screen
+    // (the test's second run) as well as on the default one.
+    void windowFitsTheScreenItOpensOn()
+    {
+        QVERIFY(Start());
+        QRect frame, room;
+        WhenModal<CHillListsDlg>(this, [&](CHillListsDlg* lists) {
+            frame = lists->frameGeometry();
+            room = lists->screen()->availableGeometry();
+            lists->accept();
+        });
+        QTimer::singleShot(0, this, [&] { dlg_->findChild<QPushButton*>("hillLists")->click(); });
+        QTRY_VERIFY(frame.isValid());
+        QVERIFY2(room.contains(frame), qPrintable(QString("%1x%2+%3+%4 in %5x%6")
+                                                     .arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y())
+                                                     .arg(room.width()).arg(room.height())));
+        // A desktop's title bar and frame (about 30 pixels) still fit; offscreen has none.
+        QVERIFY2(frame.height() + 30 <= room.height(), qPrintable(QString::number(frame.height())));
+        QVERIFY(frame.height() >= std::min(room.height() - 40, 700));
+    }
+
     void hillListsWindowSortsSaysThereIsNoLogAndChoosesAList()
     {
         QVERIFY(Start());
