@@ -13,6 +13,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
+#include <algorithm>
 #include <QUrl>
 #include <QVariant>
 #include <vector>
@@ -82,6 +84,71 @@ void FitPictures(QTextDocument& doc, qreal width)
     }
 }
 
+// The tables of the frame and the frames inside it.
+void CollectTables(QTextFrame* frame, std::vector<QTextTable*>& tables)
+{
+    for (QTextFrame* child : frame->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(child))
+            tables.push_back(table);
+        CollectTables(child, tables);
+    }
+}
+
+// The top and bottom of a table row on the laid-out document.
+bool RowExtent(QTextDocument& doc, QTextTable* table, int row, qreal& top, qreal& bottom)
+{
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    bool any = false;
+    for (int c = 0; c < table->columns(); ++c) {
+        const QTextTableCell cell = table->cellAt(row, c);
+        if (!cell.isValid() || cell.row() != row || cell.rowSpan() != 1)
+            continue;
+        const QRectF first = layout->blockBoundingRect(cell.firstCursorPosition().block());
+        const QRectF last = layout->blockBoundingRect(cell.lastCursorPosition().block());
+        top = any ? std::min(top, first.top()) : first.top();
+        bottom = any ? std::max(bottom, last.bottom()) : last.bottom();
+        any = true;
+    }
+    return any;
+}
+
+// The layout breaks a table row between two lines of a cell, leaving a line or two of the row
+// alone at the top of the next page; it moves a row whole only when none of its cells' first
+// lines fits. So a row that would be split (and fits on a page) is pushed to the next page by
+// padding the foot of the row above it down to the page's end.
+void KeepTableRowsWhole(QTextDocument& doc, qreal pageHeight)
+{
+    for (int pass = 0; pass < 200; ++pass) {
+        std::vector<QTextTable*> tables;
+        CollectTables(doc.rootFrame(), tables);
+        bool moved = false;
+        for (QTextTable* table : tables) {
+            for (int r = 1; r < table->rows() && !moved; ++r) {
+                qreal top = 0, bottom = 0;
+                if (!RowExtent(doc, table, r, top, bottom) || bottom - top >= pageHeight * 0.9)
+                    continue;
+                const int page = static_cast<int>(top / pageHeight);
+                if (static_cast<int>((bottom - 1) / pageHeight) == page)
+                    continue;
+                const qreal drop = (page + 1) * pageHeight - top + 1;
+                for (int c = 0; c < table->columns(); ++c) {
+                    QTextTableCell above = table->cellAt(r - 1, c);
+                    if (!above.isValid())
+                        continue;
+                    QTextTableCellFormat format = above.format().toTableCellFormat();
+                    format.setBottomPadding(format.bottomPadding() + drop);
+                    above.setFormat(format);
+                }
+                moved = true;
+            }
+            if (moved)
+                break;
+        }
+        if (!moved)
+            return;
+    }
+}
+
 } // namespace
 
 bool WritePage(const std::string& htmlPath, const std::string& outPath, const std::map<std::string, std::string>& vars,
@@ -126,6 +193,7 @@ bool RenderDocument(const std::string& htmlPath, const std::string& pdfPath,
         // Picture sizes in the HTML are screen pixels, which the layout scales to the writer's.
         const qreal pixelsPerScreenPixel = writer.logicalDpiX() / 96.0;
         FitPictures(doc, (page.width() - 2 * doc.documentMargin()) / pixelsPerScreenPixel);
+        KeepTableRowsWhole(doc, page.height());
 
         QPainter painter(&writer);
         const int pages = doc.pageCount();

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <cctype>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <iterator>
 #include <tiffio.h>
 
 #include "Coast.h"
+#include "Documents.h"
+#include "RunCommand.h"
 #include "InputStamp.h"
 #include "Inputs.h"
 #include "Pictures.h"
@@ -283,6 +288,46 @@ TEST(InputStamp, RoundTripAndChangedInputsGiveAnotherHash)
     EXPECT_EQ(back.squares, s.squares);
     EXPECT_TRUE(back.relief);
     EXPECT_FALSE(back.documents);
+}
+
+// A table whose rows run over a page's end: each row lands whole on one page, none is split between
+// two lines of a cell.
+TEST(Documents, TableRowsAreNeverSplitAcrossPages)
+{
+    TempDir dir;
+    std::string html = "<html><body><h1>Rows</h1><table border=\"1\">";
+    for (int row = 0; row < 40; ++row) {
+        const std::string id = std::to_string(row);
+        html += "<tr><td>key" + id + "</td><td>row" + id + "first<br>row" + id + "second<br>row" + id +
+                "third<br>row" + id + "fourth</td></tr>";
+    }
+    html += "</table></body></html>";
+    TempDir::Write(dir / "rows.html", html);
+    std::string error;
+    ASSERT_TRUE(RenderDocument(dir / "rows.html", dir / "rows.pdf", {}, error)) << error;
+
+    std::map<std::string, std::set<int>> pagesOfRow;
+    int pages = 0;
+    for (int page = 1; page < 20; ++page) {
+        const std::string text = dir / ("page" + std::to_string(page) + ".txt");
+        if (!RunCommand({"pdftotext", "-f", std::to_string(page), "-l", std::to_string(page), dir / "rows.pdf", text},
+                        dir.path(), "", error))
+            break;
+        const std::string words = TempDir::Read(text);
+        if (words.find("row") == std::string::npos)
+            break;
+        pages = page;
+        for (size_t at = words.find("row"); at != std::string::npos; at = words.find("row", at + 3)) {
+            size_t end = at + 3;
+            while (end < words.size() && std::isdigit(static_cast<unsigned char>(words[end])))
+                ++end;
+            pagesOfRow[words.substr(at, end - at)].insert(page);
+        }
+    }
+    ASSERT_GE(pages, 2) << "the table should run over a page's end";
+    ASSERT_EQ(pagesOfRow.size(), 40u);
+    for (const auto& [row, onPages] : pagesOfRow)
+        EXPECT_EQ(onPages.size(), 1u) << row << " is split across pages";
 }
 
 int main(int argc, char** argv)
