@@ -305,16 +305,10 @@ void HillLayer::Draw(CMyBitMap& picture, const std::vector<TileCell>& layout, in
     width_ = width;
     height_ = height;
     const bool names = selection != kNoHills || places || found.kind != ResultItem::None;
-    if ((!names && overlays.empty()) || !picture.HasImage())
+    if (!names || !picture.HasImage())
         return;
     const MapFrame frame(layout, columns, rows, width, height);
     if (!frame.Valid())
-        return;
-
-    // Lines over the tiles come first, under everything else.
-    for (MapOverlay* overlay : overlays)
-        overlay->Draw(picture, frame);
-    if (!names)
         return;
 
     const std::vector<Item> items = ItemsInView(frame, selection, places, found, climbedDates);

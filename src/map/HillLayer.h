@@ -39,13 +39,6 @@ public:
     virtual void DrawTexts(CMyBitMap& picture, const std::vector<HillText>& texts) = 0;
 };
 
-// Something drawn over the tiles and under the markers and labels (a walker's track, say).
-class MapOverlay {
-public:
-    virtual ~MapOverlay() = default;
-    virtual void Draw(CMyBitMap& picture, const MapFrame& frame) = 0;
-};
-
 // Colours (COLORREF): the markers' ink, the fill of a climbed hill and of a hollow one, the texts,
 // and the ring around the found hill or place.
 constexpr uint32_t kHillInk = 0x00000000;
@@ -81,8 +74,6 @@ public:
     // The hill or place found by the last search: marked and labelled first, whatever the list.
     ResultItem found;
     HillPainter* painter = nullptr;  // without one, markers only
-    // Drawn first, under everything else of the layer.
-    std::vector<MapOverlay*> overlays;
 
     // Draws the layer on the tiles of layout (rows x columns, row 0 at the bottom) into the
     // picture of width x height pixels. Labels that stood on the last drawing keep their place

@@ -195,7 +195,7 @@ void MapView::ComposeTileMap(const std::string& letters, int eastDigit, int nort
 
     PaintTopLineBeyondTheGrid();
     foundChanged_ = false;
-    trackLayer.Draw(mapBitmap, TileLayout, tilesAcross, tilesDown, MapWidth, MapHeight);
+    trackLayer.Draw(mapBitmap, Frame());
     hillLayer.Draw(mapBitmap, TileLayout, tilesAcross, tilesDown, MapWidth, MapHeight, ClimbedDates.get());
 
     mapBitmap.SaveToFile(MapBitmapPath);
