@@ -14,8 +14,8 @@
 
 #include "Inputs.h"
 #include "Labels.h"
-#include "MapGeometry.h"
-#include "SquareRenderer.h"
+#include "render/MapGeometry.h"
+#include "render/SquareRenderer.h"
 
 namespace {
 
