@@ -17,7 +17,8 @@
 #include <cmath>
 #include <fstream>
 
-#include "Terrain.h"
+#include "render/RgbBytes.h"
+#include "render/Terrain.h"
 #include "TiffWriter.h"
 #endif
 

@@ -106,6 +106,13 @@ bool ReadGridReference(const std::string& text, ReferencePoint& point)
     return true;
 }
 
+int SquareCellAt(double easting, double northing)
+{
+    if (!(easting >= 0 && easting < kSquareColumns * 100000.0 && northing >= 0 && northing < kSquareRows * 100000.0))
+        return -1;
+    return (kSquareRows - 1 - static_cast<int>(northing / 100000)) * kSquareColumns + static_cast<int>(easting / 100000);
+}
+
 int64_t SquareFalseEastingMetres(int cellIndex)
 {
     return static_cast<int64_t>(cellIndex % kSquareColumns) * 100000;

@@ -47,6 +47,10 @@ struct ReferencePoint {
 };
 bool ReadGridReference(const std::string& text, ReferencePoint& point);
 
+// The cell index of the table entry whose 100 km square holds the point (full metres); -1 beyond
+// the table. The entry may be one that names no square.
+int SquareCellAt(double easting, double northing);
+
 // False origin of a cell index in metres.
 int64_t SquareFalseEastingMetres(int cellIndex);
 int64_t SquareFalseNorthingMetres(int cellIndex);

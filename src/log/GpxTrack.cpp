@@ -230,11 +230,8 @@ private:
 // Whether a point in National Grid metres lies in one of the grid's named 100 km squares.
 bool InGreatBritain(double easting, double northing)
 {
-    if (!(easting >= 0 && easting < 700000 && northing >= 0 && northing < 1300000))
-        return false;
-    const int column = static_cast<int>(easting / 100000);
-    const int row = 12 - static_cast<int>(northing / 100000);
-    return IsNamedSquare(g_SquareLetters[row * kSquareColumns + column]);
+    const int cell = SquareCellAt(easting, northing);
+    return cell >= 0 && IsNamedSquare(g_SquareLetters[cell]);
 }
 
 // Turns the gathered lines into National Grid lines, leaving out points outside Great Britain.

@@ -17,7 +17,6 @@ inline const char* const kLogCaption = "Your climbing log";
 
 // The pointer's reach over the map: 8 pixels, 200 m on the ground.
 constexpr int kReachPixels = 8;
-constexpr double kMetresPerPixel = 25;
 
 std::string FileName(const std::string& path)
 {
@@ -105,23 +104,16 @@ void OwnClimbs::ClearTrack()
 
 bool OwnClimbs::BringIntoView(double easting, double northing)
 {
-    double originE = 0, originN = 0;
-    if (MapOriginMetres(view_.TileLayout, view_.tilesAcross, view_.tilesDown, originE, originN)) {
-        const double x = (easting - originE) / kMetresPerPixel;
-        const double up = (northing - originN) / kMetresPerPixel;
-        if (x >= 0 && x < view_.MapWidth && up >= 0 && up < view_.MapHeight)
-            return false;
-    }
+    if (view_.Frame().Shows(easting, northing))
+        return false;
     // The start's 10 km square one square in from the map's bottom-left corner, where there is one.
     for (int shift : {1, 0}) {
         const int64_t e = static_cast<int64_t>(easting / 10000) * 10000 - shift * 10000;
         const int64_t n = static_cast<int64_t>(northing / 10000) * 10000 - shift * 10000;
-        if (e < 0 || n < 0 || e >= 700000 || n >= 1300000)
+        const int cell = SquareCellAt(static_cast<double>(e), static_cast<double>(n));
+        if (cell < 0 || !IsNamedSquare(g_SquareLetters[cell]))
             continue;
-        const int cell = (12 - static_cast<int>(n / 100000)) * kSquareColumns + static_cast<int>(e / 100000);
         const std::string letters = g_SquareLetters[cell];
-        if (!IsNamedSquare(letters))
-            continue;
         view_.ComposeTileMap(letters, static_cast<int>(e % 100000 / 10000), static_cast<int>(n % 100000 / 10000));
         return true;
     }
@@ -209,14 +201,15 @@ const HillRecord* OwnClimbs::HillAt(int x, int y) const
     }
     if (best != nullptr)
         return best;
-    double originE = 0, originN = 0;
-    if (x < 0 || y < 0 || x >= view_.MapWidth || y >= view_.MapHeight ||
-        !MapOriginMetres(view_.TileLayout, view_.tilesAcross, view_.tilesDown, originE, originN))
+    const MapFrame frame = view_.Frame();
+    if (x < 0 || y < 0 || x >= frame.Width() || y >= frame.Height() || !frame.Valid())
         return nullptr;
+    double east = 0, north = 0;
+    frame.GridOf(x, y, east, north);
     GpxTrack point;
-    point.lines.push_back({{originE + (x + 0.5) * kMetresPerPixel, originN + (view_.MapHeight - y + 0.5) * kMetresPerPixel}});
+    point.lines.push_back({{east, north}});
     point.points = 1;
-    const std::vector<TrackHill> near = HillsNearTrack(point, kReachPixels * kMetresPerPixel);
+    const std::vector<TrackHill> near = HillsNearTrack(point, kReachPixels * frame.MetresPerPixel());
     const auto nearest = std::min_element(near.begin(), near.end(), [](const TrackHill& a, const TrackHill& b) {
         return a.distance < b.distance;
     });

@@ -39,7 +39,7 @@ public:
     virtual void DrawTexts(CMyBitMap& picture, const std::vector<HillText>& texts) = 0;
 };
 
-// Something drawn over the tiles and under the markers and labels (a walker's track, say).
+// A line drawn by the layer over the tiles and the labels' light grounds (a walker's track, a route).
 class MapOverlay {
 public:
     virtual ~MapOverlay() = default;

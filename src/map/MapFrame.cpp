@@ -1,21 +1,34 @@
-// The map's frame: the origin of the layout's tiles in metres, and the pixel of a point.
+// The map's frame: its origin in metres and its scale, the pixel of a point and the point of a
+// pixel; for the tiles' map, the origin of the layout's tiles.
 #include "map/MapFrame.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "grid/NationalGrid.h"
 
 namespace {
 
 constexpr int64_t kTileMetres = 10000;
-constexpr int64_t kMetresPerPixel = 25;
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 } // namespace
 
+MapFrame::MapFrame(double originEast, double originNorth, double metresPerPixel, int width, int height)
+    : width_(width), height_(height), valid_(width > 0 && height > 0 && metresPerPixel > 0),
+      metresPerPixel_(metresPerPixel), originEast_(originEast), originNorth_(originNorth)
+{
+}
+
+MapFrame MapFrame::Centred(double east, double north, double metresPerPixel, int width, int height)
+{
+    return MapFrame(east - width / 2.0 * metresPerPixel, north - height / 2.0 * metresPerPixel, metresPerPixel,
+                    width, height);
+}
+
 MapFrame::MapFrame(const std::vector<TileCell>& layout, int columns, int rows, int width, int height)
-    : layout_(layout), columns_(columns), rows_(rows), width_(width), height_(height)
+    : layout_(&layout), columns_(columns), rows_(rows), width_(width), height_(height)
 {
     if (columns <= 0 || rows <= 0 || width <= 0 || height <= 0 ||
         layout.size() != static_cast<size_t>(columns) * static_cast<size_t>(rows))
@@ -32,8 +45,9 @@ MapFrame::MapFrame(const std::vector<TileCell>& layout, int columns, int rows, i
             if (std::find(squares_.begin(), squares_.end(), square) == squares_.end())
                 squares_.push_back(square);
             if (!valid_) {
-                originEast_ = SquareFalseEastingMetres(square) + (cell.eastDigit - c) * kTileMetres;
-                originNorth_ = SquareFalseNorthingMetres(square) + (cell.northDigit - r) * kTileMetres;
+                originEast_ = static_cast<double>(SquareFalseEastingMetres(square) + (cell.eastDigit - c) * kTileMetres);
+                originNorth_ =
+                    static_cast<double>(SquareFalseNorthingMetres(square) + (cell.northDigit - r) * kTileMetres);
                 valid_ = true;
             }
         }
@@ -44,15 +58,18 @@ bool MapFrame::PixelOf(int64_t east, int64_t north, int& x, int& y) const
 {
     if (!valid_)
         return false;
-    const int64_t dEast = east - originEast_, dNorth = north - originNorth_;
-    const int64_t column = FloorDiv(dEast, kTileMetres), row = FloorDiv(dNorth, kTileMetres);
-    if (column < 0 || column >= columns_ || row < 0 || row >= rows_)
-        return false;
-    const TileCell& cell = layout_[static_cast<size_t>(row * columns_ + column)];
-    if (cell.letters[0] == '\0')
-        return false;
-    const int64_t px = dEast / kMetresPerPixel, up = dNorth / kMetresPerPixel;
-    const int64_t py = height_ - up;
+    const double dEast = static_cast<double>(east) - originEast_, dNorth = static_cast<double>(north) - originNorth_;
+    if (layout_ != nullptr) {
+        // Whole metres from a whole-metre origin: the tile under the point must show a square.
+        const int64_t column = FloorDiv(static_cast<int64_t>(dEast), kTileMetres);
+        const int64_t row = FloorDiv(static_cast<int64_t>(dNorth), kTileMetres);
+        if (column < 0 || column >= columns_ || row < 0 || row >= rows_)
+            return false;
+        if ((*layout_)[static_cast<size_t>(row * columns_ + column)].letters[0] == '\0')
+            return false;
+    }
+    const double px = std::floor(dEast / metresPerPixel_), up = std::floor(dNorth / metresPerPixel_);
+    const double py = height_ - up;
     if (px < 0 || px >= width_ || py < 0 || py >= height_)
         return false;
     x = static_cast<int>(px);
@@ -60,8 +77,33 @@ bool MapFrame::PixelOf(int64_t east, int64_t north, int& x, int& y) const
     return true;
 }
 
-void MapFrame::PositionOf(double east, double north, double& x, double& y) const
+void MapFrame::PixelCentreOf(double east, double north, double& x, double& y) const
 {
-    x = (east - static_cast<double>(originEast_)) / kMetresPerPixel;
-    y = height_ - (north - static_cast<double>(originNorth_)) / kMetresPerPixel;
+    x = std::floor((east - originEast_) / metresPerPixel_) + 0.5;
+    y = height_ - std::floor((north - originNorth_) / metresPerPixel_) + 0.5;
+}
+
+bool MapFrame::Shows(double east, double north) const
+{
+    const double x = (east - originEast_) / metresPerPixel_;
+    const double up = (north - originNorth_) / metresPerPixel_;
+    return valid_ && x >= 0 && x < width_ && up >= 0 && up < height_;
+}
+
+void MapFrame::GridOf(int x, int y, double& east, double& north) const
+{
+    east = originEast_ + (x + 0.5) * metresPerPixel_;
+    north = originNorth_ + (height_ - y + 0.5) * metresPerPixel_;
+}
+
+int MapFrame::LatticeColumn(double east, double metresPerPixel)
+{
+    return static_cast<int>(std::floor(east / metresPerPixel));
+}
+
+int MapFrame::LatticeRow(double north, double metresPerPixel)
+{
+    // Row r covers northings from the top of the grid less (r + 1) pixels to less r pixels.
+    const int rows = static_cast<int>(std::lround(kGridTopMetres / metresPerPixel));
+    return rows - 1 - static_cast<int>(std::floor(north / metresPerPixel));
 }

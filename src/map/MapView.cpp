@@ -208,7 +208,7 @@ void MapView::ComposeTileMap(const std::string& letters, int eastDigit, int nort
 
 void MapView::TrackOverlay::Draw(CMyBitMap& picture, const MapFrame& frame)
 {
-    view_.trackLayer.Draw(picture, view_.TileLayout, view_.tilesAcross, view_.tilesDown, frame.Width(), frame.Height());
+    view_.trackLayer.Draw(picture, frame);
 }
 
 // Tile line t (from the tile's bottom) goes to height bottom + t, that is picture row

@@ -76,6 +76,8 @@ public:
     // Composes the map again where it is (after the climbs or the track changed); nothing before
     // the first composition.
     void Recompose();
+    // Where the grid lies on the map as composed now (invalid before the first composition).
+    MapFrame Frame() const { return MapFrame(TileLayout, tilesAcross, tilesDown, MapWidth, MapHeight); }
 
     // The tile cell under client point (x, y) and the point's height above the map's bottom edge;
     // null when the point is off the map, no layout exists yet, or the row lies beyond the layout

@@ -4,12 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "grid/NationalGrid.h"
 #include "grid/SegmentClip.h"
 
 namespace {
-
-constexpr double kMetresPerPixel = 25;
 
 // Clips the segment to the rectangle [left, right] x [top, bottom] (Liang-Barsky); false when
 // nothing of it lies inside.
@@ -34,45 +31,23 @@ void Dot(CMyBitMap& picture, int x, int y)
 
 } // namespace
 
-bool MapOriginMetres(const std::vector<TileCell>& layout, int columns, int rows, double& easting, double& northing)
+void TrackLayer::Draw(CMyBitMap& picture, const MapFrame& frame) const
 {
-    if (columns <= 0 || rows <= 0 || layout.size() != static_cast<size_t>(columns) * static_cast<size_t>(rows))
-        return false;
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            const TileCell& cell = layout[static_cast<size_t>(r * columns + c)];
-            int64_t e = 0, n = 0;
-            if (cell.letters[0] == '\0' || cell.eastDigit < 0 || cell.eastDigit > 9 || cell.northDigit < 0 ||
-                cell.northDigit > 9 ||
-                !FullCoordinatesMetres(cell.letters, cell.eastDigit * 10000, cell.northDigit * 10000, e, n))
-                continue;
-            easting = static_cast<double>(e) - c * 10000.0;
-            northing = static_cast<double>(n) - r * 10000.0;
-            return true;
-        }
-    }
-    return false;
-}
-
-void TrackLayer::Draw(CMyBitMap& picture, const std::vector<TileCell>& layout, int columns, int rows, int width,
-                      int height) const
-{
-    double originE = 0, originN = 0;
-    if (lines.empty() || !picture.HasImage() || !MapOriginMetres(layout, columns, rows, originE, originN))
+    if (lines.empty() || !picture.HasImage() || !frame.Valid())
         return;
-    // A summit's pixel is x = metres east / 25, y = height - metres north / 25, truncated: the
-    // track's points are placed the same way, at the centres of their pixels.
-    auto pixelX = [&](const GridMetres& p) { return std::floor((p.easting - originE) / kMetresPerPixel) + 0.5; };
-    auto pixelY = [&](const GridMetres& p) { return height - std::floor((p.northing - originN) / kMetresPerPixel) + 0.5; };
+    // The track's points are placed as the summits are, at the centres of their pixels.
+    const int width = frame.Width(), height = frame.Height();
     const double margin = kTrackWidth;
     for (const auto& line : lines) {
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         if (line.size() == 1) {
-            Dot(picture, static_cast<int>(std::floor(pixelX(line[0]))), static_cast<int>(std::floor(pixelY(line[0]))));
+            frame.PixelCentreOf(line[0].easting, line[0].northing, x0, y0);
+            Dot(picture, static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)));
             continue;
         }
         for (size_t i = 0; i + 1 < line.size(); ++i) {
-            double x0 = pixelX(line[i]), y0 = pixelY(line[i]);
-            double x1 = pixelX(line[i + 1]), y1 = pixelY(line[i + 1]);
+            frame.PixelCentreOf(line[i].easting, line[i].northing, x0, y0);
+            frame.PixelCentreOf(line[i + 1].easting, line[i + 1].northing, x1, y1);
             if (!Clip(x0, y0, x1, y1, -margin, -margin, width + margin, height + margin))
                 continue;
             const int steps = static_cast<int>(std::ceil(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0))));

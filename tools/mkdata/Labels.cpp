@@ -4,7 +4,7 @@
 #include <QFontMetricsF>
 #include <cmath>
 
-#include "MapGeometry.h"
+#include "render/MapGeometry.h"
 
 MapFeatures SummitFeatures(const std::vector<HillInput>& hills)
 {
@@ -13,15 +13,6 @@ MapFeatures SummitFeatures(const std::vector<HillInput>& hills)
     for (const HillInput& h : hills)
         out.summits.push_back({PixelColumn(h.east), PixelRow(h.north), h.metres});
     return out;
-}
-
-QFont HeadingFont()
-{
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(30);
-    f.setBold(true);
-    return f;
 }
 
 MapLabel HeadingLabel(const QString& text, double east, double north)

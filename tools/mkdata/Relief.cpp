@@ -9,9 +9,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "OsmLayers.h"
-#include "Style.h"
-#include "Terrain.h"
+#include "render/OsmLayers.h"
+#include "render/Style.h"
+#include "render/RgbBytes.h"
+#include "render/Terrain.h"
 #include "grid/NationalGrid.h"
 
 namespace {

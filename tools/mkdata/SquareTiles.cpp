@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "MapGeometry.h"
-#include "OsmLayers.h"
-#include "SquareRenderer.h"
+#include "render/MapGeometry.h"
+#include "render/OsmLayers.h"
+#include "render/SquareRenderer.h"
 #include "TiffWriter.h"
 #include "grid/NationalGrid.h"
 

@@ -16,7 +16,7 @@
 #include "InputStamp.h"
 #include "Inputs.h"
 #include "Pictures.h"
-#include "Style.h"
+#include "Palette.h"
 #include "TempDir.h"
 #include "TiffWriter.h"
 #include "map/CImage.h"

@@ -7,10 +7,10 @@
 #include <functional>
 
 #include "Labels.h"
-#include "MapGeometry.h"
-#include "SquareRenderer.h"
-#include "Style.h"
-#include "Terrain.h"
+#include "render/MapGeometry.h"
+#include "render/SquareRenderer.h"
+#include "render/Style.h"
+#include "render/Terrain.h"
 
 namespace {
 

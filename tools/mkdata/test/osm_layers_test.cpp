@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "MapGeometry.h"
-#include "OsmLayers.h"
-#include "SquareRenderer.h"
-#include "Terrain.h"
-#include "Style.h"
+#include "render/MapGeometry.h"
+#include "render/OsmLayers.h"
+#include "render/SquareRenderer.h"
+#include "render/Terrain.h"
+#include "render/Style.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Heights.h"
-#include "Style.h"
+#include "render/HeightWindow.h"
+#include "render/Style.h"
 
 constexpr int kContourInterval = 20;       // metres between contours
 constexpr int kIndexContourInterval = 100; // every fifth contour is heavier and carries figures
@@ -90,16 +90,6 @@ QFont ContourFigureFont();
 
 // Draws the figures with a halo of the tint of their height.
 void DrawContourFigures(const std::vector<ContourFigure>& figures, QImage& image);
-
-// The red, green and blue bytes of a block of an RGB32 picture, rows from the top.
-void RgbBytes(const QImage& image, int left, int top, int width, int height, std::vector<uint8_t>& out);
-
-// The mean colours (0xRRGGBB) of the most common of the picture's colours, taken 5 bits a
-// channel, the most common first.
-std::vector<uint32_t> FrequentColours(const QImage& image, size_t count);
-
-// The palette index of every pixel of an RGB32 picture, rows from the top.
-void Quantise(const QImage& image, const CPalette& palette, std::vector<uint8_t>& indices);
 
 // Colour of the contour lines, 0xRRGGBB.
 constexpr uint32_t kContourColour = 0x8A5A2E;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "OsmExtract.h"
+#include "render/RenderView.h"
 
 // Where a National Grid point lands in a picture: x = east / metresPerPixel + originX,
 // y = originY - north / metresPerPixel.
@@ -28,6 +29,9 @@ struct OsmView {
 // cut file gives false and an error naming it.
 bool LoadSquareExtract(const std::string& folder, const std::string& letters, OsmSquare& out, bool& present,
                        std::string& error);
+
+// Where the grid's points land in the picture of a view.
+OsmView ViewOf(const RenderView& view);
 
 // The view of the 100 km square whose top-left global 25 m pixel is (left, top).
 OsmView SquareView(int left, int top);
@@ -82,9 +86,9 @@ void DrawOsmWays(const OsmSquare& osm, const OsmView& view, OsmScale scale, QIma
 // contour figures).
 std::vector<uint32_t> OsmSymbolColours();
 
-// The 10 km tiles of the picture (0 to 9 east, 0 to 9 north, as rectangles of the picture) in
-// which the extract has no waterway: there the shorelines' rivers are drawn instead.
-std::vector<QRect> TilesWithoutWaterways(const OsmSquare& osm, const OsmView& view);
+// The 10 km squares of the grid that the view shows (as rectangles of its picture) in which the
+// extract has no waterway: there the shorelines' rivers are drawn instead.
+std::vector<QRect> TilesWithoutWaterways(const OsmSquare& osm, const RenderView& view);
 
 // The legend of the map's symbols, drawn at the tiles' scale with the same functions, each
 // sample shown enlarged beside its name.

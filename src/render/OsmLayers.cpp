@@ -2,7 +2,7 @@
 // overlapping polygons of one kind tone once and water keeps its colour. Lines are drawn with
 // QPainter without antialiasing: casings of every road first, then the fills, so that roads
 // meeting at a junction join cleanly.
-#include "OsmLayers.h"
+#include "render/OsmLayers.h"
 
 #include <QFont>
 #include <QPainter>
@@ -13,10 +13,11 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <set>
+#include <utility>
 
-#include "MapGeometry.h"
-#include "Style.h"
-#include "Terrain.h"
+#include "render/Style.h"
+#include "render/Terrain.h"
 
 namespace {
 
@@ -306,14 +307,16 @@ bool LoadSquareExtract(const std::string& folder, const std::string& letters, Os
     return false;
 }
 
-OsmView SquareView(int left, int top)
+OsmView ViewOf(const RenderView& view)
 {
     OsmView v;
-    v.metresPerPixel = kMetresPerPixel;
-    v.originX = -left;
-    v.originY = kGridTopMetres / kMetresPerPixel - top;
+    v.metresPerPixel = view.metresPerPixel;
+    v.originX = -view.left;
+    v.originY = kGridTopMetres / view.metresPerPixel - view.top;
     return v;
 }
+
+OsmView SquareView(int left, int top) { return ViewOf(RenderView::Square(left, top)); }
 
 void DrawOsmAreas(const OsmSquare& osm, const OsmView& view, OsmScale scale, QImage& image,
                   const std::vector<uint32_t>& water, const QRect& within)
@@ -429,27 +432,38 @@ std::vector<uint32_t> OsmSymbolColours()
             kWetlandMark};
 }
 
-std::vector<QRect> TilesWithoutWaterways(const OsmSquare& osm, const OsmView& view)
+std::vector<QRect> TilesWithoutWaterways(const OsmSquare& osm, const RenderView& view)
 {
-    bool wet[10][10] = {};
+    // 10 km squares as blocks of the lattice, (column, row) counted from easting 0 and from the
+    // top of the grid.
+    const double block = 10000 / view.metresPerPixel;
+    const OsmView at = ViewOf(view);
+    std::set<std::pair<long, long>> wet;
     for (const OsmFeature& f : osm.features) {
         if (!IsWaterway(f.kind))
             continue;
         for (const auto& part : f.parts) {
             for (const OsmPoint& pt : part) {
-                const QPointF p = view.At(pt);
-                const int tx = static_cast<int>(std::floor(p.x() / kTilePixels));
-                const int ty = static_cast<int>(std::floor(p.y() / kTilePixels));
-                if (tx >= 0 && ty >= 0 && tx < 10 && ty < 10)
-                    wet[tx][ty] = true;
+                const QPointF p = at.At(pt);
+                wet.emplace(static_cast<long>(std::floor((p.x() + view.left) / block)),
+                            static_cast<long>(std::floor((p.y() + view.top) / block)));
             }
         }
     }
     std::vector<QRect> dry;
-    for (int tx = 0; tx < 10; ++tx) {
-        for (int ty = 0; ty < 10; ++ty) {
-            if (!wet[tx][ty])
-                dry.emplace_back(tx * kTilePixels, ty * kTilePixels, kTilePixels, kTilePixels);
+    const long firstColumn = static_cast<long>(std::floor(view.left / block));
+    const long lastColumn = static_cast<long>(std::floor((view.left + view.width - 1) / block));
+    const long firstRow = static_cast<long>(std::floor(view.top / block));
+    const long lastRow = static_cast<long>(std::floor((view.top + view.height - 1) / block));
+    for (long tx = firstColumn; tx <= lastColumn; ++tx) {
+        for (long ty = firstRow; ty <= lastRow; ++ty) {
+            if (wet.count({tx, ty}) != 0)
+                continue;
+            const int x0 = static_cast<int>(std::lround(tx * block)) - view.left;
+            const int y0 = static_cast<int>(std::lround(ty * block)) - view.top;
+            const int x1 = static_cast<int>(std::lround((tx + 1) * block)) - view.left;
+            const int y1 = static_cast<int>(std::lround((ty + 1) * block)) - view.top;
+            dry.emplace_back(x0, y0, x1 - x0, y1 - y0);
         }
     }
     return dry;

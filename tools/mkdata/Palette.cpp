@@ -1,8 +1,9 @@
 // The start picture's palette: the style's colours first, then ramps between the colours that
 // meet at antialiased edges (text over halo, halo over the ground), then the picture's own ground
-// colours and a colour cube for the rest.
-#include "Style.h"
+// colours and a colour cube for the rest; the picture's frequent colours and its indices.
+#include "Palette.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -99,4 +100,44 @@ int CPalette::ExactIndex(uint32_t rgb) const
             return i;
     }
     return -1;
+}
+
+std::vector<uint32_t> FrequentColours(const QImage& image, size_t count)
+{
+    struct Cell {
+        uint64_t n = 0, r = 0, g = 0, b = 0;
+    };
+    std::vector<Cell> cells(1 << 15);
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = row[x];
+            Cell& cell = cells[(qRed(c) >> 3) << 10 | (qGreen(c) >> 3) << 5 | (qBlue(c) >> 3)];
+            ++cell.n;
+            cell.r += qRed(c);
+            cell.g += qGreen(c);
+            cell.b += qBlue(c);
+        }
+    }
+    std::vector<size_t> order(cells.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return cells[a].n > cells[b].n; });
+    std::vector<uint32_t> colours;
+    for (size_t i = 0; i < order.size() && colours.size() < count && cells[order[i]].n > 0; ++i) {
+        const Cell& c = cells[order[i]];
+        colours.push_back(static_cast<uint32_t>((c.r / c.n) << 16 | (c.g / c.n) << 8 | (c.b / c.n)));
+    }
+    return colours;
+}
+
+void Quantise(const QImage& image, const CPalette& palette, std::vector<uint8_t>& indices)
+{
+    indices.resize(static_cast<size_t>(image.width()) * image.height());
+    uint8_t* out = indices.data();
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            *out++ = palette.IndexOf(row[x] & 0xFFFFFFu);
+    }
 }

@@ -1,20 +1,12 @@
-// The map's colours, and the 256-colour palette that keeps the compiled-in start picture small
-// (the tiles themselves are RGB).
+// The 256-colour palette that keeps the compiled-in start picture small (the tiles themselves
+// are RGB), and the picture's colours counted and mapped onto it.
 #pragma once
+#include <QImage>
 #include <array>
 #include <cstdint>
 #include <vector>
 
-// 0xRRGGBB.
-namespace Style {
-constexpr uint32_t kSea = 0xA9CFEA;
-constexpr uint32_t kLand = 0xEEF2DC;
-constexpr uint32_t kLake = 0x8DBDE6;
-constexpr uint32_t kRiver = 0x3C7FD0;
-constexpr uint32_t kGrid = 0x3F6FE8;
-constexpr uint32_t kText = 0x141414;  // dark text: the start picture's heading, the legend's names
-constexpr uint32_t kHalo = 0xFFFFFF;
-} // namespace Style
+#include "render/Style.h"
 
 class CPalette {
 public:
@@ -36,3 +28,10 @@ private:
     std::array<uint32_t, 256> colours_{};
     std::vector<uint8_t> lut_;
 };
+
+// The mean colours (0xRRGGBB) of the most common of the picture's colours, taken 5 bits a
+// channel, the most common first.
+std::vector<uint32_t> FrequentColours(const QImage& image, size_t count);
+
+// The palette index of every pixel of an RGB32 picture, rows from the top.
+void Quantise(const QImage& image, const CPalette& palette, std::vector<uint8_t>& indices);

@@ -2,7 +2,7 @@
 // tint of the height, darkened or lightened by the slope's angle to the light, and contours drawn
 // where a pixel lies within half a line's width of a contour height (its distance measured by
 // the local slope), which gives smooth lines without tracing them.
-#include "Terrain.h"
+#include "render/Terrain.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -445,59 +445,5 @@ void DrawContourFigures(const std::vector<ContourFigure>& figures, QImage& image
         p.strokePath(path, halo);
         p.fillPath(path, QColor::fromRgb(static_cast<QRgb>(0xFF000000u | kContourFigureColour)));
         p.restore();
-    }
-}
-
-void RgbBytes(const QImage& image, int left, int top, int width, int height, std::vector<uint8_t>& out)
-{
-    out.resize(static_cast<size_t>(width) * height * 3);
-    uint8_t* o = out.data();
-    for (int y = top; y < top + height; ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y)) + left;
-        for (int x = 0; x < width; ++x) {
-            *o++ = static_cast<uint8_t>(qRed(row[x]));
-            *o++ = static_cast<uint8_t>(qGreen(row[x]));
-            *o++ = static_cast<uint8_t>(qBlue(row[x]));
-        }
-    }
-}
-
-std::vector<uint32_t> FrequentColours(const QImage& image, size_t count)
-{
-    struct Cell {
-        uint64_t n = 0, r = 0, g = 0, b = 0;
-    };
-    std::vector<Cell> cells(1 << 15);
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb c = row[x];
-            Cell& cell = cells[(qRed(c) >> 3) << 10 | (qGreen(c) >> 3) << 5 | (qBlue(c) >> 3)];
-            ++cell.n;
-            cell.r += qRed(c);
-            cell.g += qGreen(c);
-            cell.b += qBlue(c);
-        }
-    }
-    std::vector<size_t> order(cells.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return cells[a].n > cells[b].n; });
-    std::vector<uint32_t> colours;
-    for (size_t i = 0; i < order.size() && colours.size() < count && cells[order[i]].n > 0; ++i) {
-        const Cell& c = cells[order[i]];
-        colours.push_back(static_cast<uint32_t>((c.r / c.n) << 16 | (c.g / c.n) << 8 | (c.b / c.n)));
-    }
-    return colours;
-}
-
-void Quantise(const QImage& image, const CPalette& palette, std::vector<uint8_t>& indices)
-{
-    indices.resize(static_cast<size_t>(image.width()) * image.height());
-    uint8_t* out = indices.data();
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            *out++ = palette.IndexOf(row[x] & 0xFFFFFFu);
     }
 }
