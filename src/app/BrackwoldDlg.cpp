@@ -266,8 +266,9 @@ bool CBrackwoldDlg::OnInitDialog()
     // The version for the title, the climbing log from Downloads with the walker's own log joined to
     // it, and the map's file paths.
     versionText_ = BRACKWOLD_VERSION_TEXT;
-    logCount_ = LoadClimbingLog(view_);
-    climbs_.Start();
+    ClimbingLogSummary websiteLog;
+    logCount_ = LoadClimbingLog(view_, &websiteLog);
+    climbs_.Start(websiteLog);
     view_.SetFolders(dataFolder, tempFolder);
 
     // Maximise, then measure the map from the window's outer size.

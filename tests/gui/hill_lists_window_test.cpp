@@ -477,6 +477,40 @@ private slots:
         QVERIFY(heightsFall);
     }
 
+    // A plain log saved from a spreadsheet, one climb a line: every row's date goes to its own hill,
+    // and the window says how many records it read and how many had no usable date.
+    void aPlainLogGivesEveryRowItsOwnDateAndTheWindowCountsThem()
+    {
+        TempDir::Write(folders_->profile + "/Downloads/mylogs.csv", "Number,Name,Date\n"
+                                                                   "278,Ben Nevis,2024-07-20\n"
+                                                                   "2515,Helvellyn,2023-06-17\n"
+                                                                   "2517,Nethermost Pike,17 June\n"
+                                                                   "2524,Dollywaggon Pike,2023-06-18\n");
+        QVERIFY(Start());
+        QString note, benNevis, helvellyn, nethermost, dollywaggon;
+        bool done = false;
+        WhenModal<CHillListsDlg>(this, [&](CHillListsDlg* lists) {
+            AcceptOnExit close{lists};
+            note = lists->findChild<QLabel*>("logNote")->text();
+            QTableView* hills = lists->Hills();
+            benNevis = HillCell(hills, HillRow(hills, kBenNevis), 3);
+            helvellyn = HillCell(hills, HillRow(hills, kHelvellyn), 3);
+            nethermost = HillCell(hills, HillRow(hills, kNethermost), 3);
+            dollywaggon = HillCell(hills, HillRow(hills, kDollywaggon), 3);
+            done = true;
+        });
+        QTest::mouseClick(dlg_->findChild<QPushButton*>("hillLists"), Qt::LeftButton);
+        QTRY_VERIFY(done);
+        QCOMPARE(note, QString::fromStdString("Climbs from the most recently used mylogs*.csv in " + folders_->profile +
+                                              "/Downloads. Read from mylogs.csv: 4 records, 1 of them without a "
+                                              "usable date."));
+        QCOMPARE(benNevis, QString("2024-07-20"));
+        QCOMPARE(helvellyn, QString("2023-06-17"));
+        QCOMPARE(nethermost, QString());
+        QCOMPARE(dollywaggon, QString("2023-06-18"));
+        QCOMPARE(dlg_->ClimbingLogCount(), 4);
+    }
+
     // With no log of either kind the map's dates are absent; the first tick from the window makes
     // them, and the window shows the tick in both tables and in its note at once.
     void firstTickWithNoLogAtAllShowsInBothTablesAndOnTheMap()
@@ -578,7 +612,8 @@ private slots:
         QCOMPARE(wainwrightAfter, QString("0"));
         QCOMPARE(helvellynAfter, QString());
         QCOMPARE(benNevisAfter, QString("2019-05-12"));
-        const std::string website = "Climbs from the most recently used mylogs*.csv in " + folders_->profile + "/Downloads.";
+        const std::string website = "Climbs from the most recently used mylogs*.csv in " + folders_->profile +
+                                    "/Downloads. Read from mylogs.csv: 1 record, 0 of them without a usable date.";
         QCOMPARE(noteBefore, QString::fromStdString(website + " Your own ticks come from " + ownLog + "."));
         QCOMPARE(noteAfter, QString::fromStdString(website));
         QCOMPARE((*dlg_->view().ClimbedDates)[kHelvellyn], 0);
