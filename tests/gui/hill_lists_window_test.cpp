@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -205,6 +207,22 @@ private slots:
         QVERIFY(Start());
         QCOMPARE(ListBox()->currentText(), QString("Munro"));
         QCOMPARE(dlg_->view().hillLayer.selection, kMunro);
+    }
+
+    // A choice the settings file cannot keep (a folder stands in its place) still shows on the map,
+    // and the walker is told that it will not be remembered, and why.
+    void aListChoiceThatCannotBeRememberedIsSaid()
+    {
+        const std::string settings = folders_->root / "config/brackwold/settings.conf";
+        std::filesystem::create_directories(settings);
+        QVERIFY(Start());
+        PickFromDropDown("Munro");
+        QTRY_COMPARE(dlg_->view().hillLayer.selection, kMunro);
+        QCOMPARE(recorder_->Count("The map shows the Munro list until Brackwold closes, but the choice cannot be "
+                                  "remembered for the next start: " + settings + " cannot be written: " +
+                                  std::strerror(EISDIR) + "."),
+                 1);
+        QVERIFY(std::filesystem::is_directory(settings));
     }
 
     void hillListsWindowSortsSaysThereIsNoLogAndChoosesAList()
