@@ -340,7 +340,10 @@ bool OwnLog::Save(std::string& error) const
     std::string bytes = std::string(kHeader) + "\n";
     for (const Line& line : lines_) {
         if (line.isClimb)
-            bytes += std::to_string(line.climb.number) + "," + ClimbDateText(line.climb.date) + "," + line.climb.source;
+            // Cleaned as a new climb's is, so that a carriage return read at a source's end cannot
+            // come back as part of the line end and leave the climb without a source.
+            bytes += std::to_string(line.climb.number) + "," + ClimbDateText(line.climb.date) + "," +
+                     CleanSource(line.climb.source);
         else
             bytes += line.text;
         bytes += "\n";
