@@ -274,22 +274,24 @@ TEST(OwnLog, AByteOrderMarkCostsNoClimbAndUtf16IsRefused)
     }
 }
 
-// A source read with a control character at its end (a carriage return before the line's own)
-// is written back as a blank, so that the climb stays a climb through every later write.
-TEST(OwnLog, ASourceWithAControlCharacterStaysAClimbThroughAWrite)
+// Carriage returns at a line's end are all line end, and a control character in a source is
+// written back as a blank, so that every line reads the same after each later write.
+TEST(OwnLog, LinesReadTheSameAfterEveryWrite)
 {
     TempDir dir;
     const std::string path = dir / "climbs.csv";
-    TempDir::Write(path, "278,2019-05-12,\r\r\n2515,2020-07-04,a\x7f" "b\n");
+    TempDir::Write(path, "278,2019-05-12,\r\r\n2515,2020-07-04,a\x7f" "b\nnot a climb\r\r\n\r\r\n");
     OwnLog log(path);
     ASSERT_TRUE(log.Load());
-    EXPECT_EQ(log.DateOf(kBenNevis), 20190512);
+    EXPECT_EQ(log.DateOf(kBenNevis), 0);  // carriage returns are line ends: no source
+    EXPECT_EQ(log.DamagedLines(), (std::vector<int>{1, 3}));
     std::string error;
     ASSERT_TRUE(log.Mark({{417, 20210101, kManualSource}}, false, error)) << error;
-    EXPECT_EQ(TempDir::Read(path), "number,date,source\n278,2019-05-12, \n2515,2020-07-04,a b\n417,2021-01-01,manual\n");
+    EXPECT_EQ(TempDir::Read(path),
+              "number,date,source\n278,2019-05-12,\n2515,2020-07-04,a b\nnot a climb\n417,2021-01-01,manual\n");
     ASSERT_TRUE(log.Load());
-    EXPECT_EQ(log.DateOf(kBenNevis), 20190512);
-    EXPECT_TRUE(log.DamagedLines().empty());
+    EXPECT_EQ(log.DamagedLines(), (std::vector<int>{2, 4}));
+    EXPECT_EQ(log.DateOf(kHelvellyn), 20200704);
 }
 
 TEST(OwnLog, LivesInTheUsersDataFolder)

@@ -201,7 +201,9 @@ bool OwnLog::Load()
         std::string text = bytes.substr(start, end - start);
         start = end + 1;
         ++lineNumber;
-        if (!text.empty() && text.back() == '\r')
+        // Every carriage return at the line's end goes, not only the one of a CR LF line end, so
+        // that a line reads the same after it is written back with a line feed alone.
+        while (!text.empty() && text.back() == '\r')
             text.pop_back();
         if (text.empty() || (lineNumber == 1 && text == kHeader))
             continue;
