@@ -70,6 +70,15 @@ TEST(CliLog, PrintsTheCountAndTheStoredDates)
     const CliRun run = RunCliProgram({"log", dir / "mylogs.csv"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "5\n12 12\n278 20230715\n417 20190512\n");
+    // 12 holds no real date, 13 none at all, and the last record names no hill.
+    EXPECT_EQ(run.err, "brackwold-cli: " + (dir / "mylogs.csv") + ": 5 records read, 3 of them without a usable date\n");
+
+    // A plain file, one climb a line: each row's date goes to its own hill.
+    TempDir::Write(dir / "plain.csv", "Number,Name,Date\n278,Ben Nevis,2024-07-20\n2807,Kinder Scout,2021-04-11\n");
+    const CliRun plain = RunCliProgram({"log", dir / "plain.csv"});
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.out, "2\n278 20240720\n2807 20210411\n");
+    EXPECT_EQ(plain.err, "brackwold-cli: " + (dir / "plain.csv") + ": 2 records read, 0 of them without a usable date\n");
 
     const CliRun missing = RunCliProgram({"log", dir / "none.csv"});
     EXPECT_EQ(missing.status, 1);

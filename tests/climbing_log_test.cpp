@@ -160,6 +160,58 @@ TEST(ClimbingLogRecords, AVeryLongSingleLineIsReadInLinearTime)
     EXPECT_EQ(joined[417], 20190512);
 }
 
+// A spreadsheet's log saved as CSV has no "#": every row is its own record, and every row's date
+// goes to its own hill. Dates not written as year-month-day, or rows naming no hill, are counted
+// as records without a usable date.
+TEST(ClimbingLogRecords, APlainLogWithoutTheMarkIsReadOneRecordALine)
+{
+    struct Row {
+        int hill;
+        const char* line;
+        int32_t date;  // what the hill gets; 0: nothing
+    };
+    const Row rows[] = {
+        {278, "278,Ben Nevis,2024-07-20", 20240720},
+        {2359, "2359,Scafell Pike,2023-08-02", 20230802},
+        {1963, "1963,Snowdon - Yr Wyddfa,2022-05-30", 20220530},
+        {2515, "2515,Helvellyn,\"2023-06-17\"", 20230617},
+        {2807, "2807,Kinder Scout,2021-04-11", 20210411},
+    };
+    for (const char* lineEnd : {"\n", "\r\n"}) {
+        std::string bytes = std::string("Number,Name,Date") + lineEnd;
+        for (const Row& row : rows)
+            bytes += std::string(row.line) + lineEnd;
+        TempDir dir;
+        TempDir::Write(dir / "mylogs.csv", bytes);
+        std::vector<int32_t> dates(static_cast<size_t>(LargestHillNumber()) + 1, 0);
+        LogFileProblem problem;
+        EXPECT_EQ(ReadClimbingLogFile(dir / "mylogs.csv", dates, &problem), 5);
+        EXPECT_EQ(problem.undated, 0);
+        int stored = 0;
+        for (int32_t d : dates)
+            stored += d != 0;
+        EXPECT_EQ(stored, 5);
+        for (const Row& row : rows)
+            EXPECT_EQ(dates[static_cast<size_t>(row.hill)], row.date) << row.line;
+    }
+
+    // A "#" only in the header ("Hill #") still leaves a plain file; rows without a usable date
+    // are counted as such, and the rows after them still give their dates.
+    TempDir dir;
+    TempDir::Write(dir / "mylogs.csv", "Hill #,Name,Date\n"
+                                       "278,Ben Nevis,20/07/2024\n"    // day first: atoi gives 20
+                                       "2515,Helvellyn,2023-6-17\n"     // 7 characters: nothing
+                                       "9999999,Nowhere,2023-06-17\n"   // no such hill
+                                       "2807,Kinder Scout,2021-04-11\n");
+    std::vector<int32_t> dates(static_cast<size_t>(LargestHillNumber()) + 1, 0);
+    LogFileProblem problem;
+    EXPECT_EQ(ReadClimbingLogFile(dir / "mylogs.csv", dates, &problem), 4);
+    EXPECT_EQ(problem.undated, 3);
+    EXPECT_EQ(dates[278], 20);
+    EXPECT_EQ(dates[2515], 0);
+    EXPECT_EQ(dates[2807], 20210411);
+}
+
 class LoadClimbingLogTest : public ::testing::Test {
 protected:
     TempDir profile;
@@ -201,6 +253,21 @@ TEST_F(LoadClimbingLogTest, NoDownloadsFolderNoProfileOrNoMatchingFileGivesNoLog
     ScopedEnv noHome("HOME", nullptr);
     EXPECT_EQ(LoadClimbingLog(view), 0);
     EXPECT_EQ(view.ClimbedDates, nullptr);
+}
+
+TEST_F(LoadClimbingLogTest, TheSummarySaysWhichFileAndHowManyRecordsHadNoUsableDate)
+{
+    ClimbingLogSummary summary;
+    summary.records = 7;
+    EXPECT_EQ(LoadClimbingLog(view, &summary), 0);  // no Downloads folder
+    EXPECT_EQ(summary.path, "");
+    EXPECT_EQ(summary.records, 0);
+    const std::string path = Downloads() + "/mylogs.csv";
+    TempDir::Write(path, "Number,Name,Date\n278,Ben Nevis,2024-07-20\n2515,Helvellyn,someday\n");
+    EXPECT_EQ(LoadClimbingLog(view, &summary), 2);
+    EXPECT_EQ(summary.path, path);
+    EXPECT_EQ(summary.records, 2);
+    EXPECT_EQ(summary.undated, 1);
 }
 
 TEST_F(LoadClimbingLogTest, ProfileFallsBackToHome)

@@ -2,11 +2,18 @@
 // website's log; and the companion's tick, progress and export over it.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
+#include <thread>
 
 #include "CliRun.h"
 #include "EnvOverride.h"
+#include "FaultFixture.h"
 #include "TempDir.h"
+#include "data/HillTable.h"
 #include "log/ClimbingLog.h"
 #include "log/OwnLog.h"
 
@@ -126,6 +133,165 @@ TEST(OwnLog, AFileThatCannotBeReadIsNeverOverwritten)
     EXPECT_FALSE(log.Mark({{kBenNevis, 20190512, kManualSource}}, false, error));
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(std::filesystem::is_directory(path));
+}
+
+// Two writers ticking different hills at the same time, as the window and the companion may: every
+// tick stays.
+TEST(OwnLog, TwoWritersAtOnceKeepEveryTick)
+{
+    TempDir dir;
+    const std::string path = dir / "climbs.csv";
+    std::vector<int32_t> hills;
+    for (const HillRecord* hill = g_Hills; hill->number != 0 && hills.size() < 300; ++hill)
+        hills.push_back(hill->number);
+    ASSERT_EQ(hills.size(), 300u);
+    std::atomic<int> failures{0};
+    auto writer = [&](size_t first) {
+        OwnLog log(path);
+        std::string error;
+        for (size_t i = first; i < hills.size(); i += 2)
+            failures += log.Mark({{hills[i], 20240101 + static_cast<int32_t>(i % 28), kManualSource}}, false, error) ? 0 : 1;
+    };
+    std::thread a(writer, 0), b(writer, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(failures, 0);
+    OwnLog log(path);
+    ASSERT_TRUE(log.Load());
+    EXPECT_EQ(log.Climbs().size(), hills.size());
+    for (size_t i = 0; i < hills.size(); ++i)
+        EXPECT_EQ(log.DateOf(hills[i]), 20240101 + static_cast<int32_t>(i % 28)) << hills[i];
+}
+
+// A log whose folder takes no new file (its user may write the log but not the folder) cannot be
+// replaced whole: the change is refused with a message that says why, and the log stays byte for
+// byte as it was, whether or not its lock file could be had.
+TEST(OwnLog, ALogThatCannotBeReplacedWholeStaysByteForByte)
+{
+    struct Case {
+        const char* name;
+        bool lockFileThere;
+        const char* says;
+    } cases[] = {
+        {"lock file there", true, "cannot be replaced whole: no new file can be made in its folder (Permission denied)"},
+        {"no lock file", false, "lock file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ::chmod(dir.path().c_str(), 0755);
+        const std::string folder = dir / "brackwold";
+        std::filesystem::create_directories(folder);
+        const std::string path = folder + "/climbs.csv";
+        const std::string old = "number,date,source\n278,2019-05-12,manual\n2515,2021-03-14,walk.gpx\n";
+        TempDir::Write(path, old);
+        ::chmod(path.c_str(), 0666);
+        if (c.lockFileThere) {
+            TempDir::Write(path + ".lock", "");
+            ::chmod((path + ".lock").c_str(), 0666);
+        }
+        // As nobody when the tests run as root (the folder stays root's), else with the folder read-only.
+        if (::geteuid() != 0) {
+            ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+        }
+        const faults::ChildRun run = faults::RunInChild(
+            [&] {
+                OwnLog log(path);
+                std::string error, report;
+                report += log.Mark({{kHelvellyn, 20240720, kManualSource}}, false, error) ? "marked\n" : "refused\n";
+                report += error + "\n";
+                report += log.Unmark(kBenNevis, error) ? "unmarked\n" : "refused\n";
+                return report + error;
+            },
+            true);
+        ::chmod(folder.c_str(), 0755);
+        if (run.status == 77)
+            GTEST_SKIP() << "cannot become an unprivileged user here";
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.report.substr(0, 8), "refused\n") << run.report;
+        EXPECT_NE(run.report.find(c.says), std::string::npos) << run.report;
+        EXPECT_EQ(run.report.find("unmarked"), std::string::npos) << run.report;
+        EXPECT_EQ(TempDir::Read(path), old);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
+                  c.lockFileThere ? 2 : 1);
+    }
+}
+
+// Messages name the system's reason in words, and a log too large to be one is called so.
+TEST(OwnLog, MessagesSayTheSystemsReasonAndATooLargeLogIsCalledSo)
+{
+    TempDir dir;
+    const std::string big = dir / "big/climbs.csv";
+    std::filesystem::create_directories(dir / "big");
+    {
+        std::string line = "278,2019-05-12,manual\n";
+        std::string bytes;
+        while (bytes.size() < (17u << 20))
+            bytes += line;
+        TempDir::Write(big, bytes);
+    }
+    OwnLog large(big);
+    EXPECT_FALSE(large.Load());
+    EXPECT_NE(large.ReadError().find("is too large (17.0 MB)"), std::string::npos) << large.ReadError();
+    std::string error;
+    EXPECT_FALSE(large.Mark({{kBenNevis, 20240101, kManualSource}}, false, error));
+    EXPECT_NE(error.find("too large"), std::string::npos) << error;
+
+    // A link planted as the log is not written through: the message names the reason in words.
+    const std::string linked = dir / "link/climbs.csv";
+    std::filesystem::create_directories(dir / "link");
+    TempDir::Write(dir / "elsewhere.csv", "278,2019-05-12,manual\n");
+    ASSERT_EQ(::symlink((dir / "elsewhere.csv").c_str(), linked.c_str()), 0);
+    OwnLog link(linked);
+    EXPECT_FALSE(link.Mark({{kHelvellyn, 20240101, kManualSource}}, false, error));
+    EXPECT_NE(error.find(std::strerror(ELOOP)), std::string::npos) << error;
+    EXPECT_EQ(error.find("0x"), std::string::npos) << error;
+    EXPECT_EQ(TempDir::Read(dir / "elsewhere.csv"), "278,2019-05-12,manual\n");
+}
+
+// A byte order mark costs no climb; UTF-16 is refused clearly and never written as a mixed file.
+TEST(OwnLog, AByteOrderMarkCostsNoClimbAndUtf16IsRefused)
+{
+    TempDir dir;
+    const std::string path = dir / "climbs.csv";
+    TempDir::Write(path, "\xEF\xBB\xBF" "278,2019-05-12,manual\n2515,2020-07-04,manual\n");
+    OwnLog log(path);
+    ASSERT_TRUE(log.Load());
+    EXPECT_EQ(log.DateOf(kBenNevis), 20190512);
+    EXPECT_TRUE(log.DamagedLines().empty());
+    std::string error;
+    ASSERT_TRUE(log.Mark({{417, 20210101, kManualSource}}, false, error)) << error;
+    EXPECT_EQ(TempDir::Read(path), "number,date,source\n278,2019-05-12,manual\n2515,2020-07-04,manual\n417,2021-01-01,manual\n");
+
+    for (const std::string& utf16 : {std::string("\xFF\xFE" "2\0" "7\0" "8\0" ",\0" "\n\0", 12),
+                                     std::string("\0" "2\0" "7\0" "8\0" ",\0" "\n", 11)}) {
+        TempDir::Write(path, utf16);
+        EXPECT_FALSE(log.Load());
+        EXPECT_NE(log.ReadError().find("UTF-16"), std::string::npos) << log.ReadError();
+        EXPECT_FALSE(log.Mark({{kBenNevis, 20240101, kManualSource}}, false, error));
+        EXPECT_NE(error.find("UTF-16"), std::string::npos) << error;
+        EXPECT_EQ(TempDir::Read(path), utf16);
+    }
+}
+
+// Carriage returns at a line's end are all line end, and a control character in a source is
+// written back as a blank, so that every line reads the same after each later write.
+TEST(OwnLog, LinesReadTheSameAfterEveryWrite)
+{
+    TempDir dir;
+    const std::string path = dir / "climbs.csv";
+    TempDir::Write(path, "278,2019-05-12,\r\r\n2515,2020-07-04,a\x7f" "b\nnot a climb\r\r\n\r\r\n");
+    OwnLog log(path);
+    ASSERT_TRUE(log.Load());
+    EXPECT_EQ(log.DateOf(kBenNevis), 0);  // carriage returns are line ends: no source
+    EXPECT_EQ(log.DamagedLines(), (std::vector<int>{1, 3}));
+    std::string error;
+    ASSERT_TRUE(log.Mark({{417, 20210101, kManualSource}}, false, error)) << error;
+    EXPECT_EQ(TempDir::Read(path),
+              "number,date,source\n278,2019-05-12,\n2515,2020-07-04,a b\nnot a climb\n417,2021-01-01,manual\n");
+    ASSERT_TRUE(log.Load());
+    EXPECT_EQ(log.DamagedLines(), (std::vector<int>{2, 4}));
+    EXPECT_EQ(log.DateOf(kHelvellyn), 20200704);
 }
 
 TEST(OwnLog, LivesInTheUsersDataFolder)

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
 #include <cerrno>
 #include <filesystem>
 #include <sys/stat.h>
@@ -103,3 +107,61 @@ TEST(ReplaceFileContent, AFailedWriteLeavesTheOldContentOrNoFile)
     EXPECT_EQ(TempDir::Read(dir / "old.txt"), "old");
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"old.txt"});   // no empty new.txt, no leftovers
 }
+
+// A file whose folder takes no fresh file (its user may write the file but not the folder) is
+// never written in place: it is refused, and left byte for byte as it was, with nothing beside it.
+TEST(ReplaceFileContent, AFileWhoseFolderTakesNoFreshFileIsLeftByteForByte)
+{
+    TempDir dir;
+    const std::string folder = dir / "log";
+    fs::create_directories(folder);
+    const std::string old = "number,date,source\n12100,2021-03-14,manual\n";
+    TempDir::Write(folder + "/climbs.csv", old);
+    ::chmod((folder + "/climbs.csv").c_str(), 0666);
+    ::chmod(dir.path().c_str(), 0755);
+    // Run as nobody when the tests run as root; the folder stays root's, so nobody cannot add to it.
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    }
+    const faults::ChildRun run = faults::RunInChild(
+        [&] {
+            int error = 0;
+            const ReplaceResult result = ReplaceFileContent(folder + "/climbs.csv", "short", error);
+            return std::string(result == ReplaceResult::NoFreshFile ? "refused" : "written") +
+                   (error == EACCES ? " EACCES" : " other");
+        },
+        true);
+    ::chmod(folder.c_str(), 0755);
+    if (run.status == 77)
+        GTEST_SKIP() << "cannot become an unprivileged user here";
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.report, "refused EACCES");
+    EXPECT_EQ(TempDir::Read(folder + "/climbs.csv"), old);
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"climbs.csv"});
+}
+
+TEST(FileLock, IsHeldByOneHolderAtATimeAndNeverThroughALink)
+{
+    TempDir dir;
+    const std::string path = dir / "climbs.csv.lock";
+    std::optional<FileLock> first(std::in_place, path);
+    ASSERT_TRUE(first->Held()) << first->Error();
+    // Another holder waits until the first lets go.
+    std::atomic<bool> second{false};
+    std::thread waiter([&] {
+        FileLock lock(path);
+        second = lock.Held();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(second);
+    first.reset();
+    waiter.join();
+    EXPECT_TRUE(second);
+    // A link or a folder at the lock's path is not used.
+    ASSERT_EQ(::symlink((dir / "elsewhere").c_str(), (dir / "link.lock").c_str()), 0);
+    fs::create_directory(dir / "folder.lock");
+    EXPECT_FALSE(FileLock(dir / "link.lock").Held());
+    EXPECT_FALSE(FileLock(dir / "folder.lock").Held());
+    EXPECT_FALSE(fs::exists(dir / "elsewhere"));
+}
+

@@ -1,7 +1,9 @@
 // The program's own settings file: where it lives, what it keeps between runs, and bad content.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,6 +90,12 @@ TEST_F(SettingsTest, BadContentAndUnwritableFoldersAreSurvived)
     EXPECT_FALSE(folder.Set("HillList", "Munro"));
     EXPECT_EQ(folder.Get("HillList", ""), "Munro");
     EXPECT_FALSE(Settings("").Set("HillList", "Munro"));
+    // Why, in the system's words, for the window to tell.
+    std::string error;
+    EXPECT_FALSE(folder.Set("HillList", "Corbett", error));
+    EXPECT_EQ(error, dir.path() + " cannot be written: " + std::strerror(EISDIR));
+    EXPECT_FALSE(Settings("").Set("HillList", "Munro", error));
+    EXPECT_NE(error.find("no home folder"), std::string::npos) << error;
 }
 
 // A line is read only up to its limit: 300 MB in one line (zeros, no line end) costs no more

@@ -266,8 +266,9 @@ bool CBrackwoldDlg::OnInitDialog()
     // The version for the title, the climbing log from Downloads with the walker's own log joined to
     // it, and the map's file paths.
     versionText_ = BRACKWOLD_VERSION_TEXT;
-    logCount_ = LoadClimbingLog(view_);
-    climbs_.Start();
+    ClimbingLogSummary websiteLog;
+    logCount_ = LoadClimbingLog(view_, &websiteLog);
+    climbs_.Start(websiteLog);
     view_.SetFolders(dataFolder, tempFolder);
 
     // Maximise, then measure the map from the window's outer size.
@@ -473,7 +474,12 @@ void CBrackwoldDlg::ChooseHillList(int list)
 {
     hillList_->setCurrentIndex(hillList_->findData(list));
     view_.ChooseHillList(list);
-    settings_.Set("HillList", HillListName(list));
+    std::string error;
+    if (!settings_.Set("HillList", HillListName(list), error))
+        shell_.MessageBox(FormatText("The map shows the %s list until Brackwold closes, but the choice cannot be "
+                                     "remembered for the next start: %s.",
+                                     HillListName(list).c_str(), error.c_str()),
+                          "Hill list", MessageButtons::Ok, true);
     shell_.SelectSearchText(true);
 }
 
@@ -498,8 +504,13 @@ void CBrackwoldDlg::ShowHillLists()
 
 void CBrackwoldDlg::RunFind()
 {
-    if (started_)
-        Find(view_);
+    // One Find at a time: a key that reaches the window while a Find still shows its result (the
+    // pointer's shake, a message) starts no other.
+    if (!started_ || finding_)
+        return;
+    finding_ = true;
+    Find(view_);
+    finding_ = false;
 }
 
 bool CBrackwoldDlg::HandleKey(QObject*, QKeyEvent* key)
@@ -507,7 +518,10 @@ bool CBrackwoldDlg::HandleKey(QObject*, QKeyEvent* key)
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        RunFind();
+        // A held key is one press: its repeats, queued while the Find's shake held the window,
+        // would each run the Find again.
+        if (!key->isAutoRepeat())
+            RunFind();
         return true;
     case Qt::Key_Escape:
         return true;
@@ -519,10 +533,10 @@ bool CBrackwoldDlg::HandleKey(QObject*, QKeyEvent* key)
         if (!(key->modifiers() & Qt::ControlModifier))
             return false;
         if (started_) {
-            if (focusWidget() == searchBox_)
-                RunFind();
-            else
+            if (focusWidget() != searchBox_)
                 searchBox_->setFocus(Qt::ShortcutFocusReason);
+            else if (!key->isAutoRepeat())
+                RunFind();
             shell_.SelectSearchText(false);
         }
         return true;

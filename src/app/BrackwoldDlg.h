@@ -101,6 +101,7 @@ private:
     OwnClimbs climbs_;
     QPoint menuPoint_{-1, -1};  // where the map's menu was opened, in client coordinates
     bool started_ = false;     // start-up complete: input is handled from then on
+    bool finding_ = false;     // a Find is running (and showing its result)
     bool destroyed_ = false;
     std::string versionText_;
     int outerHeight_ = 0;

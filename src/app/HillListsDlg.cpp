@@ -234,6 +234,17 @@ const std::vector<int32_t>* CHillListsDlg::ClimbedDates() const
     return climbs_ != nullptr ? climbs_->ClimbedDates() : fixedDates_;
 }
 
+std::string CHillListsDlg::LogRecordsNote() const
+{
+    if (climbs_ == nullptr || climbs_->WebsiteLog().path.empty())
+        return "";
+    const ClimbingLogSummary& read = climbs_->WebsiteLog();
+    const size_t slash = read.path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? read.path : read.path.substr(slash + 1);
+    return FormatText(" Read from %s: %d record%s, %d of them without a usable date.", name.c_str(), read.records,
+                      read.records == 1 ? "" : "s", read.undated);
+}
+
 void CHillListsDlg::ShowLogNote()
 {
     // Without a profile folder there is no Downloads folder to look in.
@@ -242,7 +253,7 @@ void CHillListsDlg::ShowLogNote()
     const bool ownLog = climbs_ != nullptr && !climbs_->Own().Empty();
     std::string note;
     if (websiteLog)
-        note = FormatText("Climbs from the most recently used mylogs*.csv in %s.", folder.c_str());
+        note = FormatText("Climbs from the most recently used mylogs*.csv in %s.", folder.c_str()) + LogRecordsNote();
     else if (!ownLog)
         note = FormatText("No climbing log was found, so no hill counts as climbed. Brackwold looks for the most "
                           "recently used mylogs*.csv in %s.",

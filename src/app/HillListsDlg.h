@@ -67,6 +67,9 @@ private:
     void Fill();
     // Says where the climbs come from.
     void ShowLogNote();
+    // How many records the website's log held and how many of them had no usable date; empty
+    // when the window was not given what start-up read.
+    std::string LogRecordsNote() const;
     // Fills the hills table with the chosen list's hills, unless it shows them already.
     void ShowChosenList();
     // The climb buttons and menu items as the selected hill allows.

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "data/HillTable.h"
+#include "log/OwnLog.h"
 #include "platform/Folders.h"
 #include "platform/PlainFiles.h"
 
@@ -73,15 +74,6 @@ private:
     size_t pos_ = 0;
     size_t size_ = 0;
 };
-
-// Whether the header line shows the file to be UTF-16 text: a byte order mark, or the zero bytes
-// that UTF-16 puts beside every letter of the 8-bit character set.
-bool LooksLikeUtf16(const std::string& header)
-{
-    if (header.size() >= 2 && ((header[0] == '\xFF' && header[1] == '\xFE') || (header[0] == '\xFE' && header[1] == '\xFF')))
-        return true;
-    return header.find('\0') != std::string::npos;
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -147,6 +139,13 @@ int32_t AtoiOfEight(const char* text, size_t length)
 
 } // namespace
 
+bool LooksLikeUtf16(std::string_view text)
+{
+    if (text.size() >= 2 && ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF')))
+        return true;
+    return text.find('\0') != std::string_view::npos;
+}
+
 int32_t LargestHillNumber()
 {
     int32_t largest = 0;
@@ -185,21 +184,21 @@ bool ChooseClimbingLog(const std::string& folder, std::string& fileName)
     return found;
 }
 
-void ParseClimbingLogRecord(const std::string& record, std::vector<int32_t>& dates)
+bool ParseClimbingLogRecord(const std::string& record, std::vector<int32_t>& dates)
 {
     const int64_t hill = LeadingNumber(record);
     if (dates.empty() || hill > static_cast<int64_t>(dates.size() - 1))
-        return;
+        return false;
 
     // The date text follows the last comma, once one comma at the very end has been dropped.
     size_t end = record.size();
     if (end > 0 && record[end - 1] == ',')
         --end;
     if (end == 0)
-        return;
+        return false;
     const size_t lastComma = record.rfind(',', end - 1);
     if (lastComma == std::string::npos)
-        return;
+        return false;
 
     char cleaned[8];
     size_t kept = 0;
@@ -210,9 +209,61 @@ void ParseClimbingLogRecord(const std::string& record, std::vector<int32_t>& dat
         cleaned[kept++] = c;
     }
     if (kept != sizeof cleaned)
-        return;
-    dates[static_cast<size_t>(hill)] = AtoiOfEight(cleaned, kept);
+        return false;
+    const int32_t date = AtoiOfEight(cleaned, kept);
+    dates[static_cast<size_t>(hill)] = date;
+    return IsCalendarDate(date);
 }
+
+namespace {
+
+// Whether the lines after the header hold a "#" anywhere: the website's log ends every record
+// with one, a plain file of one climb a line has none. Reads the file from its start and leaves
+// it at its start again.
+bool RecordsHoldTheMark(std::FILE* file)
+{
+    char buffer[1 << 16];
+    bool pastHeader = false;
+    bool found = false;
+    size_t n;
+    while (!found && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        const char* p = buffer;
+        const char* end = buffer + n;
+        if (!pastHeader) {
+            const void* lf = std::memchr(p, '\n', n);
+            if (lf == nullptr)
+                continue;
+            pastHeader = true;
+            p = static_cast<const char*>(lf) + 1;
+        }
+        found = std::memchr(p, '#', static_cast<size_t>(end - p)) != nullptr;
+    }
+    std::rewind(file);
+    return found;
+}
+
+// Reads the records after the header: each line its own record when the file holds no "#", else
+// a record runs on over lines until its second-to-last character is "#".
+int ReadRecords(LineReader& reader, bool joinToMark, std::vector<int32_t>& dates, int& undated)
+{
+    int count = 0;
+    std::string record;
+    std::string next;
+    while (reader.Next(record)) {
+        if (record.size() < 2)
+            continue;
+        while (joinToMark && record[record.size() - 2] != '#' && reader.Next(next))
+            AppendKeepingEnds(record, next.data(), next.size());
+        if (IsDigit(record[0])) {
+            if (!ParseClimbingLogRecord(record, dates))
+                ++undated;
+            ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
 
 int ReadClimbingLogFile(const std::string& path, std::vector<int32_t>& dates, LogFileProblem* problem)
 {
@@ -235,34 +286,26 @@ int ReadClimbingLogFile(const std::string& path, std::vector<int32_t>& dates, Lo
     }
     int count = 0;
     {
+        const bool joinToMark = RecordsHoldTheMark(file);
         LineReader reader(file);
-        std::string record;
-        std::string next;
-        if (!reader.Next(record)) { // the header line, never parsed
+        std::string header;
+        if (!reader.Next(header)) // the header line, never parsed
             why.kind = LogFileProblem::Empty;
-        } else if (LooksLikeUtf16(record)) {
+        else if (LooksLikeUtf16(header))
             why.kind = LogFileProblem::Utf16;
-        } else {
-            while (reader.Next(record)) {
-                if (record.size() < 2)
-                    continue;
-                // A record ends with "#" and one more character; until then it runs on over lines.
-                while (record[record.size() - 2] != '#' && reader.Next(next))
-                    AppendKeepingEnds(record, next.data(), next.size());
-                if (IsDigit(record[0])) {
-                    ParseClimbingLogRecord(record, dates);
-                    ++count;
-                }
-            }
-        }
+        else
+            count = ReadRecords(reader, joinToMark, dates, why.undated);
     }
     std::fclose(file);
     return count;
 }
 
-int LoadClimbingLog(MapView& view)
+int LoadClimbingLog(MapView& view, ClimbingLogSummary* summary)
 {
     view.ClimbedDates.reset();
+    ClimbingLogSummary ignored;
+    ClimbingLogSummary& read = summary != nullptr ? *summary : ignored;
+    read = {};
 
     const std::string downloads = DownloadsFolder();
     if (downloads.empty())
@@ -277,5 +320,9 @@ int LoadClimbingLog(MapView& view)
         view.ClimbedDates.reset();
         return 0;
     }
-    return ReadClimbingLogFile(downloads + "/" + fileName, *view.ClimbedDates);
+    read.path = downloads + "/" + fileName;
+    LogFileProblem problem;
+    read.records = ReadClimbingLogFile(read.path, *view.ClimbedDates, &problem);
+    read.undated = problem.undated;
+    return read.records;
 }

@@ -3,13 +3,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "map/MapView.h"
 
+// What start-up read from the website's log, for the windows that tell it.
+struct ClimbingLogSummary {
+    std::string path;  // the file read; empty when none was found
+    int records = 0;   // the records read
+    int undated = 0;   // of those, the records that gave no hill a real calendar date
+};
+
 // Reads the most recently accessed Downloads/mylogs*.csv of the user's profile into
-// view.ClimbedDates (left absent when there is none) and returns the count of records read.
-int LoadClimbingLog(MapView& view);
+// view.ClimbedDates (left absent when there is none) and returns the count of records read;
+// summary, when given, receives what was read.
+int LoadClimbingLog(MapView& view, ClimbingLogSummary* summary = nullptr);
 
 // The largest hill number in g_Hills (0 for a table holding only its end record).
 int32_t LargestHillNumber();
@@ -37,12 +46,21 @@ struct LogFileProblem {
     };
     Kind kind = None;
     int error = 0;
+    int undated = 0;   // records read that gave no hill a real calendar date
 };
 
 // Reads the log file into dates (already sized: largest hill number + 1 entries) and returns the
-// count of records read. A file that cannot be opened, or is no plain file, reads as no records;
+// count of records read. The website's log ends every record with "#" and one more character, and
+// a record runs on over lines until it does; a file whose lines after the header hold no "#" at
+// all is a plain one, one record a line (a spreadsheet's "Number,Name,Date" saved as CSV). A file that cannot be opened, or is no plain file, reads as no records;
 // problem, when given, says why.
 int ReadClimbingLogFile(const std::string& path, std::vector<int32_t>& dates, LogFileProblem* problem = nullptr);
 
-// Parses one whole record (the hill number, then the date after the last comma) into dates.
-void ParseClimbingLogRecord(const std::string& record, std::vector<int32_t>& dates);
+// Parses one whole record (the hill number, then the date after the last comma) into dates. True
+// when it stored a real calendar date; a date text of 8 characters that is none (12/05/20 gives
+// 12) is stored all the same, as the log's rules say, but counts as no usable date.
+bool ParseClimbingLogRecord(const std::string& record, std::vector<int32_t>& dates);
+
+// Whether text (a file's first line) is UTF-16: a byte order mark, or the zero bytes that UTF-16
+// puts beside every letter of the 8-bit character set.
+bool LooksLikeUtf16(std::string_view text);

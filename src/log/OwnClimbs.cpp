@@ -36,8 +36,9 @@ const HillRecord* HillByNumber(int32_t number)
 
 OwnClimbs::OwnClimbs(MapView& view, std::string ownLogPath) : view_(view), own_(std::move(ownLogPath)) {}
 
-void OwnClimbs::Start()
+void OwnClimbs::Start(const ClimbingLogSummary& websiteLog)
 {
+    websiteLog_ = websiteLog;
     websiteDates_.reset();
     if (view_.ClimbedDates)
         websiteDates_ = std::make_unique<std::vector<int32_t>>(*view_.ClimbedDates);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/HillTable.h"
+#include "log/ClimbingLog.h"
 #include "log/OwnLog.h"
 #include "map/MapView.h"
 
@@ -15,10 +16,10 @@ class OwnClimbs {
 public:
     explicit OwnClimbs(MapView& view, std::string ownLogPath = OwnLog::DefaultPath());
 
-    // After LoadClimbingLog: keeps the website's dates as read, reads the own log (telling its
-    // damaged lines once, or that it cannot be read) and joins the two into view.ClimbedDates.
-    // The map is not composed here.
-    void Start();
+    // After LoadClimbingLog: keeps the website's dates as read and what was read (websiteLog),
+    // reads the own log (telling its damaged lines once, or that it cannot be read) and joins the
+    // two into view.ClimbedDates. The map is not composed here.
+    void Start(const ClimbingLogSummary& websiteLog = {});
 
     // "Mark as climbed...": asks for the day (today by default) and ticks the hill in the own log.
     bool MarkAsClimbed(int32_t number);
@@ -44,6 +45,8 @@ public:
     const OwnLog& Own() const { return own_; }
     // Whether start-up found the website's log.
     bool HasWebsiteLog() const { return websiteDates_ != nullptr; }
+    // What start-up read from the website's log: its file, its records and those without a date.
+    const ClimbingLogSummary& WebsiteLog() const { return websiteLog_; }
     // The joined dates as they are now, null when neither log has a climb. A change may put them in
     // a new array (the first tick without a website's log does), so a reader asks again after one.
     const std::vector<int32_t>* ClimbedDates() const { return view_.ClimbedDates.get(); }
@@ -57,4 +60,5 @@ private:
     MapView& view_;
     OwnLog own_;
     std::unique_ptr<std::vector<int32_t>> websiteDates_;
+    ClimbingLogSummary websiteLog_;
 };

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +73,19 @@ bool ParseClimbLine(const std::string& line, OwnClimb& climb)
     return !climb.source.empty();
 }
 
+// The log's size in words: "17.0 MB".
+std::string SizeText(off_t bytes)
+{
+    return FormatText("%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+}
+
+std::string TooLarge(const std::string& path, off_t bytes)
+{
+    return FormatText("Your climbing log %s is too large (%s) to be a log of climbs: the program reads one of at "
+                      "most %s, and leaves this one as it is.",
+                      path.c_str(), SizeText(bytes).c_str(), SizeText(kLargestLog).c_str());
+}
+
 bool ReadWholeFile(const std::string& path, std::string& bytes, bool& missing, std::string& error)
 {
     missing = false;
@@ -80,31 +95,42 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, bool& missing, s
             missing = true;
             return true;
         }
-        error = FormatText("Your climbing log %s cannot be opened (error 0x%x).", path.c_str(), errno);
+        error = FormatText("Your climbing log %s cannot be opened: %s.", path.c_str(), std::strerror(errno));
         return false;
     }
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargestLog;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (!ok)
         error = FormatText("Your climbing log %s is not a file of climbs the program can read.", path.c_str());
+    else if (st.st_size > kLargestLog) {
+        error = TooLarge(path, st.st_size);
+        ok = false;
+    }
     char buffer[1 << 16];
     while (ok) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            error = FormatText("Your climbing log %s cannot be read (error 0x%x).", path.c_str(), errno);
+            error = FormatText("Your climbing log %s cannot be read: %s.", path.c_str(), std::strerror(errno));
             ok = false;
         }
         if (n <= 0)
             break;
         bytes.append(buffer, static_cast<size_t>(n));
         if (bytes.size() > static_cast<size_t>(kLargestLog)) {
-            error = FormatText("Your climbing log %s is not a file of climbs the program can read.", path.c_str());
+            error = TooLarge(path, static_cast<off_t>(bytes.size()));
             ok = false;
         }
     }
     ::close(fd);
+    if (ok && LooksLikeUtf16(std::string_view(bytes).substr(0, bytes.find('\n')))) {
+        // Read as 8-bit text it would give no climb, and a change would add 8-bit lines to it.
+        error = FormatText("Your climbing log %s is UTF-16 text, which the program can neither read nor change; "
+                           "save it as UTF-8 text. It is left as it is.",
+                           path.c_str());
+        ok = false;
+    }
     return ok;
 }
 
@@ -165,7 +191,8 @@ bool OwnLog::Load()
         readable_ = false;
         return false;
     }
-    size_t start = 0;
+    // A byte order mark that an editor put before the first line is no part of it.
+    size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     int lineNumber = 0;
     while (start < bytes.size()) {
         size_t end = bytes.find('\n', start);
@@ -174,7 +201,9 @@ bool OwnLog::Load()
         std::string text = bytes.substr(start, end - start);
         start = end + 1;
         ++lineNumber;
-        if (!text.empty() && text.back() == '\r')
+        // Every carriage return at the line's end goes, not only the one of a CR LF line end, so
+        // that a line reads the same after it is written back with a line feed alone.
+        while (!text.empty() && text.back() == '\r')
             text.pop_back();
         if (text.empty() || (lineNumber == 1 && text == kHeader))
             continue;
@@ -229,55 +258,79 @@ std::vector<OwnClimb> OwnLog::Climbs() const
     return climbs;
 }
 
-bool OwnLog::Mark(const std::vector<OwnClimb>& climbs, bool keepEarlier, std::string& error)
+bool OwnLog::Change(const std::function<void()>& apply, std::string& error)
 {
+    const size_t slash = path_.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !MakeFolders(path_.substr(0, slash), 0700)) {
+        error = FormatText("The folder of your climbing log %s cannot be made.", path_.c_str());
+        return false;
+    }
+    // Read, change and write under one lock, so that a change made at the same moment by the
+    // companion or the window waits for this one and then sees it.
+    const FileLock lock(path_ + ".lock");
+    if (!lock.Held()) {
+        error = FormatText("Your climbing log %s cannot be changed: its lock file %s.lock cannot be had (%s). "
+                           "It is left as it was.",
+                           path_.c_str(), path_.c_str(), std::strerror(lock.Error()));
+        return false;
+    }
     if (!Load()) {
         error = readError_;
         return false;
     }
+    apply();
+    return Save(error);
+}
+
+bool OwnLog::Mark(const std::vector<OwnClimb>& climbs, bool keepEarlier, std::string& error)
+{
     for (const OwnClimb& wanted : climbs) {
         if (!IsHillNumber(wanted.number) || !IsCalendarDate(wanted.date)) {
             error = FormatText("Hill %d on %d is not a climb the log can hold.", wanted.number, wanted.date);
             return false;
         }
-        OwnClimb climb = wanted;
-        climb.source = CleanSource(wanted.source);
-        // The hill's first line takes the climb; any later line of the same hill goes.
-        bool placed = false;
-        for (auto it = lines_.begin(); it != lines_.end();) {
-            if (!it->isClimb || it->climb.number != climb.number) {
-                ++it;
-                continue;
-            }
-            if (placed) {
-                it = lines_.erase(it);
-                continue;
-            }
-            if (!keepEarlier || climb.date < it->climb.date)
-                it->climb = climb;
-            placed = true;
-            ++it;
-        }
-        if (!placed) {
-            Line line;
-            line.isClimb = true;
-            line.climb = climb;
-            lines_.push_back(std::move(line));
-        }
     }
-    return Save(error);
+    return Change([&] {
+        for (const OwnClimb& wanted : climbs)
+            Place(wanted, keepEarlier);
+    }, error);
+}
+
+void OwnLog::Place(const OwnClimb& wanted, bool keepEarlier)
+{
+    OwnClimb climb = wanted;
+    climb.source = CleanSource(wanted.source);
+    // The hill's first line takes the climb; any later line of the same hill goes.
+    bool placed = false;
+    for (auto it = lines_.begin(); it != lines_.end();) {
+        if (!it->isClimb || it->climb.number != climb.number) {
+            ++it;
+            continue;
+        }
+        if (placed) {
+            it = lines_.erase(it);
+            continue;
+        }
+        if (!keepEarlier || climb.date < it->climb.date)
+            it->climb = climb;
+        placed = true;
+        ++it;
+    }
+    if (!placed) {
+        Line line;
+        line.isClimb = true;
+        line.climb = climb;
+        lines_.push_back(std::move(line));
+    }
 }
 
 bool OwnLog::Unmark(int32_t number, std::string& error)
 {
-    if (!Load()) {
-        error = readError_;
-        return false;
-    }
-    lines_.erase(std::remove_if(lines_.begin(), lines_.end(),
-                                [number](const Line& l) { return l.isClimb && l.climb.number == number; }),
-                 lines_.end());
-    return Save(error);
+    return Change([&] {
+        lines_.erase(std::remove_if(lines_.begin(), lines_.end(),
+                                    [number](const Line& l) { return l.isClimb && l.climb.number == number; }),
+                     lines_.end());
+    }, error);
 }
 
 bool OwnLog::Save(std::string& error) const
@@ -289,22 +342,28 @@ bool OwnLog::Save(std::string& error) const
     std::string bytes = std::string(kHeader) + "\n";
     for (const Line& line : lines_) {
         if (line.isClimb)
-            bytes += std::to_string(line.climb.number) + "," + ClimbDateText(line.climb.date) + "," + line.climb.source;
+            // Cleaned as a new climb's is, so that a carriage return read at a source's end cannot
+            // come back as part of the line end and leave the climb without a source.
+            bytes += std::to_string(line.climb.number) + "," + ClimbDateText(line.climb.date) + "," +
+                     CleanSource(line.climb.source);
         else
             bytes += line.text;
         bytes += "\n";
     }
-    const size_t slash = path_.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !MakeFolders(path_.substr(0, slash), 0700)) {
-        error = FormatText("The folder of your climbing log %s cannot be made.", path_.c_str());
-        return false;
-    }
     int code = 0;
-    if (ReplaceFileContent(path_, bytes, code) != ReplaceResult::Ok) {
-        error = FormatText("Your climbing log %s cannot be written (error 0x%x).", path_.c_str(), code);
+    switch (ReplaceFileContent(path_, bytes, code)) {
+    case ReplaceResult::Ok: return true;
+    case ReplaceResult::NoFreshFile:
+        error = FormatText("Your climbing log %s cannot be replaced whole: no new file can be made in its folder "
+                           "(%s). It is left as it was, and the change is not made.",
+                           path_.c_str(), std::strerror(code));
         return false;
+    case ReplaceResult::NotOpened:
+    case ReplaceResult::NotWritten: break;
     }
-    return true;
+    error = FormatText("Your climbing log %s cannot be written: %s. It is left as it was, and the change is not made.",
+                       path_.c_str(), std::strerror(code));
+    return false;
 }
 
 std::unique_ptr<std::vector<int32_t>> MergeClimbedDates(const std::vector<int32_t>* websiteDates, const OwnLog& own)

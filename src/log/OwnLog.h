@@ -3,6 +3,7 @@
 // the source "manual" or the file name of the track that found the climb.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,8 +44,9 @@ public:
     std::vector<OwnClimb> Climbs() const;
 
     // Each change reads the file again (a change made meanwhile by the companion stays), applies
-    // itself and writes the whole file in one step. False with error set when the file cannot be
-    // read or written; the file is then as it was.
+    // itself and writes the whole file in one step, holding the lock file climbs.csv.lock beside it
+    // from the reading to the writing, so that two changes at once both stay. False with error set
+    // when the file cannot be locked, read or replaced whole; the file is then byte for byte as it was.
     // Marks the hills climbed; keepEarlier keeps a hill's date where the log already has an earlier one.
     bool Mark(const std::vector<OwnClimb>& climbs, bool keepEarlier, std::string& error);
     bool Unmark(int32_t number, std::string& error);
@@ -55,6 +57,10 @@ private:
         OwnClimb climb;
         bool isClimb = false;
     };
+    // Locks the file, reads it again, lets apply change lines_ and writes the whole file.
+    bool Change(const std::function<void()>& apply, std::string& error);
+    // Puts one climb on the hill's first line (or a new one), dropping its later lines.
+    void Place(const OwnClimb& climb, bool keepEarlier);
     bool Save(std::string& error) const;
 
     std::string path_;

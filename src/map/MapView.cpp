@@ -114,6 +114,7 @@ void MapView::ComposeTileMap(const std::string& letters, int eastDigit, int nort
         switch (ReplaceFileContent(LastUsedPath, lastUsed, error)) {
         case ReplaceResult::Ok: break;
         case ReplaceResult::NotOpened:
+        case ReplaceResult::NoFreshFile:
             shell_.MessageBox("Failed to open " + LastUsedPath, "", MessageButtons::Ok, true);
             break;
         case ReplaceResult::NotWritten:

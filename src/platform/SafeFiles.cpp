@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,19 +84,10 @@ ReplaceResult ReplaceFileContent(const std::string& path, std::string_view bytes
     std::string fresh;
     const int freshFd = CreateFreshFile(path, fresh);
     if (freshFd < 0) {
+        // No room for a second file in the folder. Writing in place would leave half a file, or
+        // none, when it fails or when another program writes at the same time: leave it be.
         error = errno;
-        if (!exists)
-            return ReplaceResult::NotOpened;
-        // No room for a second file in the folder: write in place, as the only way left.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0) {
-            error = errno;
-            return ReplaceResult::NotOpened;
-        }
-        const bool ok = ::ftruncate(fd, 0) == 0 && WriteAll(fd, bytes);
-        error = ok ? 0 : errno;
-        ::close(fd);
-        return ok ? ReplaceResult::Ok : ReplaceResult::NotWritten;
+        return exists ? ReplaceResult::NoFreshFile : ReplaceResult::NotOpened;
     }
     if (exists)
         ::fchmod(freshFd, mode);
@@ -115,6 +107,41 @@ ReplaceResult ReplaceFileContent(const std::string& path, std::string_view bytes
         return ReplaceResult::NotWritten;
     }
     return ReplaceResult::Ok;
+}
+
+FileLock::FileLock(const std::string& path)
+{
+    do {
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) {
+        error_ = errno;
+        return;
+    }
+    struct stat st {};
+    const bool plain = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+    if (!plain) {
+        error_ = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+    int locked;
+    do {
+        locked = ::flock(fd_, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        error_ = errno;
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+FileLock::~FileLock()
+{
+    // Closing the file ends the lock.
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)

@@ -78,19 +78,30 @@ std::string Settings::Get(const std::string& key, const std::string& fallback) c
 
 bool Settings::Set(const std::string& key, const std::string& value)
 {
+    std::string error;
+    return Set(key, value, error);
+}
+
+bool Settings::Set(const std::string& key, const std::string& value, std::string& error)
+{
     std::string clean;
     for (char c : value)
         if (c != '\n' && c != '\r')
             clean += c;
     values_[key] = clean;
-    if (path_.empty())
+    if (path_.empty()) {
+        error = "no home folder is set, so there is no settings file to keep it in";
         return false;
+    }
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
     std::filesystem::create_directories(folder, ec);
     std::string content;
     for (const auto& [k, v] : values_)
         content += k + "=" + v + "\n";
-    int error = 0;
-    return ReplaceFileContent(path_, content, error) == ReplaceResult::Ok;
+    int code = 0;
+    if (ReplaceFileContent(path_, content, code) == ReplaceResult::Ok)
+        return true;
+    error = path_ + " cannot be written: " + std::strerror(code);
+    return false;
 }

@@ -22,6 +22,8 @@ public:
     // Sets key and writes the file at once (its folder made when missing). False when it cannot
     // be written; the value is kept for this run all the same.
     bool Set(const std::string& key, const std::string& value);
+    // The same, with error saying why the file could not be written, in the system's words.
+    bool Set(const std::string& key, const std::string& value, std::string& error);
 
 private:
     void Load();

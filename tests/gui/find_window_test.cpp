@@ -9,7 +9,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QtTest>
+#include <QThread>
 #include <deque>
+#include <functional>
 #include <filesystem>
 #include <memory>
 
@@ -36,6 +38,8 @@ class FindWindowTest : public QObject {
     std::deque<MessageAnswer> answers_;
     std::vector<std::string> opened_;
     int lookupChoice_ = 0;
+    int sleeps_ = 0;                     // the pointer shake's waits
+    std::function<void()> onSleep_;      // run in place of a wait when set
 
     QLineEdit* SearchBox() { return dlg_->findChild<QLineEdit*>("1020"); }
     QListWidget* Results() { return dlg_->findChild<QListWidget*>("1046"); }
@@ -99,6 +103,15 @@ private slots:
             return 42;
         };
         hooks.askLookup = [this] { return lookupChoice_; };
+        sleeps_ = 0;
+        onSleep_ = nullptr;
+        hooks.sleep = [this](int milliseconds) {
+            ++sleeps_;
+            if (onSleep_)
+                onSleep_();
+            else
+                QThread::msleep(static_cast<unsigned long>(milliseconds));
+        };
         dlg_ = std::make_unique<CBrackwoldDlg>(nullptr, hooks);
         QVERIFY(dlg_->OnInitDialog());
         QVERIFY(QTest::qWaitForWindowExposed(dlg_.get()));
@@ -175,6 +188,33 @@ private slots:
         QVERIFY(Said("No matches"));
         QCOMPARE(messages_.back().caption, std::string("No Matches"));
         QCOMPARE(SearchBox()->text(), QString("nn773308"));
+    }
+
+    // Enter held down in the search box: the first press locates the reference with the pointer's
+    // shake; Enter pressed again while it shows, and the key's repeats queued behind the shake,
+    // start no other Find.
+    void holdingEnterRunsOneFind()
+    {
+        Type("NN773308");
+        onSleep_ = [this] {
+            if (sleeps_ != 1)
+                return;
+            QKeyEvent again(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(SearchBox(), &again);
+            for (int i = 0; i < 30; ++i) {
+                QApplication::postEvent(SearchBox(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier,
+                                                                   QString(), true));
+                QApplication::postEvent(SearchBox(), new QKeyEvent(QEvent::KeyPress, Qt::Key_F, Qt::ControlModifier,
+                                                                   QString(), true));
+            }
+        };
+        QTest::keyClick(SearchBox(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(sleeps_, 20);  // one shake: ten moves there and back
+        // A fresh press after the shake finds again.
+        QTest::keyClick(SearchBox(), Qt::Key_Return);
+        QCOMPARE(sleeps_, 40);
     }
 
     void ctrlFFindsAndADoubleClickedLineIsLocated()

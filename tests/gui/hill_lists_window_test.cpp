@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -226,6 +228,22 @@ private slots:
         // A desktop's title bar and frame (about 30 pixels) still fit; offscreen has none.
         QVERIFY2(frame.height() + 30 <= room.height(), qPrintable(QString::number(frame.height())));
         QVERIFY(frame.height() >= std::min(room.height() - 40, 700));
+    }
+
+    // A choice the settings file cannot keep (a folder stands in its place) still shows on the map,
+    // and the walker is told that it will not be remembered, and why.
+    void aListChoiceThatCannotBeRememberedIsSaid()
+    {
+        const std::string settings = folders_->root / "config/brackwold/settings.conf";
+        std::filesystem::create_directories(settings);
+        QVERIFY(Start());
+        PickFromDropDown("Munro");
+        QTRY_COMPARE(dlg_->view().hillLayer.selection, kMunro);
+        QCOMPARE(recorder_->Count("The map shows the Munro list until Brackwold closes, but the choice cannot be "
+                                  "remembered for the next start: " + settings + " cannot be written: " +
+                                  std::strerror(EISDIR) + "."),
+                 1);
+        QVERIFY(std::filesystem::is_directory(settings));
     }
 
     void hillListsWindowSortsSaysThereIsNoLogAndChoosesAList()
@@ -498,6 +516,40 @@ private slots:
         QVERIFY(heightsFall);
     }
 
+    // A plain log saved from a spreadsheet, one climb a line: every row's date goes to its own hill,
+    // and the window says how many records it read and how many had no usable date.
+    void aPlainLogGivesEveryRowItsOwnDateAndTheWindowCountsThem()
+    {
+        TempDir::Write(folders_->profile + "/Downloads/mylogs.csv", "Number,Name,Date\n"
+                                                                   "278,Ben Nevis,2024-07-20\n"
+                                                                   "2515,Helvellyn,2023-06-17\n"
+                                                                   "2517,Nethermost Pike,17 June\n"
+                                                                   "2524,Dollywaggon Pike,2023-06-18\n");
+        QVERIFY(Start());
+        QString note, benNevis, helvellyn, nethermost, dollywaggon;
+        bool done = false;
+        WhenModal<CHillListsDlg>(this, [&](CHillListsDlg* lists) {
+            AcceptOnExit close{lists};
+            note = lists->findChild<QLabel*>("logNote")->text();
+            QTableView* hills = lists->Hills();
+            benNevis = HillCell(hills, HillRow(hills, kBenNevis), 3);
+            helvellyn = HillCell(hills, HillRow(hills, kHelvellyn), 3);
+            nethermost = HillCell(hills, HillRow(hills, kNethermost), 3);
+            dollywaggon = HillCell(hills, HillRow(hills, kDollywaggon), 3);
+            done = true;
+        });
+        QTest::mouseClick(dlg_->findChild<QPushButton*>("hillLists"), Qt::LeftButton);
+        QTRY_VERIFY(done);
+        QCOMPARE(note, QString::fromStdString("Climbs from the most recently used mylogs*.csv in " + folders_->profile +
+                                              "/Downloads. Read from mylogs.csv: 4 records, 1 of them without a "
+                                              "usable date."));
+        QCOMPARE(benNevis, QString("2024-07-20"));
+        QCOMPARE(helvellyn, QString("2023-06-17"));
+        QCOMPARE(nethermost, QString());
+        QCOMPARE(dollywaggon, QString("2023-06-18"));
+        QCOMPARE(dlg_->ClimbingLogCount(), 4);
+    }
+
     // With no log of either kind the map's dates are absent; the first tick from the window makes
     // them, and the window shows the tick in both tables and in its note at once.
     void firstTickWithNoLogAtAllShowsInBothTablesAndOnTheMap()
@@ -599,7 +651,8 @@ private slots:
         QCOMPARE(wainwrightAfter, QString("0"));
         QCOMPARE(helvellynAfter, QString());
         QCOMPARE(benNevisAfter, QString("2019-05-12"));
-        const std::string website = "Climbs from the most recently used mylogs*.csv in " + folders_->profile + "/Downloads.";
+        const std::string website = "Climbs from the most recently used mylogs*.csv in " + folders_->profile +
+                                    "/Downloads. Read from mylogs.csv: 1 record, 0 of them without a usable date.";
         QCOMPARE(noteBefore, QString::fromStdString(website + " Your own ticks come from " + ownLog + "."));
         QCOMPARE(noteAfter, QString::fromStdString(website));
         QCOMPARE((*dlg_->view().ClimbedDates)[kHelvellyn], 0);

@@ -26,13 +26,15 @@ public:
     int AskLookupChoice() override { return 0; }
 };
 
-// Reads a log file as start-up reads the chosen log. False, after a message, when it could not
-// be read: not opened, no plain file (a pipe or a device is never waited on), or UTF-16 text.
-bool ReadLog(const std::string& path, std::vector<int32_t>& dates, int& count)
+// Reads a log file as start-up reads the chosen log; undated receives the count of records without
+// a usable date. False, after a message, when it could not be read: not opened, no plain file (a
+// pipe or a device is never waited on), or UTF-16 text.
+bool ReadLog(const std::string& path, std::vector<int32_t>& dates, int& count, int& undated)
 {
     dates.assign(static_cast<size_t>(LargestHillNumber()) + 1, 0);
     LogFileProblem problem;
     count = ReadClimbingLogFile(path, dates, &problem);
+    undated = problem.undated;
     const std::string why = CliLogProblemText(path, problem);
     if (!why.empty()) {
         std::fprintf(stderr, "brackwold-cli: %s\n", why.c_str());
@@ -72,9 +74,11 @@ int RunLog(const CliArgs& args)
     if (args.size() != 1)
         return CliUsageError("log", "log takes 1 argument, " + std::to_string(args.size()) + " given");
     std::vector<int32_t> dates;
-    int count = 0;
-    if (!ReadLog(args[0], dates, count))
+    int count = 0, undated = 0;
+    if (!ReadLog(args[0], dates, count, undated))
         return kCliFailed;
+    std::fprintf(stderr, "brackwold-cli: %s: %d record%s read, %d of them without a usable date\n", args[0].c_str(),
+                 count, count == 1 ? "" : "s", undated);
     std::printf("%d\n", count);
     for (size_t number = 0; number < dates.size(); ++number) {
         if (dates[number] != 0)
@@ -104,8 +108,8 @@ int RunRelief(const CliArgs& args)
         data += '/';
 
     std::vector<int32_t> dates;
-    int count = 0;
-    if (!ReadLog(log, dates, count))
+    int count = 0, undated = 0;
+    if (!ReadLog(log, dates, count, undated))
         return kCliFailed;
     CliShell shell;
     uint32_t saved = 0;
@@ -131,7 +135,9 @@ const CliRegistrar logCommand{{
     "log", "log FILE",
     "Reads FILE as the climbing log is read at start-up and prints the count of records read, "
     "then one line \"NUMBER VALUE\" for every hill with a date, in ascending hill number "
-    "(VALUE is the stored date, normally yyyymmdd). A FILE that cannot be opened, that is a folder, "
+    "(VALUE is the stored date, normally yyyymmdd). Standard error says how many records were read "
+    "and how many of them had no usable date (no real yyyymmdd, or no such hill). A file whose lines "
+    "after the header hold no \"#\" is read one record a line. A FILE that cannot be opened, that is a folder, "
     "a pipe or a device, or that holds UTF-16 text is reported on standard error, with exit status 1.",
     RunLog}};
 
