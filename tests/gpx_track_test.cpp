@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
@@ -116,6 +117,94 @@ TEST(GpxTrack, RoutesAndSegmentsAreLinesOfTheirOwnAndForeignPointsAreSkipped)
     EXPECT_EQ(track.lines[3].size(), 1u);
     // No line is drawn through France: Nethermost Pike, between the broken ends, is not found.
     EXPECT_EQ(Found(HillsNearTrack(track, 50)), "2524 Dollywaggon Pike 9\n2515 Helvellyn 45\n");
+}
+
+// Points count only where GPX puts them: by namespace, not by prefix, and never inside extensions,
+// waypoints or elements of another namespace.
+TEST(GpxTrack, PointsAreReadByTheirNamespaceAndExtensionsAreSkipped)
+{
+    const std::vector<std::string> at = PointAttributes({{334636, 513068}, {334396, 513500}, {334396, 514900}});
+    // Scafell Pike's summit: a decoy that must never be taken for part of the walk.
+    const std::string decoy = PointAttributes({{321549, 507207}})[0];
+    const std::string ridge = "<trkpt " + at[0] + "/><trkpt " + at[1] + "/><trkpt " + at[2] + "/>";
+    const std::string gpx11 = "xmlns=\"http://www.topografix.com/GPX/1/1\"";
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"a point of another namespace in the segment",
+         "<gpx " + gpx11 + " xmlns:x=\"http://example.com/x\"><trk><trkseg>" + ridge + "<x:trkpt " + decoy +
+             "/></trkseg></trk></gpx>"},
+        {"a track point in a waypoint's extensions",
+         "<gpx " + gpx11 + "><wpt " + decoy + "><extensions><trkseg><trkpt " + decoy + "/></trkseg><trkpt " + decoy +
+             "/></extensions></wpt><trk><trkseg>" + ridge + "</trkseg></trk></gpx>"},
+        {"a segment in a track's extensions",
+         "<gpx " + gpx11 + "><trk><extensions><trkseg><trkpt " + decoy + "/></trkseg></extensions><trkseg>" + ridge +
+             "</trkseg></trk></gpx>"},
+        {"a point put in no namespace",
+         "<gpx " + gpx11 + "><trk><trkseg>" + ridge + "<trkpt xmlns=\"\" " + decoy + "/></trkseg></trk></gpx>"},
+        {"a GPX 1.0 point in a GPX 1.1 file",
+         "<gpx " + gpx11 + " xmlns:old=\"http://www.topografix.com/GPX/1/0\"><trk><trkseg>" + ridge + "<old:trkpt " +
+             decoy + "/></trkseg></trk></gpx>"},
+        {"a track inside a point and a route point in a track",
+         "<gpx " + gpx11 + "><trk><trkseg>" + ridge.substr(0, ridge.size() - 2) + "><trk><trkseg><trkpt " + decoy +
+             "/></trkseg></trk></trkpt><rtept " + decoy + "/></trkseg></trk></gpx>"},
+        {"GPX under a prefix of its own",
+         "<g:gpx xmlns:g=\"http://www.topografix.com/GPX/1/1\" xmlns:x=\"http://example.com/x\"><g:trk><g:trkseg>"
+         "<g:trkpt " + at[0] + "/><g:trkpt " + at[1] + "/><x:trkpt " + decoy + "/><g:trkpt " + at[2] +
+             "/></g:trkseg></g:trk></g:gpx>"},
+    };
+    for (const Case& c : cases) {
+        GpxTrack track;
+        std::string error;
+        ASSERT_TRUE(ParseGpxTrack(c.bytes.data(), c.bytes.size(), "ridge.gpx", track, error)) << c.name << ": " << error;
+        EXPECT_EQ(track.points, 3u) << c.name;
+        EXPECT_EQ(track.skipped, 0u) << c.name;
+        EXPECT_EQ(track.lines.size(), 1u) << c.name;
+        EXPECT_EQ(Found(HillsNearTrack(track, 50)), "2524 Dollywaggon Pike 9\n2517 Nethermost Pike 30\n") << c.name;
+    }
+
+    // A <gpx> of another namespace is not GPX.
+    const std::string foreign =
+        "<gpx xmlns=\"http://example.com/gpx\"><trk><trkseg>" + ridge + "</trkseg></trk></gpx>";
+    GpxTrack track;
+    std::string error;
+    EXPECT_FALSE(ParseGpxTrack(foreign.data(), foreign.size(), "walk.gpx", track, error));
+    EXPECT_NE(error.find("belongs to http://example.com/gpx, not to GPX 1.0 or 1.1"), std::string::npos) << error;
+}
+
+// Ireland, Northern Ireland included, is outside Great Britain though the grid's squares reach over
+// its east coast; the Scottish and Welsh coasts across the water stay in.
+TEST(GpxTrack, IrelandIsOutsideGreatBritain)
+{
+    struct Place {
+        const char* name;
+        double latitude, longitude;
+        bool inBritain;
+    };
+    const Place places[] = {
+        {"Belfast", 54.597, -5.930, false},          {"Burr Point", 54.483, -5.438, false},
+        {"Copeland Island", 54.670, -5.530, false},  {"Rathlin Island", 55.290, -6.200, false},
+        {"Fair Head", 55.223, -6.155, false},        {"Dublin", 53.350, -6.260, false},
+        {"Carnsore Point", 52.172, -6.366, false},   {"Slieve Donard", 54.180, -5.921, false},
+        {"Portpatrick", 54.842, -5.117, true},       {"Mull of Kintyre", 55.310, -5.800, true},
+        {"Port Ellen, Islay", 55.628, -6.190, true}, {"Holyhead", 53.309, -4.633, true},
+        {"St David's", 51.882, -5.266, true},        {"Mull of Galloway", 54.635, -4.858, true},
+    };
+    for (const Place& place : places) {
+        char gpx[256];
+        std::snprintf(gpx, sizeof gpx, "<gpx><trk><trkseg><trkpt lat=\"%.4f\" lon=\"%.4f\"/></trkseg></trk></gpx>",
+                      place.latitude, place.longitude);
+        GpxTrack track;
+        std::string error;
+        EXPECT_EQ(ParseGpxTrack(gpx, std::strlen(gpx), "walk.gpx", track, error), place.inBritain)
+            << place.name << ": " << error;
+        if (!place.inBritain) {
+            EXPECT_NE(error.find("has no points in Great Britain (1 points"), std::string::npos)
+                << place.name << ": " << error;
+        }
+    }
 }
 
 struct BadCase {

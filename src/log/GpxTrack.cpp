@@ -10,6 +10,7 @@
 #include <expat.h>
 #include <fcntl.h>
 #include <memory>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,14 @@ struct RawPoint {
     bool usable = false;
 };
 
+// The GPX elements that carry the walk; everything else, extensions included, is skipped whole.
+enum class Element : uint8_t { Gpx, Track, Segment, Route, Point, Time };
+
+// The namespaces of GPX 1.0 and 1.1, and expat's mark between a namespace and a local name.
+constexpr const char* kGpx10 = "http://www.topografix.com/GPX/1/0";
+constexpr const char* kGpx11 = "http://www.topografix.com/GPX/1/1";
+constexpr char kNamespaceMark = '\n';
+
 // What the parse has gathered so far.
 struct GpxParse {
     XML_Parser parser = nullptr;
@@ -33,21 +42,28 @@ struct GpxParse {
     bool sawRoot = false;
     bool refused = false;       // stopped on purpose; message says why
     std::string message;
-    int depth = 0;
-    bool inPoint = false;
-    int pointDepth = 0;
-    bool inTime = false;
+    std::string gpxNamespace;   // the root's: GPX 1.0, GPX 1.1, or none for a file that names none
+    std::vector<Element> open;  // the walk's elements open now, the root first
+    size_t skipDepth = 0;       // elements open inside a skipped one (0: none is skipped)
     std::string timeText;
     int32_t firstDate = 0;
     bool dateLooked = false;    // the first time stamp of a point has been taken
     RawPoint point;
 };
 
-// The element's name without a namespace prefix.
-const char* LocalName(const XML_Char* name)
+// An element's name as expat gives it with namespaces: "URI\nlocal", or "local" with none.
+struct ElementName {
+    std::string_view space;
+    std::string_view local;
+};
+
+ElementName SplitName(const XML_Char* name)
 {
-    const char* colon = std::strrchr(name, ':');
-    return colon != nullptr ? colon + 1 : name;
+    const std::string_view whole(name);
+    const size_t mark = whole.find(kNamespaceMark);
+    if (mark == std::string_view::npos)
+        return {{}, whole};
+    return {whole.substr(0, mark), whole.substr(mark + 1)};
 }
 
 bool ParseDegrees(const char* text, double low, double high, double& value)
@@ -76,75 +92,130 @@ void Refuse(GpxParse& parse, std::string message)
     XML_StopParser(parse.parser, XML_FALSE);
 }
 
+// The root must be <gpx> of GPX 1.0 or 1.1 (or of no namespace at all, as some recorders write it).
+void StartRoot(GpxParse& parse, const ElementName& name)
+{
+    if (name.local != "gpx") {
+        Refuse(parse, FormatText("its first element is <%.40s>, not <gpx>", std::string(name.local).c_str()));
+        return;
+    }
+    if (!name.space.empty() && name.space != kGpx10 && name.space != kGpx11) {
+        Refuse(parse, FormatText("its <gpx> element belongs to %.80s, not to GPX 1.0 or 1.1",
+                                 std::string(name.space).c_str()));
+        return;
+    }
+    parse.sawRoot = true;
+    parse.gpxNamespace = std::string(name.space);
+    parse.open.push_back(Element::Gpx);
+}
+
+void StartPoint(GpxParse& parse, const XML_Char** attributes)
+{
+    parse.point = RawPoint();
+    const char* lat = nullptr;
+    const char* lon = nullptr;
+    for (const XML_Char** a = attributes; a[0] != nullptr; a += 2) {
+        if (std::strcmp(a[0], "lat") == 0)
+            lat = a[1];
+        else if (std::strcmp(a[0], "lon") == 0)
+            lon = a[1];
+    }
+    parse.point.usable = lat != nullptr && lon != nullptr && ParseDegrees(lat, -90, 90, parse.point.latitude) &&
+                         ParseDegrees(lon, -180, 180, parse.point.longitude);
+    if (parse.lines.empty())
+        parse.lines.emplace_back();
+}
+
+// Which of the walk's elements name is where it stands; false for any other element.
+bool WalkElement(const std::string_view local, Element parent, Element& element)
+{
+    struct Place {
+        const char* local;
+        Element parent, element;
+    };
+    static const Place kPlaces[] = {
+        {"trk", Element::Gpx, Element::Track},         {"trkseg", Element::Track, Element::Segment},
+        {"trkpt", Element::Segment, Element::Point},   {"rte", Element::Gpx, Element::Route},
+        {"rtept", Element::Route, Element::Point},     {"time", Element::Point, Element::Time},
+    };
+    for (const Place& place : kPlaces)
+        if (place.parent == parent && local == place.local) {
+            element = place.element;
+            return true;
+        }
+    return false;
+}
+
 void XMLCALL StartElement(void* data, const XML_Char* name, const XML_Char** attributes)
 {
     auto& parse = *static_cast<GpxParse*>(data);
-    const char* local = LocalName(name);
-    ++parse.depth;
+    if (parse.skipDepth > 0) {
+        ++parse.skipDepth;
+        return;
+    }
+    const ElementName split = SplitName(name);
     if (!parse.sawRoot) {
-        if (std::strcmp(local, "gpx") != 0) {
-            Refuse(parse, FormatText("its first element is <%.40s>, not <gpx>", name));
-            return;
-        }
-        parse.sawRoot = true;
+        StartRoot(parse, split);
         return;
     }
-    if (parse.inPoint) {
-        if (std::strcmp(local, "time") == 0 && parse.depth == parse.pointDepth + 1) {
-            parse.inTime = true;
-            parse.timeText.clear();
-        }
+    // Elements of other namespaces, extensions, waypoints and whatever else does not carry the walk
+    // are skipped with all they hold: a point inside them is not the walk's.
+    Element element = Element::Gpx;
+    if (split.space != parse.gpxNamespace || parse.open.empty() ||
+        !WalkElement(split.local, parse.open.back(), element)) {
+        parse.skipDepth = 1;
         return;
     }
-    const bool trackPoint = std::strcmp(local, "trkpt") == 0;
-    if (trackPoint || std::strcmp(local, "rtept") == 0) {
-        parse.inPoint = true;
-        parse.pointDepth = parse.depth;
-        parse.point = RawPoint();
-        const char* lat = nullptr;
-        const char* lon = nullptr;
-        for (const XML_Char** a = attributes; a[0] != nullptr; a += 2) {
-            if (std::strcmp(a[0], "lat") == 0)
-                lat = a[1];
-            else if (std::strcmp(a[0], "lon") == 0)
-                lon = a[1];
-        }
-        parse.point.usable = lat != nullptr && lon != nullptr && ParseDegrees(lat, -90, 90, parse.point.latitude) &&
-                             ParseDegrees(lon, -180, 180, parse.point.longitude);
-        if (parse.lines.empty())
-            parse.lines.emplace_back();
-        return;
-    }
-    // Each track segment and each route starts a line of its own.
-    if (std::strcmp(local, "trkseg") == 0 || std::strcmp(local, "rte") == 0 || std::strcmp(local, "trk") == 0)
+    parse.open.push_back(element);
+    switch (element) {
+    case Element::Point:
+        StartPoint(parse, attributes);
+        break;
+    case Element::Time:
+        parse.timeText.clear();
+        break;
+    default:
+        // Each track, track segment and route starts a line of its own.
         if (parse.lines.empty() || !parse.lines.back().empty())
             parse.lines.emplace_back();
+        break;
+    }
+}
+
+void EndTime(GpxParse& parse)
+{
+    if (parse.dateLooked)
+        return;
+    parse.dateLooked = true;
+    // The date as the time stamp writes it: "2024-06-01T09:12:00Z".
+    const size_t start = parse.timeText.find_first_not_of(" \t\r\n");
+    int32_t date = 0;
+    if (start != std::string::npos && ParseIsoDate(parse.timeText.substr(start, 10), date))
+        parse.firstDate = date;
 }
 
 void XMLCALL EndElement(void* data, const XML_Char*)
 {
     auto& parse = *static_cast<GpxParse*>(data);
-    if (parse.inPoint && parse.inTime && parse.depth == parse.pointDepth + 1) {
-        parse.inTime = false;
-        if (!parse.dateLooked) {
-            parse.dateLooked = true;
-            // The date as the time stamp writes it: "2024-06-01T09:12:00Z".
-            size_t start = parse.timeText.find_first_not_of(" \t\r\n");
-            int32_t date = 0;
-            if (start != std::string::npos && ParseIsoDate(parse.timeText.substr(start, 10), date))
-                parse.firstDate = date;
-        }
-    } else if (parse.inPoint && parse.depth == parse.pointDepth) {
-        parse.inPoint = false;
-        parse.lines.back().push_back(parse.point);
+    if (parse.skipDepth > 0) {
+        --parse.skipDepth;
+        return;
     }
-    --parse.depth;
+    if (parse.open.empty())
+        return;
+    const Element element = parse.open.back();
+    parse.open.pop_back();
+    if (element == Element::Time)
+        EndTime(parse);
+    else if (element == Element::Point)
+        parse.lines.back().push_back(parse.point);
 }
 
 void XMLCALL CharacterData(void* data, const XML_Char* text, int length)
 {
     auto& parse = *static_cast<GpxParse*>(data);
-    if (parse.inTime && parse.timeText.size() < 64)
+    if (parse.skipDepth == 0 && !parse.open.empty() && parse.open.back() == Element::Time &&
+        parse.timeText.size() < 64)
         parse.timeText.append(text, static_cast<size_t>(length));
 }
 
@@ -170,7 +241,7 @@ struct ParserDeleter {
 
 class GpxStream {
 public:
-    GpxStream() : parser_(XML_ParserCreate(nullptr))
+    GpxStream() : parser_(XML_ParserCreateNS(nullptr, kNamespaceMark))
     {
         parse_.parser = parser_.get();
         XML_Parser p = parser_.get();
@@ -237,14 +308,40 @@ bool InGreatBritain(double easting, double northing)
     return IsNamedSquare(g_SquareLetters[row * kSquareColumns + column]);
 }
 
+// The island of Ireland and its islands, Northern Ireland included, as longitude and latitude
+// corners: a ring through the seas that part it from Great Britain (the Celtic Sea west of the
+// Smalls, the Irish Sea west of Anglesey and the Isle of Man, the North Channel between the Rhins
+// and the Ards, between Kintyre and Rathlin, and south of Islay). The grid's squares reach over
+// Ireland's east coast, so they alone would take Belfast for Great Britain.
+bool InIreland(double longitude, double latitude)
+{
+    static const double kRing[][2] = {{-11.0, 51.0}, {-5.95, 51.0}, {-5.95, 52.3}, {-5.5, 52.7}, {-5.5, 54.1},
+                                      {-5.3, 54.35}, {-5.3, 55.0},  {-5.95, 55.25}, {-6.0, 55.5}, {-11.0, 55.5}};
+    constexpr size_t kCorners = sizeof kRing / sizeof kRing[0];
+    bool inside = false;
+    for (size_t i = 0, j = kCorners - 1; i < kCorners; j = i++) {
+        const double xi = kRing[i][0], yi = kRing[i][1], xj = kRing[j][0], yj = kRing[j][1];
+        if ((yi > latitude) != (yj > latitude) && longitude < xi + (latitude - yi) * (xj - xi) / (yj - yi))
+            inside = !inside;
+    }
+    return inside;
+}
+
+// Whether a point may lie in Great Britain: near enough for the transformation, and not in Ireland.
+bool NearGreatBritain(const RawPoint& p)
+{
+    return p.usable && p.latitude > 49 && p.latitude < 62 && p.longitude > -10 && p.longitude < 3 &&
+           !InIreland(p.longitude, p.latitude);
+}
+
 // Turns the gathered lines into National Grid lines, leaving out points outside Great Britain.
 bool ToNationalGrid(const GpxParse& parse, GpxTrack& track, std::string& error)
 {
     std::vector<double> x, y;
     for (const auto& line : parse.lines)
         for (const RawPoint& p : line) {
-            // Latitudes and longitudes far from the country are dropped before the transformation.
-            const bool near = p.usable && p.latitude > 49 && p.latitude < 62 && p.longitude > -10 && p.longitude < 3;
+            // Positions far from the country, or in Ireland, are dropped before the transformation.
+            const bool near = NearGreatBritain(p);
             x.push_back(near ? p.longitude : 0.0);
             y.push_back(near ? p.latitude : 0.0);
         }
@@ -261,8 +358,7 @@ bool ToNationalGrid(const GpxParse& parse, GpxTrack& track, std::string& error)
     for (const auto& line : parse.lines) {
         track.lines.emplace_back();
         for (const RawPoint& p : line) {
-            const bool near = p.usable && p.latitude > 49 && p.latitude < 62 && p.longitude > -10 && p.longitude < 3;
-            if (near && InGreatBritain(x[i], y[i])) {
+            if (NearGreatBritain(p) && InGreatBritain(x[i], y[i])) {
                 track.lines.back().push_back({x[i], y[i]});
                 ++track.points;
             } else {

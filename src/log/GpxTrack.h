@@ -1,6 +1,8 @@
 // Reading a walk recorded as a GPX 1.0 or 1.1 file: the points of its tracks (trkpt) and routes
-// (rtept) in National Grid metres, by the same fixed transformation as the hill export. Waypoints
-// are not part of the walk and are ignored.
+// (rtept) in National Grid metres, by the same fixed transformation as the hill export. Elements
+// are read by their namespace (GPX 1.0 or 1.1, or none when the file names none); waypoints,
+// extensions and elements of other namespaces are not part of the walk and are skipped whole.
+// Points in Ireland, Northern Ireland included, lie outside Great Britain.
 #pragma once
 #include <cstddef>
 #include <cstdint>
