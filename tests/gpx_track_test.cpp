@@ -1,11 +1,15 @@
 // GPX tracks: reading tracks and routes, hostile and broken files, and the hills a track went over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +17,7 @@
 #include "TempDir.h"
 #include "grid/Osgb.h"
 #include "log/GpxTrack.h"
+#include "lists/HillLists.h"
 #include "log/TrackHills.h"
 
 namespace {
@@ -286,6 +291,178 @@ TEST(GpxTrack, FilesTooLargeOrNotFilesAreRefusedWithoutWaiting)
     TempDir::Write(dir / "ridge.gpx", TrackGpx(kRidge, true));
     ASSERT_TRUE(ReadGpxTrack(dir / "ridge.gpx", track, error)) << error;
     EXPECT_EQ(track.points, 5u);
+}
+
+// The closest approach of every summit to the track, found the slow, sure way: every summit against
+// every piece, the first piece that comes closest winning.
+struct Approach {
+    const HillRecord* hill;
+    double distance, along;
+};
+std::vector<Approach> EverySummitsApproach(const GpxTrack& track)
+{
+    std::vector<Approach> approaches;
+    for (const HillRecord* hill = g_Hills; hill->number != 0; ++hill) {
+        int64_t e = 0, n = 0;
+        if (!SummitMetres(*hill, e, n))
+            continue;
+        Approach best{hill, -1, 0};
+        double along = 0;
+        for (const auto& line : track.lines)
+            for (size_t i = 0; i + 1 < line.size() || (line.size() == 1 && i == 0); ++i) {
+                const TrackPoint a = line[i], b = line.size() == 1 ? a : line[i + 1];
+                const double dx = b.easting - a.easting, dy = b.northing - a.northing;
+                const double px = static_cast<double>(e) - a.easting, py = static_cast<double>(n) - a.northing;
+                const double length2 = dx * dx + dy * dy;
+                const double t = length2 > 0 ? std::clamp((px * dx + py * dy) / length2, 0.0, 1.0) : 0.0;
+                const double distance = std::sqrt((px - t * dx) * (px - t * dx) + (py - t * dy) * (py - t * dy));
+                if (best.distance < 0 || distance < best.distance)
+                    best = {hill, distance, along + t * std::sqrt(length2)};
+                along += std::sqrt(length2);
+            }
+        approaches.push_back(best);
+    }
+    std::stable_sort(approaches.begin(), approaches.end(),
+                     [](const Approach& x, const Approach& y) { return x.along < y.along; });
+    return approaches;
+}
+
+std::string FoundWithin(const std::vector<Approach>& approaches, double within)
+{
+    std::string text;
+    for (const Approach& a : approaches)
+        if (a.distance <= within)
+            text += std::to_string(a.hill->number) + " " + a.hill->name + " " + std::to_string(std::lround(a.distance)) +
+                    "\n";
+    return text;
+}
+
+// The found hills' lines in number order, for tracks that pass a hill equally close more than once.
+std::string ByNumber(const std::string& found)
+{
+    std::istringstream in(found);
+    std::vector<std::pair<int, std::string>> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.emplace_back(std::stoi(line), line);
+    std::sort(lines.begin(), lines.end());
+    std::string text;
+    for (const auto& line : lines)
+        text += line.second + "\n";
+    return text;
+}
+
+// Tracks in grid metres of every kind the cells must not miss a summit on: a close wander over the
+// Lake District fells, long pieces criss-crossing the country, pieces along a row or a column of
+// cells, single points and pieces of no length.
+GpxTrack TestTrack(unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> turn(-0.6, 0.6), step(5, 400), east(80000, 650000), north(10000, 1200000);
+    GpxTrack track;
+    track.lines.emplace_back();
+    double e = 332000, n = 510000, heading = 0;
+    for (int i = 0; i < 250; ++i) {
+        heading += turn(random);
+        e = std::clamp(e + step(random) * std::cos(heading), 315000.0, 350000.0);
+        n = std::clamp(n + step(random) * std::sin(heading), 500000.0, 525000.0);
+        track.lines.back().push_back({e, n});
+    }
+    track.lines.emplace_back();
+    for (int i = 0; i < 60; ++i)
+        track.lines.back().push_back({east(random), north(random)});
+    track.lines.push_back({{320000, 507210}, {345000, 507210}, {345000, 520000.5}, {345000, 520000.5}});
+    track.lines.push_back({{321549, 507207}});
+    track.lines.push_back({{265000, 780000}, {266000, 781000}, {255000, 775000}});
+    for (const auto& line : track.lines)
+        track.points += line.size();
+    return track;
+}
+
+TEST(TrackHills, TheCellsAlongEachPieceFindWhatEverySummitAgainstEveryPieceFinds)
+{
+    for (unsigned seed : {1u, 2u}) {
+        const GpxTrack track = TestTrack(seed);
+        const std::vector<Approach> approaches = EverySummitsApproach(track);
+        for (double within : {0.0, 50.0, 333.0, 1000.0, 2500.0, 10000.0})
+            EXPECT_EQ(Found(HillsNearTrack(track, within)), FoundWithin(approaches, within))
+                << "seed " << seed << ", within " << within;
+    }
+}
+
+// Back and forth across the country many times along one line: as many pieces as a long day's
+// recording, each some 350 km long, find the hills of one crossing.
+TEST(TrackHills, ALongZigzagAcrossTheCountryFindsTheHillsOfOneCrossing)
+{
+    const TrackPoint west{200000, 300000}, east{520000, 440000};
+    GpxTrack once;
+    once.lines.push_back({west, east});
+    GpxTrack zigzag;
+    zigzag.lines.emplace_back();
+    for (int i = 0; i < 40000; ++i)
+        zigzag.lines.back().push_back(i % 2 == 0 ? west : east);
+    const std::string expected = Found(HillsNearTrack(once, 200));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(ByNumber(Found(HillsNearTrack(zigzag, 200))), ByNumber(expected));
+}
+
+TEST(TrackHills, TheSearchTellsItsProgressAndStopsWhenAsked)
+{
+    GpxTrack zigzag;
+    zigzag.lines.emplace_back();
+    for (int i = 0; i < 50000; ++i)
+        zigzag.lines.back().push_back(i % 2 == 0 ? TrackPoint{300000, 400000} : TrackPoint{330000, 520000});
+    std::vector<double> told;
+    EXPECT_FALSE(HillsNearTrack(zigzag, 50, [&](double done) {
+                     told.push_back(done);
+                     return true;
+                 }).empty());
+    ASSERT_GE(told.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_GT(told.front(), 0.0);
+    EXPECT_LE(told.back(), 1.0);
+
+    told.clear();
+    EXPECT_TRUE(HillsNearTrack(zigzag, 50, [&](double done) {
+                    told.push_back(done);
+                    return false;
+                }).empty());
+    EXPECT_EQ(told.size(), 1u);  // stopped at the first telling
+}
+
+TEST(GpxTrack, ReadingTellsItsProgressAndStopsWhenAsked)
+{
+    TempDir dir;
+    // Some 3 MB of points, so that the file is read in several pieces.
+    std::string gpx = "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>\n";
+    const std::string point = "<trkpt " + PointAttributes({{334636, 513068}})[0] + "/>\n";
+    while (gpx.size() < 3000000)
+        gpx += point;
+    gpx += "</trkseg></trk></gpx>\n";
+    TempDir::Write(dir / "long.gpx", gpx);
+
+    std::vector<double> told;
+    GpxTrack track;
+    std::string error;
+    ASSERT_TRUE(ReadGpxTrack(dir / "long.gpx", track, error, [&](double done) {
+        told.push_back(done);
+        return true;
+    })) << error;
+    EXPECT_GT(track.points, 30000u);
+    ASSERT_GE(told.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_DOUBLE_EQ(told.back(), 1.0);
+
+    // Stopped after the first piece: nothing is kept and there is nothing to tell the walker.
+    int tellings = 0;
+    EXPECT_FALSE(ReadGpxTrack(dir / "long.gpx", track, error, [&](double) { return ++tellings < 2; }));
+    EXPECT_EQ(tellings, 2);
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(track.lines.empty());
+    EXPECT_EQ(track.points, 0u);
+    tellings = 0;
+    EXPECT_FALSE(ParseGpxTrack(gpx.data(), gpx.size(), "long.gpx", track, error, [&](double) { return ++tellings < 2; }));
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(track.lines.empty());
 }
 
 TEST(GpxTrackCli, ListsTheHillsAlongTheTrack)

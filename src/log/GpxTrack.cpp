@@ -1,8 +1,10 @@
 // The GPX reader: expat streams the file with its document type refused (so no entity is ever
-// declared and no external one fetched), the points' latitudes and longitudes are gathered per line,
-// then turned into National Grid metres in one pass and those outside Great Britain dropped.
+// declared and no external one fetched); the points' latitudes and longitudes are gathered a batch
+// at a time, turned into National Grid metres and those outside Great Britain dropped, so that only
+// the track itself grows with the file.
 #include "log/GpxTrack.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -25,7 +27,11 @@ struct RawPoint {
     double longitude = 0;
     double latitude = 0;
     bool usable = false;
+    bool startsLine = false;  // the first point of a track, track segment or route
 };
+
+// Points gathered before they are turned into grid metres together.
+constexpr size_t kBatch = 16384;
 
 // The GPX elements that carry the walk; everything else, extensions included, is skipped whole.
 enum class Element : uint8_t { Gpx, Track, Segment, Route, Point, Time };
@@ -38,7 +44,11 @@ constexpr char kNamespaceMark = '\n';
 // What the parse has gathered so far.
 struct GpxParse {
     XML_Parser parser = nullptr;
-    std::vector<std::vector<RawPoint>> lines;
+    GpxTrack* track = nullptr;               // where the points go
+    const COsgbTransform* transform = nullptr;
+    std::vector<RawPoint> pending;           // points not yet in the track
+    bool lineStarts = false;                 // the next point starts a line of its own
+    bool lineBroken = true;                  // the track's next kept point starts a new line
     bool sawRoot = false;
     bool refused = false;       // stopped on purpose; message says why
     std::string message;
@@ -122,8 +132,8 @@ void StartPoint(GpxParse& parse, const XML_Char** attributes)
     }
     parse.point.usable = lat != nullptr && lon != nullptr && ParseDegrees(lat, -90, 90, parse.point.latitude) &&
                          ParseDegrees(lon, -180, 180, parse.point.longitude);
-    if (parse.lines.empty())
-        parse.lines.emplace_back();
+    parse.point.startsLine = parse.lineStarts;
+    parse.lineStarts = false;
 }
 
 // Which of the walk's elements name is where it stands; false for any other element.
@@ -176,8 +186,7 @@ void XMLCALL StartElement(void* data, const XML_Char* name, const XML_Char** att
         break;
     default:
         // Each track, track segment and route starts a line of its own.
-        if (parse.lines.empty() || !parse.lines.back().empty())
-            parse.lines.emplace_back();
+        parse.lineStarts = true;
         break;
     }
 }
@@ -194,6 +203,8 @@ void EndTime(GpxParse& parse)
         parse.firstDate = date;
 }
 
+void AddPoint(GpxParse& parse);
+
 void XMLCALL EndElement(void* data, const XML_Char*)
 {
     auto& parse = *static_cast<GpxParse*>(data);
@@ -208,7 +219,7 @@ void XMLCALL EndElement(void* data, const XML_Char*)
     if (element == Element::Time)
         EndTime(parse);
     else if (element == Element::Point)
-        parse.lines.back().push_back(parse.point);
+        AddPoint(parse);
 }
 
 void XMLCALL CharacterData(void* data, const XML_Char* text, int length)
@@ -241,9 +252,12 @@ struct ParserDeleter {
 
 class GpxStream {
 public:
-    GpxStream() : parser_(XML_ParserCreateNS(nullptr, kNamespaceMark))
+    GpxStream(GpxTrack& track, const COsgbTransform& transform)
+        : parser_(XML_ParserCreateNS(nullptr, kNamespaceMark))
     {
         parse_.parser = parser_.get();
+        parse_.track = &track;
+        parse_.transform = &transform;
         XML_Parser p = parser_.get();
         XML_SetUserData(p, &parse_);
         XML_SetElementHandler(p, StartElement, EndElement);
@@ -334,44 +348,49 @@ bool NearGreatBritain(const RawPoint& p)
            !InIreland(p.longitude, p.latitude);
 }
 
-// Turns the gathered lines into National Grid lines, leaving out points outside Great Britain.
-bool ToNationalGrid(const GpxParse& parse, GpxTrack& track, std::string& error)
+// Turns the gathered points into grid metres and adds them to the track's lines, leaving out points
+// outside Great Britain; a point left out breaks its line in two. False when the transformation fails.
+bool Flush(GpxParse& parse)
 {
+    GpxTrack& track = *parse.track;
     std::vector<double> x, y;
-    for (const auto& line : parse.lines)
-        for (const RawPoint& p : line) {
-            // Positions far from the country, or in Ireland, are dropped before the transformation.
-            const bool near = NearGreatBritain(p);
-            x.push_back(near ? p.longitude : 0.0);
-            y.push_back(near ? p.latitude : 0.0);
-        }
-    static const COsgbTransform transform;
-    if (!transform.Valid()) {
-        error = transform.Error();
+    x.reserve(parse.pending.size());
+    y.reserve(parse.pending.size());
+    for (const RawPoint& p : parse.pending) {
+        // Positions far from the country, or in Ireland, are dropped before the transformation.
+        const bool near = NearGreatBritain(p);
+        x.push_back(near ? p.longitude : 0.0);
+        y.push_back(near ? p.latitude : 0.0);
+    }
+    if (!parse.transform->Transform(x, y))
         return false;
-    }
-    if (!transform.Transform(x, y)) {
-        error = "the positions cannot be turned into National Grid references";
-        return false;
-    }
-    size_t i = 0;
-    for (const auto& line : parse.lines) {
-        track.lines.emplace_back();
-        for (const RawPoint& p : line) {
-            if (NearGreatBritain(p) && InGreatBritain(x[i], y[i])) {
-                track.lines.back().push_back({x[i], y[i]});
-                ++track.points;
-            } else {
-                ++track.skipped;
-                if (!track.lines.back().empty())
-                    track.lines.emplace_back();
-            }
-            ++i;
+    for (size_t i = 0; i < parse.pending.size(); ++i) {
+        const RawPoint& p = parse.pending[i];
+        if (p.startsLine)
+            parse.lineBroken = true;
+        if (!NearGreatBritain(p) || !InGreatBritain(x[i], y[i])) {
+            ++track.skipped;
+            parse.lineBroken = true;
+            continue;
         }
-        if (track.lines.back().empty())
-            track.lines.pop_back();
+        if (parse.lineBroken || track.lines.empty()) {
+            track.lines.emplace_back();
+            parse.lineBroken = false;
+        }
+        track.lines.back().push_back({x[i], y[i]});
+        ++track.points;
     }
+    parse.pending.clear();
     return true;
+}
+
+constexpr const char* kNoGridReferences = "the positions cannot be turned into National Grid references";
+
+void AddPoint(GpxParse& parse)
+{
+    parse.pending.push_back(parse.point);
+    if (parse.pending.size() >= kBatch && !Flush(parse))
+        Refuse(parse, kNoGridReferences);
 }
 
 bool Finish(GpxStream& stream, const std::string& name, GpxTrack& track, std::string& error)
@@ -381,9 +400,8 @@ bool Finish(GpxStream& stream, const std::string& name, GpxTrack& track, std::st
         error = FormatText("The track %s is not read: it is not a GPX file (it has no <gpx> element).", name.c_str());
         return false;
     }
-    std::string why;
-    if (!ToNationalGrid(parse, track, why)) {
-        error = FormatText("The track %s is not read: %s.", name.c_str(), why.c_str());
+    if (!Flush(parse)) {
+        error = FormatText("The track %s is not read: %s.", name.c_str(), kNoGridReferences);
         return false;
     }
     track.firstDate = parse.firstDate;
@@ -398,28 +416,70 @@ bool Finish(GpxStream& stream, const std::string& name, GpxTrack& track, std::st
     return true;
 }
 
+// Stopped on the walker's word: the track is left empty and no message is given.
+bool Stopped(GpxTrack& track, std::string& error)
+{
+    track = GpxTrack();
+    error.clear();
+    return false;
+}
+
+// Feeds bytes to the stream a piece at a time, telling progress the share of total fed.
+bool FeedPieces(GpxStream& stream, const char* bytes, size_t size, bool final, size_t before, size_t total,
+                const Progress& progress, bool& stopped)
+{
+    constexpr size_t kPiece = size_t{1} << 20;
+    size_t done = 0;
+    do {
+        const size_t piece = std::min(kPiece, size - done);
+        const bool last = final && done + piece == size;
+        if (!stream.Feed(bytes + done, piece, last))
+            return false;
+        done += piece;
+        if (!GoOn(progress, total > 0 ? static_cast<double>(before + done) / static_cast<double>(total) : 1.0)) {
+            stopped = true;
+            return false;
+        }
+    } while (done < size);
+    return true;
+}
+
 } // namespace
 
-bool ParseGpxTrack(const char* bytes, size_t size, const std::string& name, GpxTrack& track, std::string& error)
+bool ParseGpxTrack(const char* bytes, size_t size, const std::string& name, GpxTrack& track, std::string& error,
+                   const Progress& progress)
 {
     track = GpxTrack();
     if (size > kLargestGpxFile) {
         error = FormatText("The track %s is larger than 100 MB and is not read.", name.c_str());
         return false;
     }
-    GpxStream stream;
+    const COsgbTransform transform;
+    if (!transform.Valid()) {
+        error = transform.Error();
+        return false;
+    }
+    GpxStream stream(track, transform);
     if (!stream.Valid()) {
         error = "The XML reader cannot be started.";
         return false;
     }
-    if (!stream.Feed(bytes, size, true)) {
+    bool stopped = false;
+    if (!FeedPieces(stream, bytes, size, true, 0, size, progress, stopped)) {
+        if (stopped)
+            return Stopped(track, error);
         error = FormatText("The track %s is not read: %s.", name.c_str(), stream.Failure().c_str());
+        track = GpxTrack();
         return false;
     }
-    return Finish(stream, name, track, error);
+    if (!Finish(stream, name, track, error)) {
+        track = GpxTrack();
+        return false;
+    }
+    return true;
 }
 
-bool ReadGpxTrack(const std::string& path, GpxTrack& track, std::string& error)
+bool ReadGpxTrack(const std::string& path, GpxTrack& track, std::string& error, const Progress& progress)
 {
     track = GpxTrack();
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -440,32 +500,50 @@ bool ReadGpxTrack(const std::string& path, GpxTrack& track, std::string& error)
         error = FormatText("The track %s is larger than 100 MB and is not read.", path.c_str());
         return false;
     }
-    GpxStream stream;
+    const COsgbTransform transform;
+    if (!transform.Valid()) {
+        error = transform.Error();
+        return false;
+    }
+    GpxStream stream(track, transform);
     if (!stream.Valid()) {
         error = "The XML reader cannot be started.";
         return false;
     }
     std::vector<char> buffer(size_t{1} << 20);
+    const size_t expected = static_cast<size_t>(st.st_size);
     size_t total = 0;
+    bool stopped = false;
     for (;;) {
         const ssize_t n = ::read(fd, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
             error = FormatText("The track %s cannot be read (error 0x%x).", path.c_str(), errno);
+            track = GpxTrack();
+            return false;
+        }
+        if (total + static_cast<size_t>(n) > kLargestGpxFile) {  // the file grew while being read
+            error = FormatText("The track %s is larger than 100 MB and is not read.", path.c_str());
+            track = GpxTrack();
+            return false;
+        }
+        if (!FeedPieces(stream, buffer.data(), static_cast<size_t>(n), n == 0, total,
+                        std::max(expected, total + static_cast<size_t>(n)),
+                        progress, stopped)) {
+            if (stopped)
+                return Stopped(track, error);
+            error = FormatText("The track %s is not read: %s.", path.c_str(), stream.Failure().c_str());
+            track = GpxTrack();
             return false;
         }
         total += static_cast<size_t>(n);
-        if (total > kLargestGpxFile) {  // the file grew while being read
-            error = FormatText("The track %s is larger than 100 MB and is not read.", path.c_str());
-            return false;
-        }
-        if (!stream.Feed(buffer.data(), static_cast<size_t>(n), n == 0)) {
-            error = FormatText("The track %s is not read: %s.", path.c_str(), stream.Failure().c_str());
-            return false;
-        }
         if (n == 0)
             break;
     }
-    return Finish(stream, path, track, error);
+    if (!Finish(stream, path, track, error)) {
+        track = GpxTrack();
+        return false;
+    }
+    return true;
 }

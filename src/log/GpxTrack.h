@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "grid/GridMetres.h"
+#include "platform/Progress.h"
+
 // The largest GPX file read: 100 MB.
 constexpr size_t kLargestGpxFile = size_t{100} * 1024 * 1024;
 
-struct TrackPoint {
-    double easting = 0;   // National Grid metres
-    double northing = 0;
-};
+using TrackPoint = GridMetres;
 
 struct GpxTrack {
     // Each track segment and each route is a line of its own; a point that is skipped breaks its
@@ -28,8 +28,11 @@ struct GpxTrack {
 
 // Reads the GPX file at path. False with a message for the user in error when the file cannot be
 // read, is over 100 MB, is not GPX, is cut short, declares a document type (no DTD or external
-// entity is ever followed) or has no point in Great Britain.
-bool ReadGpxTrack(const std::string& path, GpxTrack& track, std::string& error);
+// entity is ever followed) or has no point in Great Britain. The file is read and turned into
+// grid metres piece by piece, so that only the track itself is held whole; progress is told the
+// share of the file read, and when it answers false the reading stops: false with an empty error.
+bool ReadGpxTrack(const std::string& path, GpxTrack& track, std::string& error, const Progress& progress = {});
 
 // The same over bytes already in memory; name stands for the file in messages.
-bool ParseGpxTrack(const char* bytes, size_t size, const std::string& name, GpxTrack& track, std::string& error);
+bool ParseGpxTrack(const char* bytes, size_t size, const std::string& name, GpxTrack& track, std::string& error,
+                   const Progress& progress = {});
