@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes a hostile GPX track for measuring the companion: one segment whose points jump back and
-forth between Pembrokeshire and Kent (pieces some 400 km long) while creeping north.
+forth between Devon and County Durham (pieces some 470 km long, across Wales, the Pennines and the
+Lake District) while creeping north.
 
     bench/zigzag_gpx.py /tmp/zigzag.gpx 99      # about 99 MiB, some 2.7 million points
     /usr/bin/time -v build/brackwold-cli gpx-hills /tmp/zigzag.gpx > /dev/null
@@ -20,8 +21,9 @@ def main() -> int:
         size = 0
         i = 0
         while size < target - 200:
-            line = '<trkpt lat="%.5f" lon="%.5f"/>\n' % (50.8 + 2.0 * (i % points) / points,
-                                                         -4.9 if i % 2 == 0 else 1.2)
+            creep = 2.0 * (i % points) / points
+            line = '<trkpt lat="%.5f" lon="%.5f"/>\n' % ((50.6 if i % 2 == 0 else 54.6) + creep,
+                                                         -3.9 if i % 2 == 0 else -1.6)
             out.write(line)
             size += len(line)
             i += 1

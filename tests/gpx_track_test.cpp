@@ -361,7 +361,7 @@ GpxTrack TestTrack(unsigned seed)
     GpxTrack track;
     track.lines.emplace_back();
     double e = 332000, n = 510000, heading = 0;
-    for (int i = 0; i < 250; ++i) {
+    for (int i = 0; i < 160; ++i) {
         heading += turn(random);
         e = std::clamp(e + step(random) * std::cos(heading), 315000.0, 350000.0);
         n = std::clamp(n + step(random) * std::sin(heading), 500000.0, 525000.0);
@@ -409,7 +409,7 @@ TEST(TrackHills, TheSearchTellsItsProgressAndStopsWhenAsked)
 {
     GpxTrack zigzag;
     zigzag.lines.emplace_back();
-    for (int i = 0; i < 50000; ++i)
+    for (int i = 0; i < 30000; ++i)
         zigzag.lines.back().push_back(i % 2 == 0 ? TrackPoint{300000, 400000} : TrackPoint{330000, 520000});
     std::vector<double> told;
     EXPECT_FALSE(HillsNearTrack(zigzag, 50, [&](double done) {

@@ -1,7 +1,8 @@
-// Finding the hills near a track: the summits are put once into a grid of 1 km cells, and each
+// Finding the hills near a track: the summits are put once into a grid of 2 km cells, and each
 // line piece of the track walks the cells it crosses, row by row: in each row of cells only the
 // columns that the part of the piece within reach of the row (grown by the distance) spans. A long
-// diagonal piece so looks at a narrow band of cells along itself, not at its whole box.
+// diagonal piece so looks at a narrow band of cells along itself, not at its whole box. Cells of
+// 2 km keep the rows a long piece crosses few, while a short piece still looks at few summits.
 #include "log/TrackHills.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr int kCell = 1000;                    // metres
+constexpr int kCell = 2000;                    // metres
 constexpr int kColumns = 700000 / kCell;       // the grid's 700 km by 1,300 km
 constexpr int kRows = 1300000 / kCell;
 
