@@ -1,5 +1,8 @@
 // Reading a GPX track of 100,000 points and finding the hills within 50 m of it, as "Import GPX
-// track..." does: a day's wander over the Lake District fells recorded every 5 m, with time stamps.
+// track..." does: a day's wander over the Lake District fells recorded every 5 m, with time stamps;
+// and a hostile track of 330,000 points (10 MB) that zigzags across the country, each piece some
+// 470 km long. bench/zigzag_gpx.py writes the same kind of track at any size for the companion
+// (brackwold-cli gpx-hills) to be measured on.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -88,5 +91,48 @@ void BM_HillsNearTrack100k(benchmark::State& state)
     state.counters["hills"] = static_cast<double>(found);
 }
 BENCHMARK(BM_HillsNearTrack100k)->Unit(benchmark::kMillisecond);
+
+constexpr int kZigzagPoints = 330000;
+
+// Back and forth between Devon and County Durham while creeping north, one point at each end.
+const std::string& ZigzagFile()
+{
+    static const std::string path = [] {
+        const std::string file = bench::MakeBenchFolder() + "/zigzag.gpx";
+        std::ofstream out(file, std::ios::binary);
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"bench\" "
+               "xmlns=\"http://www.topografix.com/GPX/1/1\">\n<trk><trkseg>\n";
+        char line[80];
+        for (int i = 0; i < kZigzagPoints; ++i) {
+            const double creep = 2.0 * i / kZigzagPoints;
+            std::snprintf(line, sizeof line, "<trkpt lat=\"%.5f\" lon=\"%.5f\"/>\n",
+                          (i % 2 == 0 ? 50.6 : 54.6) + creep, i % 2 == 0 ? -3.9 : -1.6);
+            out << line;
+        }
+        out << "</trkseg></trk>\n</gpx>\n";
+        return file;
+    }();
+    return path;
+}
+
+void BM_ImportZigzag330k(benchmark::State& state)
+{
+    const std::string& file = ZigzagFile();
+    size_t found = 0;
+    for (auto _ : state) {
+        GpxTrack track;
+        std::string error;
+        if (!ReadGpxTrack(file, track, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        const std::vector<TrackHill> hills = HillsNearTrack(track, kTrackHillDistance);
+        found = hills.size();
+        benchmark::DoNotOptimize(hills);
+    }
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
+    state.counters["hills"] = static_cast<double>(found);
+}
+BENCHMARK(BM_ImportZigzag330k)->Unit(benchmark::kMillisecond);
 
 } // namespace

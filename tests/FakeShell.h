@@ -129,6 +129,22 @@ public:
         date = answer;
         return true;
     }
+    // Long work runs at once; its progress answers false from the telling numbered stopAtTelling
+    // (counted from 0; -1 never stops it). Every share told is kept.
+    int stopAtTelling = -1;
+    std::vector<double> progressTold;
+    bool RunWithProgress(const std::string&, const std::string& text,
+                         const std::function<bool(const Progress& progress)>& work) override
+    {
+        calls.push_back("progress:" + text);
+        bool stopped = false;
+        const bool finished = work([&](double done) {
+            stopped = stopped || (stopAtTelling >= 0 && static_cast<int>(progressTold.size()) >= stopAtTelling);
+            progressTold.push_back(done);
+            return !stopped;
+        });
+        return finished && !stopped;
+    }
     std::string AskTrackFile() override
     {
         calls.push_back("ask-track");

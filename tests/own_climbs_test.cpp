@@ -151,6 +151,43 @@ TEST_F(OwnClimbsTest, ATrackWithTimeTakesItsDayAndCancelAddsNothing)
     EXPECT_EQ(Shown(kDollywaggon), 20230617);
 }
 
+// Cancel while the track is read, or while its hills are looked for: nothing is drawn, asked,
+// told or written, and a track already on the map stays.
+TEST_F(OwnClimbsTest, CancellingTheImportChangesNothing)
+{
+    TempDir::Write(dir / "timed.gpx", HelvellynRidgeGpx(true));
+    OwnClimbs climbs(view, OwnLogPath());
+    climbs.Start();
+    Compose();
+    const std::string before = MapBytes();
+    for (int stopAt : {0, 1}) {
+        shell.stopAtTelling = stopAt;
+        shell.progressTold.clear();
+        EXPECT_FALSE(climbs.ImportTrackFile(dir / "timed.gpx")) << stopAt;
+        EXPECT_EQ(shell.progressTold.size(), static_cast<size_t>(stopAt + 1)) << stopAt;
+        EXPECT_FALSE(climbs.HasTrack()) << stopAt;
+        EXPECT_TRUE(shell.messages.empty()) << stopAt;
+        EXPECT_TRUE(shell.shownRows.empty()) << stopAt;
+        EXPECT_EQ(MapBytes(), before) << stopAt;
+        EXPECT_FALSE(std::filesystem::exists(OwnLogPath())) << stopAt;
+    }
+    EXPECT_EQ(shell.calls.back(), "progress:Reading the track timed.gpx and looking for the hills along it...");
+
+    // Run through, the progress reaches the end and the hills are offered.
+    shell.stopAtTelling = -1;
+    shell.progressTold.clear();
+    shell.confirmTrack = false;
+    EXPECT_FALSE(climbs.ImportTrackFile(dir / "timed.gpx"));
+    EXPECT_EQ(shell.shownRows.size(), 3u);
+    ASSERT_FALSE(shell.progressTold.empty());
+    EXPECT_DOUBLE_EQ(shell.progressTold.back(), 1.0);
+    EXPECT_TRUE(climbs.HasTrack());
+    // A later import cancelled leaves that track drawn.
+    shell.stopAtTelling = 0;
+    EXPECT_FALSE(climbs.ImportTrackFile(dir / "timed.gpx"));
+    EXPECT_TRUE(climbs.HasTrack());
+}
+
 TEST_F(OwnClimbsTest, ABadTrackGetsItsMessageAndLeavesTheMapAlone)
 {
     OwnClimbs climbs(view, OwnLogPath());

@@ -11,11 +11,17 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QEventLoop>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "app/BrackwoldDlg.h"
 #include "app/ClimbDialogs.h"
@@ -26,6 +32,11 @@
 #include "web/qt/ONDoubleClick.h"
 
 namespace {
+
+// The progress box shows itself only for work that lasts longer than this, and is brought up to
+// date this often.
+constexpr int kProgressShowMilliseconds = 400;
+constexpr int kProgressTickMilliseconds = 50;
 
 // Line ends as the logic writes them ("\r\n") become the editor's own.
 QString WithPlainLineEnds(const std::string& text)
@@ -242,6 +253,49 @@ std::string CDlgShell::AskTrackFile()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return "";
     return FromQt(dialog.selectedFiles().first());
+}
+
+bool CDlgShell::RunWithProgress(const std::string& caption, const std::string& text,
+                                const std::function<bool(const Progress& progress)>& work)
+{
+    QWidget* owner = QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget() : &dlg_;
+    QProgressDialog box(ToQt(text), "Cancel", 0, 1000, owner);
+    box.setObjectName("progress");
+    box.setWindowTitle(ToQt(caption));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setAutoClose(false);
+    box.setAutoReset(false);
+    box.setMinimumDuration(kProgressShowMilliseconds);
+    box.setValue(0);
+
+    // The work runs on a thread of its own; it reads only these two from the window's thread.
+    std::atomic<bool> cancelled{false};
+    std::atomic<int> shown{0};
+    bool finished = false;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        finished = work([&](double done) {
+            shown.store(static_cast<int>(std::clamp(done, 0.0, 1.0) * 1000));
+            return !cancelled.load();
+        });
+    }));
+    QEventLoop loop;
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QObject::connect(&box, &QProgressDialog::canceled, &box, [&] {
+        cancelled.store(true);
+        box.setLabelText("Stopping...");
+    });
+    QTimer tick;
+    tick.setInterval(kProgressTickMilliseconds);
+    QObject::connect(&tick, &QTimer::timeout, &box, [&] {
+        if (!cancelled.load())
+            box.setValue(shown.load());
+    });
+    thread->start();
+    tick.start();
+    loop.exec();
+    tick.stop();
+    thread->wait();
+    return finished && !cancelled.load();
 }
 
 bool CDlgShell::ConfirmTrackHills(const std::string& trackName, std::vector<TrackHillRow>& rows, int32_t date)

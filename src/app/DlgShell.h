@@ -56,6 +56,8 @@ public:
     int AskLookupChoice() override;
     bool AskClimbDate(const std::string& prompt, int32_t& date) override;
     std::string AskTrackFile() override;
+    bool RunWithProgress(const std::string& caption, const std::string& text,
+                         const std::function<bool(const Progress& progress)>& work) override;
     bool ConfirmTrackHills(const std::string& trackName, std::vector<TrackHillRow>& rows, int32_t date) override;
 
 private:

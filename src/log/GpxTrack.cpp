@@ -1,8 +1,10 @@
 // The GPX reader: expat streams the file with its document type refused (so no entity is ever
-// declared and no external one fetched), the points' latitudes and longitudes are gathered per line,
-// then turned into National Grid metres in one pass and those outside Great Britain dropped.
+// declared and no external one fetched); the points' latitudes and longitudes are gathered a batch
+// at a time, turned into National Grid metres and those outside Great Britain dropped, so that only
+// the track itself grows with the file.
 #include "log/GpxTrack.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -10,6 +12,7 @@
 #include <expat.h>
 #include <fcntl.h>
 #include <memory>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,30 +27,53 @@ struct RawPoint {
     double longitude = 0;
     double latitude = 0;
     bool usable = false;
+    bool startsLine = false;  // the first point of a track, track segment or route
 };
+
+// Points gathered before they are turned into grid metres together.
+constexpr size_t kBatch = 16384;
+
+// The GPX elements that carry the walk; everything else, extensions included, is skipped whole.
+enum class Element : uint8_t { Gpx, Track, Segment, Route, Point, Time };
+
+// The namespaces of GPX 1.0 and 1.1, and expat's mark between a namespace and a local name.
+constexpr const char* kGpx10 = "http://www.topografix.com/GPX/1/0";
+constexpr const char* kGpx11 = "http://www.topografix.com/GPX/1/1";
+constexpr char kNamespaceMark = '\n';
 
 // What the parse has gathered so far.
 struct GpxParse {
     XML_Parser parser = nullptr;
-    std::vector<std::vector<RawPoint>> lines;
+    GpxTrack* track = nullptr;               // where the points go
+    const COsgbTransform* transform = nullptr;
+    std::vector<RawPoint> pending;           // points not yet in the track
+    bool lineStarts = false;                 // the next point starts a line of its own
+    bool lineBroken = true;                  // the track's next kept point starts a new line
     bool sawRoot = false;
     bool refused = false;       // stopped on purpose; message says why
     std::string message;
-    int depth = 0;
-    bool inPoint = false;
-    int pointDepth = 0;
-    bool inTime = false;
+    std::string gpxNamespace;   // the root's: GPX 1.0, GPX 1.1, or none for a file that names none
+    std::vector<Element> open;  // the walk's elements open now, the root first
+    size_t skipDepth = 0;       // elements open inside a skipped one (0: none is skipped)
     std::string timeText;
     int32_t firstDate = 0;
     bool dateLooked = false;    // the first time stamp of a point has been taken
     RawPoint point;
 };
 
-// The element's name without a namespace prefix.
-const char* LocalName(const XML_Char* name)
+// An element's name as expat gives it with namespaces: "URI\nlocal", or "local" with none.
+struct ElementName {
+    std::string_view space;
+    std::string_view local;
+};
+
+ElementName SplitName(const XML_Char* name)
 {
-    const char* colon = std::strrchr(name, ':');
-    return colon != nullptr ? colon + 1 : name;
+    const std::string_view whole(name);
+    const size_t mark = whole.find(kNamespaceMark);
+    if (mark == std::string_view::npos)
+        return {{}, whole};
+    return {whole.substr(0, mark), whole.substr(mark + 1)};
 }
 
 bool ParseDegrees(const char* text, double low, double high, double& value)
@@ -76,75 +102,131 @@ void Refuse(GpxParse& parse, std::string message)
     XML_StopParser(parse.parser, XML_FALSE);
 }
 
+// The root must be <gpx> of GPX 1.0 or 1.1 (or of no namespace at all, as some recorders write it).
+void StartRoot(GpxParse& parse, const ElementName& name)
+{
+    if (name.local != "gpx") {
+        Refuse(parse, FormatText("its first element is <%.40s>, not <gpx>", std::string(name.local).c_str()));
+        return;
+    }
+    if (!name.space.empty() && name.space != kGpx10 && name.space != kGpx11) {
+        Refuse(parse, FormatText("its <gpx> element belongs to %.80s, not to GPX 1.0 or 1.1",
+                                 std::string(name.space).c_str()));
+        return;
+    }
+    parse.sawRoot = true;
+    parse.gpxNamespace = std::string(name.space);
+    parse.open.push_back(Element::Gpx);
+}
+
+void StartPoint(GpxParse& parse, const XML_Char** attributes)
+{
+    parse.point = RawPoint();
+    const char* lat = nullptr;
+    const char* lon = nullptr;
+    for (const XML_Char** a = attributes; a[0] != nullptr; a += 2) {
+        if (std::strcmp(a[0], "lat") == 0)
+            lat = a[1];
+        else if (std::strcmp(a[0], "lon") == 0)
+            lon = a[1];
+    }
+    parse.point.usable = lat != nullptr && lon != nullptr && ParseDegrees(lat, -90, 90, parse.point.latitude) &&
+                         ParseDegrees(lon, -180, 180, parse.point.longitude);
+    parse.point.startsLine = parse.lineStarts;
+    parse.lineStarts = false;
+}
+
+// Which of the walk's elements name is where it stands; false for any other element.
+bool WalkElement(const std::string_view local, Element parent, Element& element)
+{
+    struct Place {
+        const char* local;
+        Element parent, element;
+    };
+    static const Place kPlaces[] = {
+        {"trk", Element::Gpx, Element::Track},         {"trkseg", Element::Track, Element::Segment},
+        {"trkpt", Element::Segment, Element::Point},   {"rte", Element::Gpx, Element::Route},
+        {"rtept", Element::Route, Element::Point},     {"time", Element::Point, Element::Time},
+    };
+    for (const Place& place : kPlaces)
+        if (place.parent == parent && local == place.local) {
+            element = place.element;
+            return true;
+        }
+    return false;
+}
+
 void XMLCALL StartElement(void* data, const XML_Char* name, const XML_Char** attributes)
 {
     auto& parse = *static_cast<GpxParse*>(data);
-    const char* local = LocalName(name);
-    ++parse.depth;
+    if (parse.skipDepth > 0) {
+        ++parse.skipDepth;
+        return;
+    }
+    const ElementName split = SplitName(name);
     if (!parse.sawRoot) {
-        if (std::strcmp(local, "gpx") != 0) {
-            Refuse(parse, FormatText("its first element is <%.40s>, not <gpx>", name));
-            return;
-        }
-        parse.sawRoot = true;
+        StartRoot(parse, split);
         return;
     }
-    if (parse.inPoint) {
-        if (std::strcmp(local, "time") == 0 && parse.depth == parse.pointDepth + 1) {
-            parse.inTime = true;
-            parse.timeText.clear();
-        }
+    // Elements of other namespaces, extensions, waypoints and whatever else does not carry the walk
+    // are skipped with all they hold: a point inside them is not the walk's.
+    Element element = Element::Gpx;
+    if (split.space != parse.gpxNamespace || parse.open.empty() ||
+        !WalkElement(split.local, parse.open.back(), element)) {
+        parse.skipDepth = 1;
         return;
     }
-    const bool trackPoint = std::strcmp(local, "trkpt") == 0;
-    if (trackPoint || std::strcmp(local, "rtept") == 0) {
-        parse.inPoint = true;
-        parse.pointDepth = parse.depth;
-        parse.point = RawPoint();
-        const char* lat = nullptr;
-        const char* lon = nullptr;
-        for (const XML_Char** a = attributes; a[0] != nullptr; a += 2) {
-            if (std::strcmp(a[0], "lat") == 0)
-                lat = a[1];
-            else if (std::strcmp(a[0], "lon") == 0)
-                lon = a[1];
-        }
-        parse.point.usable = lat != nullptr && lon != nullptr && ParseDegrees(lat, -90, 90, parse.point.latitude) &&
-                             ParseDegrees(lon, -180, 180, parse.point.longitude);
-        if (parse.lines.empty())
-            parse.lines.emplace_back();
-        return;
+    parse.open.push_back(element);
+    switch (element) {
+    case Element::Point:
+        StartPoint(parse, attributes);
+        break;
+    case Element::Time:
+        parse.timeText.clear();
+        break;
+    default:
+        // Each track, track segment and route starts a line of its own.
+        parse.lineStarts = true;
+        break;
     }
-    // Each track segment and each route starts a line of its own.
-    if (std::strcmp(local, "trkseg") == 0 || std::strcmp(local, "rte") == 0 || std::strcmp(local, "trk") == 0)
-        if (parse.lines.empty() || !parse.lines.back().empty())
-            parse.lines.emplace_back();
 }
+
+void EndTime(GpxParse& parse)
+{
+    if (parse.dateLooked)
+        return;
+    parse.dateLooked = true;
+    // The date as the time stamp writes it: "2024-06-01T09:12:00Z".
+    const size_t start = parse.timeText.find_first_not_of(" \t\r\n");
+    int32_t date = 0;
+    if (start != std::string::npos && ParseIsoDate(parse.timeText.substr(start, 10), date))
+        parse.firstDate = date;
+}
+
+void AddPoint(GpxParse& parse);
 
 void XMLCALL EndElement(void* data, const XML_Char*)
 {
     auto& parse = *static_cast<GpxParse*>(data);
-    if (parse.inPoint && parse.inTime && parse.depth == parse.pointDepth + 1) {
-        parse.inTime = false;
-        if (!parse.dateLooked) {
-            parse.dateLooked = true;
-            // The date as the time stamp writes it: "2024-06-01T09:12:00Z".
-            size_t start = parse.timeText.find_first_not_of(" \t\r\n");
-            int32_t date = 0;
-            if (start != std::string::npos && ParseIsoDate(parse.timeText.substr(start, 10), date))
-                parse.firstDate = date;
-        }
-    } else if (parse.inPoint && parse.depth == parse.pointDepth) {
-        parse.inPoint = false;
-        parse.lines.back().push_back(parse.point);
+    if (parse.skipDepth > 0) {
+        --parse.skipDepth;
+        return;
     }
-    --parse.depth;
+    if (parse.open.empty())
+        return;
+    const Element element = parse.open.back();
+    parse.open.pop_back();
+    if (element == Element::Time)
+        EndTime(parse);
+    else if (element == Element::Point)
+        AddPoint(parse);
 }
 
 void XMLCALL CharacterData(void* data, const XML_Char* text, int length)
 {
     auto& parse = *static_cast<GpxParse*>(data);
-    if (parse.inTime && parse.timeText.size() < 64)
+    if (parse.skipDepth == 0 && !parse.open.empty() && parse.open.back() == Element::Time &&
+        parse.timeText.size() < 64)
         parse.timeText.append(text, static_cast<size_t>(length));
 }
 
@@ -170,9 +252,12 @@ struct ParserDeleter {
 
 class GpxStream {
 public:
-    GpxStream() : parser_(XML_ParserCreate(nullptr))
+    GpxStream(GpxTrack& track, const COsgbTransform& transform)
+        : parser_(XML_ParserCreateNS(nullptr, kNamespaceMark))
     {
         parse_.parser = parser_.get();
+        parse_.track = &track;
+        parse_.transform = &transform;
         XML_Parser p = parser_.get();
         XML_SetUserData(p, &parse_);
         XML_SetElementHandler(p, StartElement, EndElement);
@@ -234,45 +319,75 @@ bool InGreatBritain(double easting, double northing)
     return cell >= 0 && IsNamedSquare(g_SquareLetters[cell]);
 }
 
-// Turns the gathered lines into National Grid lines, leaving out points outside Great Britain.
-bool ToNationalGrid(const GpxParse& parse, GpxTrack& track, std::string& error)
+// The island of Ireland and its islands, Northern Ireland included, as longitude and latitude
+// corners: a ring through the seas that part it from Great Britain (the Celtic Sea west of the
+// Smalls, the Irish Sea west of Anglesey and the Isle of Man, the North Channel between the Rhins
+// and the Ards, between Kintyre and Rathlin, and south of Islay). The grid's squares reach over
+// Ireland's east coast, so they alone would take Belfast for Great Britain.
+bool InIreland(double longitude, double latitude)
 {
+    static const double kRing[][2] = {{-11.0, 51.0}, {-5.95, 51.0}, {-5.95, 52.3}, {-5.5, 52.7}, {-5.5, 54.1},
+                                      {-5.3, 54.35}, {-5.3, 55.0},  {-5.95, 55.25}, {-6.0, 55.5}, {-11.0, 55.5}};
+    constexpr size_t kCorners = sizeof kRing / sizeof kRing[0];
+    bool inside = false;
+    for (size_t i = 0, j = kCorners - 1; i < kCorners; j = i++) {
+        const double xi = kRing[i][0], yi = kRing[i][1], xj = kRing[j][0], yj = kRing[j][1];
+        if ((yi > latitude) != (yj > latitude) && longitude < xi + (latitude - yi) * (xj - xi) / (yj - yi))
+            inside = !inside;
+    }
+    return inside;
+}
+
+// Whether a point may lie in Great Britain: near enough for the transformation, and not in Ireland.
+bool NearGreatBritain(const RawPoint& p)
+{
+    return p.usable && p.latitude > 49 && p.latitude < 62 && p.longitude > -10 && p.longitude < 3 &&
+           !InIreland(p.longitude, p.latitude);
+}
+
+// Turns the gathered points into grid metres and adds them to the track's lines, leaving out points
+// outside Great Britain; a point left out breaks its line in two. False when the transformation fails.
+bool Flush(GpxParse& parse)
+{
+    GpxTrack& track = *parse.track;
     std::vector<double> x, y;
-    for (const auto& line : parse.lines)
-        for (const RawPoint& p : line) {
-            // Latitudes and longitudes far from the country are dropped before the transformation.
-            const bool near = p.usable && p.latitude > 49 && p.latitude < 62 && p.longitude > -10 && p.longitude < 3;
-            x.push_back(near ? p.longitude : 0.0);
-            y.push_back(near ? p.latitude : 0.0);
-        }
-    static const COsgbTransform transform;
-    if (!transform.Valid()) {
-        error = transform.Error();
+    x.reserve(parse.pending.size());
+    y.reserve(parse.pending.size());
+    for (const RawPoint& p : parse.pending) {
+        // Positions far from the country, or in Ireland, are dropped before the transformation.
+        const bool near = NearGreatBritain(p);
+        x.push_back(near ? p.longitude : 0.0);
+        y.push_back(near ? p.latitude : 0.0);
+    }
+    if (!parse.transform->Transform(x, y))
         return false;
-    }
-    if (!transform.Transform(x, y)) {
-        error = "the positions cannot be turned into National Grid references";
-        return false;
-    }
-    size_t i = 0;
-    for (const auto& line : parse.lines) {
-        track.lines.emplace_back();
-        for (const RawPoint& p : line) {
-            const bool near = p.usable && p.latitude > 49 && p.latitude < 62 && p.longitude > -10 && p.longitude < 3;
-            if (near && InGreatBritain(x[i], y[i])) {
-                track.lines.back().push_back({x[i], y[i]});
-                ++track.points;
-            } else {
-                ++track.skipped;
-                if (!track.lines.back().empty())
-                    track.lines.emplace_back();
-            }
-            ++i;
+    for (size_t i = 0; i < parse.pending.size(); ++i) {
+        const RawPoint& p = parse.pending[i];
+        if (p.startsLine)
+            parse.lineBroken = true;
+        if (!NearGreatBritain(p) || !InGreatBritain(x[i], y[i])) {
+            ++track.skipped;
+            parse.lineBroken = true;
+            continue;
         }
-        if (track.lines.back().empty())
-            track.lines.pop_back();
+        if (parse.lineBroken || track.lines.empty()) {
+            track.lines.emplace_back();
+            parse.lineBroken = false;
+        }
+        track.lines.back().push_back({x[i], y[i]});
+        ++track.points;
     }
+    parse.pending.clear();
     return true;
+}
+
+constexpr const char* kNoGridReferences = "the positions cannot be turned into National Grid references";
+
+void AddPoint(GpxParse& parse)
+{
+    parse.pending.push_back(parse.point);
+    if (parse.pending.size() >= kBatch && !Flush(parse))
+        Refuse(parse, kNoGridReferences);
 }
 
 bool Finish(GpxStream& stream, const std::string& name, GpxTrack& track, std::string& error)
@@ -282,9 +397,8 @@ bool Finish(GpxStream& stream, const std::string& name, GpxTrack& track, std::st
         error = FormatText("The track %s is not read: it is not a GPX file (it has no <gpx> element).", name.c_str());
         return false;
     }
-    std::string why;
-    if (!ToNationalGrid(parse, track, why)) {
-        error = FormatText("The track %s is not read: %s.", name.c_str(), why.c_str());
+    if (!Flush(parse)) {
+        error = FormatText("The track %s is not read: %s.", name.c_str(), kNoGridReferences);
         return false;
     }
     track.firstDate = parse.firstDate;
@@ -299,28 +413,70 @@ bool Finish(GpxStream& stream, const std::string& name, GpxTrack& track, std::st
     return true;
 }
 
+// Stopped on the walker's word: the track is left empty and no message is given.
+bool Stopped(GpxTrack& track, std::string& error)
+{
+    track = GpxTrack();
+    error.clear();
+    return false;
+}
+
+// Feeds bytes to the stream a piece at a time, telling progress the share of total fed.
+bool FeedPieces(GpxStream& stream, const char* bytes, size_t size, bool final, size_t before, size_t total,
+                const Progress& progress, bool& stopped)
+{
+    constexpr size_t kPiece = size_t{1} << 20;
+    size_t done = 0;
+    do {
+        const size_t piece = std::min(kPiece, size - done);
+        const bool last = final && done + piece == size;
+        if (!stream.Feed(bytes + done, piece, last))
+            return false;
+        done += piece;
+        if (!GoOn(progress, total > 0 ? static_cast<double>(before + done) / static_cast<double>(total) : 1.0)) {
+            stopped = true;
+            return false;
+        }
+    } while (done < size);
+    return true;
+}
+
 } // namespace
 
-bool ParseGpxTrack(const char* bytes, size_t size, const std::string& name, GpxTrack& track, std::string& error)
+bool ParseGpxTrack(const char* bytes, size_t size, const std::string& name, GpxTrack& track, std::string& error,
+                   const Progress& progress)
 {
     track = GpxTrack();
     if (size > kLargestGpxFile) {
         error = FormatText("The track %s is larger than 100 MB and is not read.", name.c_str());
         return false;
     }
-    GpxStream stream;
+    const COsgbTransform transform;
+    if (!transform.Valid()) {
+        error = transform.Error();
+        return false;
+    }
+    GpxStream stream(track, transform);
     if (!stream.Valid()) {
         error = "The XML reader cannot be started.";
         return false;
     }
-    if (!stream.Feed(bytes, size, true)) {
+    bool stopped = false;
+    if (!FeedPieces(stream, bytes, size, true, 0, size, progress, stopped)) {
+        if (stopped)
+            return Stopped(track, error);
         error = FormatText("The track %s is not read: %s.", name.c_str(), stream.Failure().c_str());
+        track = GpxTrack();
         return false;
     }
-    return Finish(stream, name, track, error);
+    if (!Finish(stream, name, track, error)) {
+        track = GpxTrack();
+        return false;
+    }
+    return true;
 }
 
-bool ReadGpxTrack(const std::string& path, GpxTrack& track, std::string& error)
+bool ReadGpxTrack(const std::string& path, GpxTrack& track, std::string& error, const Progress& progress)
 {
     track = GpxTrack();
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -341,32 +497,50 @@ bool ReadGpxTrack(const std::string& path, GpxTrack& track, std::string& error)
         error = FormatText("The track %s is larger than 100 MB and is not read.", path.c_str());
         return false;
     }
-    GpxStream stream;
+    const COsgbTransform transform;
+    if (!transform.Valid()) {
+        error = transform.Error();
+        return false;
+    }
+    GpxStream stream(track, transform);
     if (!stream.Valid()) {
         error = "The XML reader cannot be started.";
         return false;
     }
     std::vector<char> buffer(size_t{1} << 20);
+    const size_t expected = static_cast<size_t>(st.st_size);
     size_t total = 0;
+    bool stopped = false;
     for (;;) {
         const ssize_t n = ::read(fd, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
             error = FormatText("The track %s cannot be read (error 0x%x).", path.c_str(), errno);
+            track = GpxTrack();
+            return false;
+        }
+        if (total + static_cast<size_t>(n) > kLargestGpxFile) {  // the file grew while being read
+            error = FormatText("The track %s is larger than 100 MB and is not read.", path.c_str());
+            track = GpxTrack();
+            return false;
+        }
+        if (!FeedPieces(stream, buffer.data(), static_cast<size_t>(n), n == 0, total,
+                        std::max(expected, total + static_cast<size_t>(n)),
+                        progress, stopped)) {
+            if (stopped)
+                return Stopped(track, error);
+            error = FormatText("The track %s is not read: %s.", path.c_str(), stream.Failure().c_str());
+            track = GpxTrack();
             return false;
         }
         total += static_cast<size_t>(n);
-        if (total > kLargestGpxFile) {  // the file grew while being read
-            error = FormatText("The track %s is larger than 100 MB and is not read.", path.c_str());
-            return false;
-        }
-        if (!stream.Feed(buffer.data(), static_cast<size_t>(n), n == 0)) {
-            error = FormatText("The track %s is not read: %s.", path.c_str(), stream.Failure().c_str());
-            return false;
-        }
         if (n == 0)
             break;
     }
-    return Finish(stream, path, track, error);
+    if (!Finish(stream, path, track, error)) {
+        track = GpxTrack();
+        return false;
+    }
+    return true;
 }

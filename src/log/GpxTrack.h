@@ -1,19 +1,21 @@
 // Reading a walk recorded as a GPX 1.0 or 1.1 file: the points of its tracks (trkpt) and routes
-// (rtept) in National Grid metres, by the same fixed transformation as the hill export. Waypoints
-// are not part of the walk and are ignored.
+// (rtept) in National Grid metres, by the same fixed transformation as the hill export. Elements
+// are read by their namespace (GPX 1.0 or 1.1, or none when the file names none); waypoints,
+// extensions and elements of other namespaces are not part of the walk and are skipped whole.
+// Points in Ireland, Northern Ireland included, lie outside Great Britain.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "grid/GridMetres.h"
+#include "platform/Progress.h"
+
 // The largest GPX file read: 100 MB.
 constexpr size_t kLargestGpxFile = size_t{100} * 1024 * 1024;
 
-struct TrackPoint {
-    double easting = 0;   // National Grid metres
-    double northing = 0;
-};
+using TrackPoint = GridMetres;
 
 struct GpxTrack {
     // Each track segment and each route is a line of its own; a point that is skipped breaks its
@@ -26,8 +28,11 @@ struct GpxTrack {
 
 // Reads the GPX file at path. False with a message for the user in error when the file cannot be
 // read, is over 100 MB, is not GPX, is cut short, declares a document type (no DTD or external
-// entity is ever followed) or has no point in Great Britain.
-bool ReadGpxTrack(const std::string& path, GpxTrack& track, std::string& error);
+// entity is ever followed) or has no point in Great Britain. The file is read and turned into
+// grid metres piece by piece, so that only the track itself is held whole; progress is told the
+// share of the file read, and when it answers false the reading stops: false with an empty error.
+bool ReadGpxTrack(const std::string& path, GpxTrack& track, std::string& error, const Progress& progress = {});
 
 // The same over bytes already in memory; name stands for the file in messages.
-bool ParseGpxTrack(const char* bytes, size_t size, const std::string& name, GpxTrack& track, std::string& error);
+bool ParseGpxTrack(const char* bytes, size_t size, const std::string& name, GpxTrack& track, std::string& error,
+                   const Progress& progress = {});

@@ -18,6 +18,9 @@ inline const char* const kLogCaption = "Your climbing log";
 // The pointer's reach over the map: 8 pixels, 200 m on the ground.
 constexpr int kReachPixels = 8;
 
+// The share of an import's progress that reading the file takes; looking for the hills takes the rest.
+constexpr double kReadingShare = 0.7;
+
 std::string FileName(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');
@@ -121,30 +124,40 @@ bool OwnClimbs::BringIntoView(double easting, double northing)
     return false;
 }
 
-bool OwnClimbs::ImportTrackFile(const std::string& path)
+bool OwnClimbs::ReadTrack(const std::string& path, GpxTrack& track, std::vector<TrackHill>& found)
 {
     Shell& shell = view_.shell();
-    GpxTrack track;
     std::string error;
-    shell.SetWaitCursor(true);
-    const bool read = ReadGpxTrack(path, track, error);
-    std::vector<TrackHill> found;
-    if (read)
-        found = HillsNearTrack(track, kTrackHillDistance);
-    shell.SetWaitCursor(false);
+    bool read = false;
+    const std::string text =
+        FormatText("Reading the track %s and looking for the hills along it...", FileName(path).c_str());
+    const bool finished = shell.RunWithProgress(kImportCaption, text, [&](const Progress& progress) {
+        read = ReadGpxTrack(path, track, error, PartOf(progress, 0, kReadingShare));
+        if (!read)
+            return !error.empty();  // an empty error: the reading was stopped
+        found = HillsNearTrack(track, kTrackHillDistance, PartOf(progress, kReadingShare, 1 - kReadingShare));
+        return GoOn(progress, 1);
+    });
+    if (!finished)
+        return false;  // cancelled: nothing changes
     if (!read) {
         shell.MessageBox(error, kImportCaption, MessageButtons::Ok, true);
         return false;
     }
+    return true;
+}
+
+bool OwnClimbs::ImportTrackFile(const std::string& path)
+{
+    Shell& shell = view_.shell();
+    GpxTrack track;
+    std::vector<TrackHill> found;
+    if (!ReadTrack(path, track, found))
+        return false;
 
     // The track replaces any other on the map.
-    view_.trackLayer.lines.clear();
-    for (const auto& line : track.lines) {
-        view_.trackLayer.lines.emplace_back();
-        for (const TrackPoint& p : line)
-            view_.trackLayer.lines.back().push_back({p.easting, p.northing});
-    }
-    const TrackPoint start = track.lines.front().front();
+    view_.trackLayer.lines = std::move(track.lines);
+    const TrackPoint start = view_.trackLayer.lines.front().front();
     if (!BringIntoView(start.easting, start.northing))
         view_.Recompose();
 
@@ -181,6 +194,7 @@ bool OwnClimbs::ImportTrackFile(const std::string& path)
             climbs.push_back({row.number, date, name});
     if (climbs.empty())
         return false;
+    std::string error;
     if (!own_.Mark(climbs, true, error)) {
         shell.MessageBox(error, kLogCaption, MessageButtons::Ok, true);
         return false;

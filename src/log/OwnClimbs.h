@@ -9,7 +9,9 @@
 
 #include "data/HillTable.h"
 #include "log/ClimbingLog.h"
+#include "log/GpxTrack.h"
 #include "log/OwnLog.h"
+#include "log/TrackHills.h"
 #include "map/MapView.h"
 
 class OwnClimbs {
@@ -30,9 +32,9 @@ public:
 
     // "Import GPX track...": asks for the file and imports it.
     bool ImportTrack();
-    // Reads the track, draws it (bringing its start into view), lists the hills within 50 m, asks
-    // for the day when the track has no time stamps, and adds the ticked hills to the own log.
-    // False when nothing was added.
+    // Reads the track (off the window's thread, with progress and Cancel), draws it (bringing its
+    // start into view), lists the hills within 50 m, asks for the day when the track has no time
+    // stamps, and adds the ticked hills to the own log. False when nothing was added.
     bool ImportTrackFile(const std::string& path);
     bool HasTrack() const { return !view_.trackLayer.Empty(); }
     // Takes the track off the map.
@@ -52,6 +54,9 @@ public:
     const std::vector<int32_t>* ClimbedDates() const { return view_.ClimbedDates.get(); }
 
 private:
+    // Reads the track and finds the hills near it with progress and a way to cancel; tells why a
+    // track cannot be read. False when it cannot, or on Cancel.
+    bool ReadTrack(const std::string& path, GpxTrack& track, std::vector<TrackHill>& found);
     // Joins the two logs into view.ClimbedDates again and composes the map where it is.
     void Show();
     // Composes the map around the track's start when the map does not show it; false when it does.

@@ -5,6 +5,7 @@
 
 #include "data/HillTable.h"
 #include "log/GpxTrack.h"
+#include "platform/Progress.h"
 
 // The distance the program looks within by default, in metres.
 constexpr double kTrackHillDistance = 50.0;
@@ -19,4 +20,6 @@ struct TrackHill {
 
 // The hills of g_Hills within `within` metres (0 to kLargestTrackHillDistance) of the track,
 // ordered by where the track comes closest to them; hills equally far along keep table order.
-std::vector<TrackHill> HillsNearTrack(const GpxTrack& track, double within);
+// progress is told the share of the track looked along; when it answers false the search stops
+// and finds nothing.
+std::vector<TrackHill> HillsNearTrack(const GpxTrack& track, double within, const Progress& progress = {});

@@ -5,13 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "grid/GridMetres.h"
 #include "map/CMyBitMap.h"
 #include "map/MapFrame.h"
-
-struct GridMetres {
-    double easting = 0;   // full National Grid metres
-    double northing = 0;
-};
 
 // The track's colour (a COLORREF: red 200, blue 220) and its width in pixels: strong on every
 // tint of the terrain, and unlike the red of the climbed markers.

@@ -2,8 +2,11 @@
 // tests use a recording fake. Nothing in the logic touches widgets except through this.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/Progress.h"
 
 enum class MessageButtons { Ok, YesNo, YesNoCancel };
 enum class MessageAnswer { Ok, Yes, No, Cancel };
@@ -79,6 +82,17 @@ public:
         (void)prompt;
         (void)date;
         return false;
+    }
+    // Runs work, which may take long: it tells its progress and returns false when it stopped on
+    // being asked to. A window runs it off its own thread, showing text and how far the work has
+    // gone in a box with Cancel, and keeps painting meanwhile. False when the walker cancelled or
+    // the work stopped. A shell without a window runs it at once, never asking it to stop.
+    virtual bool RunWithProgress(const std::string& caption, const std::string& text,
+                                 const std::function<bool(const Progress& progress)>& work)
+    {
+        (void)caption;
+        (void)text;
+        return work(Progress());
     }
     // Asks for a GPX file to open; empty on Cancel.
     virtual std::string AskTrackFile() { return ""; }

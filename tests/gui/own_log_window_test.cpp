@@ -9,12 +9,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include "RidgeTrack.h"
 #include "WindowFixture.h"
@@ -177,6 +179,58 @@ private slots:
         });
         QTRY_VERIFY(!dlg_->climbs().HasTrack());
         QVERIFY(BmpPixel(TempDir::Read(folders_->MapBitmap()), 175, height - 160) != kTrackColour);
+    }
+
+    // Long work runs on a thread of its own while the window's thread goes on; the box shows how far
+    // it has gone, and its Cancel stops the work.
+    void longWorkRunsOffTheWindowsThreadAndCancelStopsIt()
+    {
+        QVERIFY(Start());
+        bool windowRan = false;
+        QTimer::singleShot(0, this, [&] { windowRan = true; });
+        int shownValue = -1;
+        QString shownTitle, shownText;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible() || box->value() <= 0)
+                return;
+            poll.stop();
+            shownValue = box->value();
+            shownTitle = box->windowTitle();
+            shownText = box->labelText();
+            QPushButton* cancel = box->findChild<QPushButton*>();
+            QVERIFY(cancel != nullptr);
+            QCOMPARE(cancel->text(), QString("Cancel"));
+            cancel->click();
+        });
+        poll.start(20);
+        std::thread::id worker;
+        bool stopped = false;
+        const bool finished =
+            dlg_->shell().RunWithProgress("Import GPX track", "Reading the track long.gpx...", [&](const Progress& progress) {
+                worker = std::this_thread::get_id();
+                for (int i = 0; i < 3000; ++i) {  // some 30 seconds unless stopped
+                    if (!progress(i / 3000.0)) {
+                        stopped = true;
+                        return false;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                return true;
+            });
+        QVERIFY(!finished);
+        QVERIFY(stopped);
+        QVERIFY(worker != std::this_thread::get_id());
+        QVERIFY(windowRan);
+        QVERIFY(shownValue > 0);
+        QCOMPARE(shownTitle, QString("Import GPX track"));
+        QCOMPARE(shownText, QString("Reading the track long.gpx..."));
+
+        // Work that runs to its end says so.
+        QVERIFY(dlg_->shell().RunWithProgress("Import GPX track", "Quick", [](const Progress& progress) {
+            return progress(1);
+        }));
     }
 
     void theDateDialogAsksWithTodayByDefault()

@@ -90,11 +90,12 @@ int RunTick(const CliArgs& args)
 
 const CliRegistrar gpxHillsCommand{{
     "gpx-hills", "gpx-hills FILE [--within METRES]",
-    "Reads the GPX 1.0 or 1.1 file FILE (its track and route points; waypoints are ignored) and "
+    "Reads the GPX 1.0 or 1.1 file FILE (its track and route points; waypoints, extensions and elements of "
+    "other namespaces are ignored) and "
     "prints one line \"NUMBER<TAB>NAME<TAB>METRES\" for every hill whose summit lies within METRES "
     "(default 50, at most 10000) of the track, the straight line between two points included, in "
     "order along the track; METRES is the closest distance rounded to a metre. Points outside "
-    "Great Britain are skipped. A file that cannot be read, is not GPX, is cut short, is over "
+    "Great Britain (Ireland, Northern Ireland included, is outside) are skipped. A file that cannot be read, is not GPX, is cut short, is over "
     "100 MB or has no points gives a message and status 1.",
     RunGpxHills}};
 
