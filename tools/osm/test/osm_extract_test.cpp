@@ -21,11 +21,13 @@ std::atomic<bool> g_watching{false};
 std::atomic<int64_t> g_live{0}, g_peak{0};
 } // namespace
 
-void* operator new(size_t size)
+// Every plain form is replaced, so that what one form allocates another frees in the same way.
+namespace {
+void* CountedAllocation(size_t size) noexcept
 {
     void* p = std::malloc(size == 0 ? 1 : size);
     if (p == nullptr)
-        throw std::bad_alloc();
+        return nullptr;
     const int64_t live = g_live += static_cast<int64_t>(malloc_usable_size(p));
     if (g_watching) {
         int64_t peak = g_peak;
@@ -34,13 +36,34 @@ void* operator new(size_t size)
     }
     return p;
 }
-void operator delete(void* p) noexcept
+void CountedRelease(void* p) noexcept
 {
     if (p != nullptr)
         g_live -= static_cast<int64_t>(malloc_usable_size(p));
     std::free(p);
 }
-void operator delete(void* p, size_t) noexcept { operator delete(p); }
+} // namespace
+
+void* operator new(size_t size)
+{
+    if (void* p = CountedAllocation(size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t size)
+{
+    if (void* p = CountedAllocation(size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return CountedAllocation(size); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return CountedAllocation(size); }
+void operator delete(void* p) noexcept { CountedRelease(p); }
+void operator delete[](void* p) noexcept { CountedRelease(p); }
+void operator delete(void* p, size_t) noexcept { CountedRelease(p); }
+void operator delete[](void* p, size_t) noexcept { CountedRelease(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { CountedRelease(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { CountedRelease(p); }
 
 namespace {
 
