@@ -302,7 +302,7 @@ bool LoadSquareExtract(const std::string& folder, const std::string& letters, Os
     std::string why;
     if (ReadOsmSquare(path, out, why))
         return true;
-    error = "the OpenStreetMap extract " + path + " cannot be read: " + why;
+    error = "the OpenStreetMap extract cannot be read: " + why; // why names the file
     present = false;
     return false;
 }

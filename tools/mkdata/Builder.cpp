@@ -296,12 +296,23 @@ bool WriteDocuments(const std::string& inputs, const std::string& out, std::stri
            WritePage(inputs + "/docs/index.html", out + "/Documentation/index.html", vars, error);
 }
 
-bool WriteReliefMap(const Inputs& in, const std::string& inputs, const std::string& path, std::string& error)
+// A square whose OpenStreetMap extract could not be read, and the reader's message.
+struct UnreadExtract {
+    std::string letters, error;
+};
+
+// Draws the relief map and writes it. A square whose extract cannot be read is drawn without its
+// layers and listed in unread, so that one damaged file costs that square's towns and roads only.
+bool WriteReliefMap(const Inputs& in, const std::string& inputs, const std::string& path,
+                    std::vector<UnreadExtract>& unread, std::string& error)
 {
     std::vector<uint8_t> rgb, bytes;
-    const OsmSquareLoader osm = [&](const std::string& letters, OsmSquare& square, std::string& err) {
+    const OsmSquareLoader osm = [&](const std::string& letters, OsmSquare& square, std::string&) {
         bool present = false;
-        return LoadSquareExtract(OsmFolder(inputs), letters, square, present, err);
+        std::string why;
+        if (!LoadSquareExtract(OsmFolder(inputs), letters, square, present, why))
+            unread.push_back({letters, why});
+        return true;
     };
     const bool ok = BuildRelief(in.heights, in.hills, in.coast, osm, rgb, error) &&
                     EncodeRgbTiff(rgb.data(), kReliefWidth, kReliefHeight, bytes) &&
@@ -368,7 +379,8 @@ struct LandCheck {
 // What the threads drawing the squares give back.
 struct SquaresDone {
     std::vector<std::string> squares;  // every tile written
-    std::vector<std::string> failures; // messages of the others
+    std::vector<std::string> failed;   // the others
+    std::vector<std::string> failures; // their messages
     LandCheck land;
 };
 
@@ -396,11 +408,14 @@ SquaresDone RenderSquares(const Inputs& in, const CSquareRenderer& renderer, con
             const bool written = tiles.Write(squares[k], pixels, onLand, error);
             {
                 std::lock_guard<std::mutex> lock(doneMutex);
-                if (written)
+                // A square that failed checked no ground: its hills and places are not counted.
+                if (written) {
                     done.squares.push_back(squares[k]);
-                else
+                    done.land.Add(in, probes, onLand);
+                } else {
+                    done.failed.push_back(squares[k]);
                     done.failures.push_back(error);
-                done.land.Add(in, probes, onLand);
+                }
             }
             progress.Done(1, 100);
         }
@@ -421,6 +436,56 @@ void WriteReport(const std::string& path, const std::vector<std::string>& wet)
             std::fprintf(f, "%s\n", w.c_str());
         std::fclose(f);
     }
+}
+
+// Letters of squares, in the grid's table order, as "HX, SV".
+std::string LetterList(const std::vector<std::string>& squares)
+{
+    std::string list;
+    for (const std::string& letters : ChosenSquares(squares))
+        list += (list.empty() ? "" : ", ") + letters;
+    return list;
+}
+
+// Each message once (the tiles of a square and the relief map meet the same damaged extract), then
+// what was made and what was not.
+void PrintSummary(const BuildPlan& plan, const SquaresDone& done, bool reliefOk,
+                  const std::vector<UnreadExtract>& unread, const std::string& out, double seconds)
+{
+    std::vector<std::string> said;
+    for (const std::string& f : done.failures) {
+        if (std::find(said.begin(), said.end(), f) != said.end())
+            continue;
+        said.push_back(f);
+        std::fprintf(stderr, "brackwold-mkdata: %s\n", f.c_str());
+    }
+    const size_t squares = done.squares.size();
+    std::string made = std::to_string(squares * 100) + " tiles of " + std::to_string(squares) +
+                       (squares == 1 ? " square" : " squares");
+    if (plan.relief && reliefOk) {
+        std::vector<std::string> lacking;
+        for (const UnreadExtract& u : unread)
+            lacking.push_back(u.letters);
+        made += ", the relief map";
+        if (!lacking.empty())
+            made += " without the OpenStreetMap layers of " + LetterList(lacking);
+    }
+    if (plan.documents)
+        made += ", the documents";
+    const LandCheck& land = done.land;
+    auto share = [](int on, int all) { return all > 0 ? 100.0 * on / all : 100.0; };
+    std::printf("brackwold-mkdata: %s in %s (%.1f MB) in %.0f s; summits on the shorelines' land %d/%d (%.2f%%; the "
+                "others stand on islets), places on land %d/%d (%.2f%%).\n",
+                made.c_str(), out.c_str(), FolderMegabytes(out), seconds, land.hillsOnLand, land.hillsChecked,
+                share(land.hillsOnLand, land.hillsChecked), land.placesOnLand, land.placesChecked,
+                share(land.placesOnLand, land.placesChecked));
+    std::string missing;
+    if (!done.failed.empty())
+        missing = "the tiles of " + LetterList(done.failed);
+    if (plan.relief && !reliefOk)
+        missing += std::string(missing.empty() ? "" : "; ") + "the relief map";
+    if (!missing.empty())
+        std::printf("brackwold-mkdata: not made: %s.\n", missing.c_str());
 }
 
 } // namespace
@@ -478,10 +543,12 @@ int BuildDataFolder(const BuildOptions& options)
 
     // The relief map on its own thread, beside the squares.
     std::string reliefError;
+    std::vector<UnreadExtract> unread;
     bool reliefOk = true;
     std::thread reliefThread;
     if (plan.relief)
-        reliefThread = std::thread([&] { reliefOk = WriteReliefMap(in, inputs, o.out + "/ReliefMap/ReliefMap.tif", reliefError); });
+        reliefThread = std::thread(
+            [&] { reliefOk = WriteReliefMap(in, inputs, o.out + "/ReliefMap/ReliefMap.tif", unread, reliefError); });
 
     const int squareCount = static_cast<int>(plan.squares.size());
     CProgress progress(squareCount, squareCount * 100);
@@ -491,24 +558,18 @@ int BuildDataFolder(const BuildOptions& options)
     progress.Finish();
 
     stamp.squares.insert(done.squares.begin(), done.squares.end());
-    if (plan.relief && reliefOk)
+    // A relief map without some square's layers is written but not counted as made, so that the
+    // next run draws it again.
+    if (plan.relief && reliefOk && unread.empty())
         stamp.relief = true;
     if (!reliefOk)
         done.failures.push_back(reliefError);
+    for (const UnreadExtract& u : unread)
+        done.failures.push_back(u.error);
     WriteInputStamp(stampPath, stamp);
     if (!o.report.empty())
         WriteReport(o.report, done.land.wet);
-    for (const std::string& f : done.failures)
-        std::fprintf(stderr, "brackwold-mkdata: %s\n", f.c_str());
-
-    const LandCheck& land = done.land;
-    auto share = [](int on, int all) { return all > 0 ? 100.0 * on / all : 100.0; };
-    std::printf("brackwold-mkdata: %d tiles of %d squares%s%s in %s (%.1f MB) in %.0f s; summits on the shorelines' land "
-                "%d/%d (%.2f%%; the others stand on islets), places on land %d/%d (%.2f%%).\n",
-                squareCount * 100, squareCount, plan.relief ? ", the relief map" : "",
-                plan.documents ? ", the documents" : "", o.out.c_str(), FolderMegabytes(o.out), progress.Seconds(),
-                land.hillsOnLand, land.hillsChecked, share(land.hillsOnLand, land.hillsChecked), land.placesOnLand,
-                land.placesChecked, share(land.placesOnLand, land.placesChecked));
+    PrintSummary(plan, done, reliefOk, unread, o.out, progress.Seconds());
     return done.failures.empty() ? 0 : 1;
 }
 

@@ -120,9 +120,13 @@ bool ImportTile(const TileId& id, const std::vector<std::string>& copies, const 
     return true;
 }
 
+using SquareTiles = std::map<int, std::vector<std::pair<int, int>>>;
+
 struct RunState {
     const ImportOptions& options;
     const TileCopies& tiles;
+    const TileCopies& fillTiles;
+    const SquareTiles& fillBySquare;
     const std::vector<std::pair<int, std::vector<std::pair<int, int>>>>& squares;
     const std::vector<GridFeature>& rails;
     ImportReport& report;
@@ -153,29 +157,54 @@ void AddCosts(const OsmSquare& square, bool measure, std::array<KindCost, kOsmKi
     }
 }
 
+// The features of the tiles cut to the square's rectangle; damaged tiles are listed in skipped.
+void SquareFeaturesOfTiles(const TileCopies& copies, const std::vector<std::pair<int, int>>& tiles,
+                           const COsgbTransform& grid, const ImportOptions& options, const GridRect& rect,
+                           std::vector<OsmFeature>& out, std::vector<std::string>& skipped)
+{
+    for (const auto& xy : tiles) {
+        std::vector<GridFeature> features;
+        std::string why;
+        if (!ImportTile(TileId{kZoom, xy.first, xy.second}, copies.at(xy), grid, options, features, why)) {
+            skipped.push_back(why);
+            continue;
+        }
+        for (const GridFeature& f : features) {
+            OsmFeature feature;
+            if (ToSquareFeature(f, rect, feature))
+                out.push_back(std::move(feature));
+        }
+    }
+}
+
 // Builds and writes one square; false (with state.error) when the file cannot be written.
 bool RunSquare(RunState& state, const COsgbTransform& grid, int cell, const std::vector<std::pair<int, int>>& tiles)
 {
     const GridRect rect = SquareRect(cell, kOsmSquareMargin);
     OsmSquare square;
     std::vector<std::string> skipped;
-    for (const auto& xy : tiles) {
-        std::vector<GridFeature> features;
-        std::string why;
-        if (!ImportTile(TileId{kZoom, xy.first, xy.second}, state.tiles.at(xy), grid, state.options, features, why)) {
-            skipped.push_back(why);
-            continue;
-        }
-        for (const GridFeature& f : features) {
-            OsmFeature out;
-            if (ToSquareFeature(f, rect, out))
-                square.features.push_back(std::move(out));
+    if (!state.options.onto.empty()) {
+        const std::string earlier =
+            (fs::path(state.options.onto) / OsmSquareFileName(g_SquareLetters[cell])).string();
+        std::string err;
+        std::error_code ec;
+        if (fs::exists(earlier, ec) && !ReadOsmSquare(earlier, square, err)) {
+            std::lock_guard<std::mutex> lock(state.mutex);
+            state.error = err;
+            return false;
         }
     }
+    SquareFeaturesOfTiles(state.tiles, tiles, grid, state.options, rect, square.features, skipped);
     for (const GridFeature& f : state.rails) {
         OsmFeature out;
         if (Overlaps(Bounds(f), rect) && ToSquareFeature(f, rect, out))
             square.features.push_back(std::move(out));
+    }
+    const auto fill = state.fillBySquare.find(cell);
+    if (fill != state.fillBySquare.end()) {
+        std::vector<OsmFeature> older;
+        SquareFeaturesOfTiles(state.fillTiles, fill->second, grid, state.options, rect, older, skipped);
+        FillFromOlder(square, older, rect);
     }
     // Sorted first so that the joins, and so the bytes, never depend on the order of work.
     SortSquare(square);
@@ -290,8 +319,8 @@ bool ListRegionTiles(const std::vector<std::string>& regions, TileCopies& out, s
 bool RunOsmImport(const ImportOptions& options, ImportReport& report, std::string& error, std::ostream& progress)
 {
     report = ImportReport{};
-    TileCopies tiles;
-    if (!ListRegionTiles(options.regions, tiles, error))
+    TileCopies tiles, fillTiles;
+    if (!ListRegionTiles(options.regions, tiles, error) || !ListRegionTiles(options.fill, fillTiles, error))
         return false;
     report.tiles = tiles.size();
     for (const auto& entry : tiles) {
@@ -310,9 +339,23 @@ bool RunOsmImport(const ImportOptions& options, ImportReport& report, std::strin
         for (GridFeature& f : rails)
             SimplifyFeature(f, options.tolerance);
     }
-    std::map<int, std::vector<std::pair<int, int>>> bySquare;
-    if (!TilesBySquare(tiles, options.only, grid, bySquare, error))
+    SquareTiles bySquare, fillBySquare;
+    if (!TilesBySquare(tiles, options.only, grid, bySquare, error) ||
+        !TilesBySquare(fillTiles, options.only, grid, fillBySquare, error))
         return false;
+    // Squares that only the older snapshot, or only an earlier run, covers still get their file.
+    for (const auto& entry : fillBySquare)
+        bySquare[entry.first];
+    if (!options.onto.empty()) {
+        for (int cell = 0; cell < kSquareCells; ++cell) {
+            const std::string letters = g_SquareLetters[cell];
+            std::error_code ec;
+            if (IsNamedSquare(letters) &&
+                (options.only.empty() || std::count(options.only.begin(), options.only.end(), letters) != 0) &&
+                fs::exists(fs::path(options.onto) / OsmSquareFileName(letters), ec))
+                bySquare[cell];
+        }
+    }
     // Squares with railways but no tiles still get their file.
     for (int cell = 0; cell < kSquareCells; ++cell) {
         const std::string letters = g_SquareLetters[cell];
@@ -334,7 +377,7 @@ bool RunOsmImport(const ImportOptions& options, ImportReport& report, std::strin
     std::vector<std::pair<int, std::vector<std::pair<int, int>>>> squares(bySquare.begin(), bySquare.end());
     std::stable_sort(squares.begin(), squares.end(),
                      [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });
-    RunState state{options, tiles, squares, rails, report, progress, {}, {}, {}};
+    RunState state{options, tiles, fillTiles, fillBySquare, squares, rails, report, progress, {}, {}, {}};
     std::vector<std::thread> workers;
     for (int i = 0; i < std::max(1, options.threads); ++i)
         workers.emplace_back(Worker, std::ref(state));

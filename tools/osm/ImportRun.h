@@ -18,6 +18,13 @@ struct ImportOptions {
     std::string railPath;            // the railway lines' GeoPackage; empty for none
     std::string outFolder;
     std::vector<std::string> only;   // square letters; empty for every square with data
+    // Folders (like the regions') of an older snapshot, drawn on only where the regions' tiles have
+    // nothing (FillFromOlder).
+    std::vector<std::string> fill;
+    // When set, a folder of an earlier run's square files: each square starts from its file there
+    // (railways included) instead of the regions' tiles, so that a fill can be added to an
+    // extract without its regions' tiles.
+    std::string onto;
     int threads = 2;
     double tolerance = 2.0;          // simplification of lines, metres
     double areaTolerance = 2.0;      // simplification of areas' rings, metres

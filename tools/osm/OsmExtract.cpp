@@ -27,6 +27,14 @@ const char kMagic[8] = {'B', 'R', 'K', 'O', 'S', 'M', 0, 1};
 constexpr size_t kHeaderSize = 16;
 // No square comes near this: a larger stated length marks a damaged file.
 constexpr uint32_t kMaxPayload = 1u << 30;
+// xz shrinks a payload to two thirds or so: one that would grow more than this much out of its
+// compressed bytes marks a damaged (or made-up) header, refused before anything is allocated for
+// it, so that what a file can make the reader allocate stays in proportion to its size.
+constexpr uint64_t kMaxExpansion = 16;
+constexpr uint64_t kExpansionAllowance = 4096; // for the tiniest squares, whose stream is mostly headers
+// The decoder's memory: level 9's 64 MiB dictionary and its tables, with room to spare; a stream
+// asking for more is refused rather than allocated.
+constexpr uint64_t kDecoderMemory = uint64_t(96) << 20;
 
 void PutVarint(std::vector<uint8_t>& out, uint64_t v)
 {
@@ -151,12 +159,17 @@ bool Decompress(const uint8_t* in, size_t inSize, size_t rawSize, std::vector<ui
 {
     // One byte more than stated, to tell a longer payload from damage.
     raw.assign(rawSize + size_t(1), 0);
-    uint64_t memlimit = uint64_t(256) << 20;
+    uint64_t memlimit = kDecoderMemory;
     size_t inPos = 0, outPos = 0;
     const lzma_ret r =
         lzma_stream_buffer_decode(&memlimit, 0, nullptr, in, &inPos, inSize, raw.data(), &outPos, raw.size());
     if ((r == LZMA_BUF_ERROR && outPos == raw.size()) || (r == LZMA_OK && outPos > rawSize)) {
         error = "the data is longer than its header says";
+        return false;
+    }
+    if (r == LZMA_MEMLIMIT_ERROR) {
+        error = "its compressed data asks for more than " + std::to_string(kDecoderMemory >> 20) +
+                " MiB of memory to be read";
         return false;
     }
     if (r != LZMA_OK) {
@@ -173,55 +186,82 @@ bool Decompress(const uint8_t* in, size_t inSize, size_t rawSize, std::vector<ui
     return true;
 }
 
-bool DecodePayload(const std::vector<uint8_t>& raw, OsmSquare& out, std::string& error)
+// Each feature takes four bytes of the table at least (kind, flags, part count, one point count),
+// each part one byte, each point two bytes of coordinates: the counts are checked against the
+// bytes left before anything is allocated for them.
+constexpr uint64_t kLeastFeatureBytes = 4;
+constexpr uint64_t kLeastPointBytes = 2;
+// Two whole-metre coordinates never lie further apart than this.
+constexpr int64_t kLargestStep = (int64_t(1) << 32) - 1;
+
+// Reads the points of one part from the coordinates, each a difference from the point before.
+bool ReadPoints(ByteReader& coords, int64_t& east, int64_t& north, std::vector<OsmPoint>& part)
 {
-    ByteReader head(raw.data(), raw.data() + raw.size());
+    for (auto& p : part) {
+        const int64_t de = coords.Signed();
+        const int64_t dn = coords.Signed();
+        if (coords.Failed() || de < -kLargestStep || de > kLargestStep || dn < -kLargestStep || dn > kLargestStep)
+            return false;
+        east += de;
+        north += dn;
+        if (east < INT32_MIN || east > INT32_MAX || north < INT32_MIN || north > INT32_MAX)
+            return false;
+        p.east = static_cast<int32_t>(east);
+        p.north = static_cast<int32_t>(north);
+    }
+    return true;
+}
+
+// Reads feature number (one-based) from the table and its points from the coordinates.
+bool ReadFeature(uint64_t number, ByteReader& structure, ByteReader& coords, int64_t& east, int64_t& north,
+                 OsmFeature& f, std::string& error)
+{
+    const uint8_t kind = structure.Byte();
+    f.flags = structure.Byte();
+    const uint64_t partCount = structure.Varint();
+    if (structure.Failed() || kind >= kOsmKindCount || partCount > structure.Left()) {
+        error = "feature " + std::to_string(number) + " of its table is damaged";
+        return false;
+    }
+    f.kind = static_cast<OsmKind>(kind);
+    f.parts.resize(static_cast<size_t>(partCount));
+    for (auto& part : f.parts) {
+        const uint64_t pointCount = structure.Varint();
+        if (structure.Failed() || pointCount > coords.Left() / kLeastPointBytes) {
+            error = "feature " + std::to_string(number) + " has more points than the file holds";
+            return false;
+        }
+        part.resize(static_cast<size_t>(pointCount));
+        if (!ReadPoints(coords, east, north, part)) {
+            error = "the coordinates of feature " + std::to_string(number) + " are damaged";
+            return false;
+        }
+    }
+    std::string why;
+    if (!FeatureWellFormed(f, why)) {
+        error = "feature " + std::to_string(number) + " is damaged: " + why;
+        return false;
+    }
+    return true;
+}
+
+bool DecodeFeatures(const uint8_t* data, size_t size, OsmSquare& out, std::string& error)
+{
+    ByteReader head(data, data + size);
     const uint64_t featureCount = head.Varint();
     const uint64_t structureSize = head.Varint();
-    if (head.Failed() || structureSize > head.Left() || featureCount > structureSize) {
+    if (head.Failed() || structureSize > head.Left() || featureCount > structureSize / kLeastFeatureBytes) {
         error = "its feature table is damaged";
         return false;
     }
     ByteReader structure(head.Here(), head.Here() + structureSize);
-    ByteReader coords(head.Here() + structureSize, raw.data() + raw.size());
+    ByteReader coords(head.Here() + structureSize, data + size);
     int64_t east = 0, north = 0;
-    out.features.clear();
-    out.features.reserve(featureCount);
+    out.features.reserve(static_cast<size_t>(featureCount));
     for (uint64_t i = 0; i < featureCount; ++i) {
         OsmFeature f;
-        const uint8_t kind = structure.Byte();
-        f.flags = structure.Byte();
-        const uint64_t partCount = structure.Varint();
-        // Every part takes a byte of the table at least; every point two bytes of coordinates.
-        if (structure.Failed() || kind >= kOsmKindCount || partCount > structure.Left()) {
-            error = "feature " + std::to_string(i + 1) + " of its table is damaged";
+        if (!ReadFeature(i + 1, structure, coords, east, north, f, error))
             return false;
-        }
-        f.kind = static_cast<OsmKind>(kind);
-        f.parts.resize(partCount);
-        for (auto& part : f.parts) {
-            const uint64_t pointCount = structure.Varint();
-            if (structure.Failed() || pointCount > coords.Left() / 2) {
-                error = "feature " + std::to_string(i + 1) + " has more points than the file holds";
-                return false;
-            }
-            part.resize(pointCount);
-            for (auto& p : part) {
-                east += coords.Signed();
-                north += coords.Signed();
-                if (coords.Failed() || east < INT32_MIN || east > INT32_MAX || north < INT32_MIN || north > INT32_MAX) {
-                    error = "the coordinates of feature " + std::to_string(i + 1) + " are damaged";
-                    return false;
-                }
-                p.east = static_cast<int32_t>(east);
-                p.north = static_cast<int32_t>(north);
-            }
-        }
-        std::string why;
-        if (!FeatureWellFormed(f, why)) {
-            error = "feature " + std::to_string(i + 1) + " is damaged: " + why;
-            return false;
-        }
         out.features.push_back(std::move(f));
     }
     if (structure.Left() != 0 || coords.Left() != 0) {
@@ -265,7 +305,7 @@ std::string OsmSquareFileName(const std::string& letters)
     return letters + ".osmx";
 }
 
-bool EncodeOsmSquare(const OsmSquare& in, std::vector<uint8_t>& out, std::string& error)
+bool EncodeOsmPayload(const OsmSquare& in, std::vector<uint8_t>& out, std::string& error)
 {
     std::vector<uint8_t> structure, coords;
     int64_t east = 0, north = 0;
@@ -289,11 +329,28 @@ bool EncodeOsmSquare(const OsmSquare& in, std::vector<uint8_t>& out, std::string
             }
         }
     }
+    out.clear();
+    PutVarint(out, in.features.size());
+    PutVarint(out, structure.size());
+    out.insert(out.end(), structure.begin(), structure.end());
+    out.insert(out.end(), coords.begin(), coords.end());
+    return true;
+}
+
+bool DecodeOsmPayload(const uint8_t* data, size_t size, OsmSquare& out, std::string& error)
+{
+    out.features.clear();
+    if (DecodeFeatures(data, size, out, error))
+        return true;
+    out.features.clear();
+    return false;
+}
+
+bool EncodeOsmSquare(const OsmSquare& in, std::vector<uint8_t>& out, std::string& error)
+{
     std::vector<uint8_t> raw;
-    PutVarint(raw, in.features.size());
-    PutVarint(raw, structure.size());
-    raw.insert(raw.end(), structure.begin(), structure.end());
-    raw.insert(raw.end(), coords.begin(), coords.end());
+    if (!EncodeOsmPayload(in, raw, error))
+        return false;
     if (raw.size() > kMaxPayload) {
         error = "the square is too large for one file";
         return false;
@@ -338,14 +395,15 @@ bool DecodeOsmSquare(const std::vector<uint8_t>& bytes, OsmSquare& out, std::str
         error = "it has " + std::to_string(bytes.size() - kHeaderSize - packedSize) + " bytes after its end";
         return false;
     }
+    if (rawSize > kMaxExpansion * packedSize + kExpansionAllowance) {
+        error = "its header is damaged: it gives " + std::to_string(rawSize) + " bytes of data, more than " +
+                std::to_string(packedSize) + " compressed bytes can hold";
+        return false;
+    }
     std::vector<uint8_t> raw;
     if (!Decompress(bytes.data() + kHeaderSize, packedSize, rawSize, raw, error))
         return false;
-    if (!DecodePayload(raw, out, error)) {
-        out.features.clear();
-        return false;
-    }
-    return true;
+    return DecodeOsmPayload(raw.data(), raw.size(), out, error);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error)

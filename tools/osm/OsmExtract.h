@@ -72,6 +72,12 @@ bool WriteOsmSquare(const std::string& path, const OsmSquare& in, std::string& e
 // it too.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
 
-// The same, in memory: the file's bytes.
+// The same, in memory: the file's bytes. What decoding allocates stays in proportion to the
+// bytes given: counts and lengths that the bytes cannot hold are refused first.
 bool DecodeOsmSquare(const std::vector<uint8_t>& bytes, OsmSquare& out, std::string& error);
 bool EncodeOsmSquare(const OsmSquare& in, std::vector<uint8_t>& out, std::string& error);
+
+// The payload alone, as the file's xz stream holds it (the feature table and the coordinates):
+// for checking the table's reader without compressing every input.
+bool DecodeOsmPayload(const uint8_t* data, size_t size, OsmSquare& out, std::string& error);
+bool EncodeOsmPayload(const OsmSquare& in, std::vector<uint8_t>& out, std::string& error);

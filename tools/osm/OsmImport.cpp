@@ -135,9 +135,14 @@ bool ClassifyFeature(const std::string& layer, const MvtFeature& f, const std::m
     const std::string& cls = f.Tag("class");
     out.flags = 0;
     if (layer == "transportation" && f.type == MvtGeomType::Line) {
-        const auto sub = subs.find(LineKey(cls, f.parts));
+        // Tiles of the full OpenMapTiles schema carry the subclass on the line itself.
+        std::string sub = f.Tag("subclass");
+        if (sub.empty()) {
+            const auto twin = subs.find(LineKey(cls, f.parts));
+            sub = twin == subs.end() ? std::string() : twin->second;
+        }
         out.flags = BrunnelFlags(f);
-        return RoadKind(cls, sub == subs.end() ? std::string() : sub->second, f.Tag("service"), out.kind);
+        return RoadKind(cls, sub, f.Tag("service"), out.kind);
     }
     if (layer == "waterway" && f.type == MvtGeomType::Line) {
         out.flags = BrunnelFlags(f) | (f.Tag("intermittent") == "1" ? kOsmIntermittent : 0);
@@ -652,4 +657,131 @@ void SortSquare(OsmSquare& square)
                              return a.kind == b.kind && a.flags == b.flags && a.parts == b.parts;
                          }),
              fs.end());
+}
+
+namespace {
+
+// The cells of a rectangle, kFillCell metres a side, that lines cross.
+class CoverMask {
+public:
+    explicit CoverMask(const GridRect& rect)
+        : rect_(rect), columns_(Cells(rect.east - rect.west)), rows_(Cells(rect.north - rect.south)),
+          covered_(static_cast<size_t>(columns_) * rows_, false)
+    {
+    }
+    void Cover(const OsmFeature& f)
+    {
+        for (const auto& part : f.parts) {
+            Mark(part.front());
+            for (size_t i = 1; i < part.size(); ++i)
+                MarkSegment(part[i - 1], part[i]);
+        }
+    }
+    bool Covered(double east, double north) const
+    {
+        const int c = static_cast<int>(std::floor((east - rect_.west) / kFillCell));
+        const int r = static_cast<int>(std::floor((north - rect_.south) / kFillCell));
+        return c >= 0 && r >= 0 && c < columns_ && r < rows_ && covered_[static_cast<size_t>(r) * columns_ + c];
+    }
+    // The mask grown by reach cells on every side.
+    CoverMask Grown(int reach) const
+    {
+        CoverMask out(rect_);
+        for (int r = 0; r < rows_; ++r)
+            for (int c = 0; c < columns_; ++c) {
+                if (!covered_[static_cast<size_t>(r) * columns_ + c])
+                    continue;
+                for (int y = std::max(0, r - reach); y <= std::min(rows_ - 1, r + reach); ++y)
+                    for (int x = std::max(0, c - reach); x <= std::min(columns_ - 1, c + reach); ++x)
+                        out.covered_[static_cast<size_t>(y) * columns_ + x] = true;
+            }
+        return out;
+    }
+
+private:
+    static int Cells(double metres) { return std::max(1, static_cast<int>(std::ceil(metres / kFillCell))); }
+    void Mark(const OsmPoint& p)
+    {
+        const int c = static_cast<int>(std::floor((p.east - rect_.west) / kFillCell));
+        const int r = static_cast<int>(std::floor((p.north - rect_.south) / kFillCell));
+        if (c >= 0 && r >= 0 && c < columns_ && r < rows_)
+            covered_[static_cast<size_t>(r) * columns_ + c] = true;
+    }
+    // Points a quarter of a cell apart along the segment, so that no cell it crosses is missed.
+    void MarkSegment(const OsmPoint& a, const OsmPoint& b)
+    {
+        const double length = std::hypot(double(b.east) - a.east, double(b.north) - a.north);
+        const int steps = static_cast<int>(std::ceil(length / (kFillCell / 4))) + 1;
+        for (int i = 0; i <= steps; ++i) {
+            const double t = static_cast<double>(i) / steps;
+            Mark(OsmPoint{static_cast<int32_t>(std::lround(a.east + t * (double(b.east) - a.east))),
+                          static_cast<int32_t>(std::lround(a.north + t * (double(b.north) - a.north)))});
+        }
+    }
+
+    GridRect rect_;
+    int columns_, rows_;
+    std::vector<bool> covered_;
+};
+
+// A line's runs of segments whose middles lie in uncovered cells.
+bool UncoveredRuns(const OsmFeature& f, const CoverMask& mask, OsmFeature& out)
+{
+    out = OsmFeature{f.kind, f.flags, {}};
+    for (const auto& part : f.parts) {
+        std::vector<OsmPoint> run;
+        for (size_t i = 1; i < part.size(); ++i) {
+            const double e = (double(part[i - 1].east) + part[i].east) / 2;
+            const double n = (double(part[i - 1].north) + part[i].north) / 2;
+            if (mask.Covered(e, n)) {
+                if (run.size() >= 2)
+                    out.parts.push_back(run);
+                run.clear();
+                continue;
+            }
+            if (run.empty())
+                run.push_back(part[i - 1]);
+            run.push_back(part[i]);
+        }
+        if (run.size() >= 2)
+            out.parts.push_back(run);
+    }
+    return !out.parts.empty();
+}
+
+// Whether most of the points of an area or a point feature lie in uncovered cells.
+bool MostlyUncovered(const OsmFeature& f, const CoverMask& mask)
+{
+    size_t inside = 0, all = 0;
+    for (const auto& part : f.parts)
+        for (const OsmPoint& p : part) {
+            ++all;
+            inside += mask.Covered(p.east, p.north) ? 0 : 1;
+        }
+    return 2 * inside > all;
+}
+
+} // namespace
+
+void FillFromOlder(OsmSquare& square, const std::vector<OsmFeature>& older, const GridRect& rect)
+{
+    // Areas are left out of the cover: a region's areas are cut at every tile's edge, and one that
+    // straddles the region's boundary reaches far into the hole.
+    CoverMask lines(rect);
+    for (const OsmFeature& f : square.features)
+        if (f.kind != OsmKind::Rail && ShapeOf(f.kind) != OsmShape::Area)
+            lines.Cover(f);
+    const CoverMask near = lines.Grown(kFillAreaReach);
+    for (const OsmFeature& f : older) {
+        if (f.kind == OsmKind::Rail)
+            continue;
+        if (ShapeOf(f.kind) != OsmShape::Line) {
+            if (MostlyUncovered(f, near))
+                square.features.push_back(f);
+            continue;
+        }
+        OsmFeature runs;
+        if (UncoveredRuns(f, lines, runs))
+            square.features.push_back(std::move(runs));
+    }
 }

@@ -87,6 +87,19 @@ bool ToSquareFeature(const GridFeature& in, const GridRect& rect, OsmFeature& ou
 // one, each line then a feature of one part. Saves the repeated point and lets dashes run on.
 void JoinLines(OsmSquare& square);
 
+// The side of the cells in which an older snapshot fills the square, in metres, and how many
+// cells from the square's own lines the older areas and points stay.
+constexpr double kFillCell = 100;
+constexpr int kFillAreaReach = 3;
+
+// Adds an older snapshot's features (already cut to the square's rectangle) where the square's own
+// have nothing: a cell of kFillCell metres that any of the square's lines or points but a railway
+// crosses is covered. Of the older features, lines keep their runs of segments whose middles lie
+// in uncovered cells; areas and points are kept whole when most of their points lie more than
+// kFillAreaReach cells from a covered one. Railways are never taken from the older snapshot
+// (they come from the railway lines).
+void FillFromOlder(OsmSquare& square, const std::vector<OsmFeature>& older, const GridRect& rect);
+
 // The square's features in one fixed order (kind, flags, geometry), exact doubles dropped, so
 // that a re-run writes the same bytes.
 void SortSquare(OsmSquare& square);

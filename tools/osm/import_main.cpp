@@ -14,7 +14,8 @@ namespace {
 
 const char kUsage[] =
     "usage: brackwold-osm-import --out DIR [--rail FILE.gpkg] [--only SQUARES] [--threads N]\n"
-    "                            [--tolerance M] [--area-tolerance M] [--min-area M2] [--measure] REGION...\n"
+    "                            [--tolerance M] [--area-tolerance M] [--min-area M2] [--measure]\n"
+    "                            [--fill DIR]... [--onto DIR] REGION...\n"
     "  REGION        a folder holding tiles/14/X/Y.pbf (a region's unpacked vector tiles), or\n"
     "                --regions-in DIR for every such folder inside DIR\n"
     "  --out DIR     where the square files go (data/osm)\n"
@@ -24,7 +25,11 @@ const char kUsage[] =
     "  --tolerance M simplification of lines in metres (default 2)\n"
     "  --area-tolerance M   simplification of areas in metres (default 2)\n"
     "  --min-area M2 areas (and holes) smaller than this many square metres left out (default 0)\n"
-    "  --measure     also report each kind's compressed size alone\n";
+    "  --measure     also report each kind's compressed size alone\n"
+    "  --fill DIR    a folder like a REGION's of an older snapshot, drawn on only where the\n"
+    "                regions' lines have nothing (cells of 100 m); may be given again\n"
+    "  --onto DIR    start each square from its file in DIR (an earlier run's extract, railways\n"
+    "                included) instead of the regions' tiles; no REGION is needed then\n";
 
 std::vector<std::string> SplitComma(const std::string& s)
 {
@@ -86,6 +91,10 @@ int main(int argc, char** argv)
             o.areaTolerance = std::atof(v.c_str());
         } else if (a == "--min-area" && value(v)) {
             o.minArea = std::atof(v.c_str());
+        } else if (a == "--fill" && value(v)) {
+            o.fill.push_back(v);
+        } else if (a == "--onto" && value(v)) {
+            o.onto = v;
         } else if (a == "--measure") {
             o.measure = true;
         } else if (a == "--regions-in" && value(v)) {
@@ -104,7 +113,7 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (o.outFolder.empty() || o.regions.empty()) {
+    if (o.outFolder.empty() || (o.regions.empty() && o.onto.empty())) {
         std::cerr << kUsage;
         return 2;
     }

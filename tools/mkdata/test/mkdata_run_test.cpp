@@ -16,6 +16,7 @@
 #include "Inputs.h"
 #include "ManPage.h"
 #include "render/MapGeometry.h"
+#include "render/OsmLayers.h"
 #include "Relief.h"
 #include "render/Style.h"
 #include "TempDir.h"
@@ -431,23 +432,49 @@ TEST(MkdataCommandLine, AFolderThatCannotBeWrittenGivesOneMessage)
     fs::permissions(dir / "data/10kSquaresOutput", fs::perms::owner_all);
 }
 
-TEST(MkdataCommandLine, ADamagedOpenStreetMapExtractStopsItsSquareWithAClearMessage)
+// One damaged extract costs its own square and nothing else: the other square's tiles and the
+// relief map (with the other squares' layers) are made, the file is named once, and the summary
+// says what was not made.
+TEST(MkdataCommandLine, ADamagedOpenStreetMapExtractStopsOnlyItsSquare)
 {
-    // The project's inputs, with an extract folder whose file for SV is not an extract.
+    // The project's inputs, with an extract folder holding the real NY and an SV that is not an
+    // extract.
     TempDir inputs;
     fs::create_directories(inputs / "data/osm");
     for (const char* part : {"data/hills.csv", "data/places.csv", "data/terrain50", "data/lakes", "docs"})
         fs::create_symlink(fs::path(BRACKWOLD_SOURCE_DIR) / part, inputs / part);
-    TempDir::Write(inputs / "data/osm/SV.osmx", std::string(300, 'x'));
+    fs::create_symlink(fs::path(BRACKWOLD_SOURCE_DIR) / "data/osm/NY.osmx", inputs / "data/osm/NY.osmx");
+    const std::string damaged = inputs / "data/osm/SV.osmx";
+    TempDir::Write(damaged, std::string(300, 'x'));
     TempDir out;
     std::string output;
-    EXPECT_EQ(RunTool("--inputs " + Quoted(inputs.path()) + " --out " + Quoted(out / "data") + " --only SV --jobs 1",
+    EXPECT_EQ(RunTool("--inputs " + Quoted(inputs.path()) + " --out " + Quoted(out / "data") + " --only SV OV --jobs 2",
                       &output),
               1);
-    EXPECT_NE(output.find("the OpenStreetMap extract " + (inputs / "data/osm/SV.osmx") + " cannot be read: "),
+    EXPECT_NE(output.find("the OpenStreetMap extract cannot be read: " + damaged +
+                          ": it is not a Brackwold OpenStreetMap extract file"),
               std::string::npos)
         << output;
+    EXPECT_EQ(output.find(damaged), output.rfind(damaged)) << "the damaged file is named more than once:\n" << output;
+    EXPECT_NE(output.find("100 tiles of 1 square, the relief map without the OpenStreetMap layers of SV, the documents"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("not made: the tiles of SV.\n"), std::string::npos) << output;
+
     EXPECT_FALSE(fs::exists(out / "data/10kSquaresOutput/SV_000_000.tif"));
+    int ovTiles = 0;
+    for (const auto& entry : fs::directory_iterator(out / "data/10kSquaresOutput"))
+        ovTiles += entry.path().filename().string().rfind("OV_", 0) == 0;
+    EXPECT_EQ(ovTiles, 100);
+    // The relief map, with NY's motorway (the M6 from Shap to Carlisle) drawn in its square.
+    CImage relief;
+    ASSERT_EQ(relief.Load(out / "data/ReliefMap/ReliefMap.tif"), kImageOk) << output;
+    CImagePixels px(relief);
+    int motorway = 0;
+    for (int y = ReliefRow(600000); y < ReliefRow(500000); ++y)
+        for (int x = ReliefColumn(300000); x < ReliefColumn(400000); ++x)
+            motorway += px.ReadPixel(x, y) == ColorRef(OsmStyle::kMotorway);
+    EXPECT_GT(motorway, 40);
 }
 
 TEST(MkdataCommandLine, WrongArgumentsAreRefusedWithTheUsage)

@@ -7,10 +7,83 @@
 #include <gtest/gtest.h>
 #include <lzma.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <malloc.h>
+#include <new>
 #include <sys/stat.h>
 
+// Every operator new of this test program is counted, so that a test can see the most memory the
+// reader held at once while it read a file.
 namespace {
+std::atomic<bool> g_watching{false};
+std::atomic<int64_t> g_live{0}, g_peak{0};
+} // namespace
+
+// Every plain form is replaced, so that what one form allocates another frees in the same way.
+namespace {
+void* CountedAllocation(size_t size) noexcept
+{
+    void* p = std::malloc(size == 0 ? 1 : size);
+    if (p == nullptr)
+        return nullptr;
+    const int64_t live = g_live += static_cast<int64_t>(malloc_usable_size(p));
+    if (g_watching) {
+        int64_t peak = g_peak;
+        while (live > peak && !g_peak.compare_exchange_weak(peak, live)) {
+        }
+    }
+    return p;
+}
+void CountedRelease(void* p) noexcept
+{
+    if (p != nullptr)
+        g_live -= static_cast<int64_t>(malloc_usable_size(p));
+    std::free(p);
+}
+} // namespace
+
+void* operator new(size_t size)
+{
+    if (void* p = CountedAllocation(size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t size)
+{
+    if (void* p = CountedAllocation(size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return CountedAllocation(size); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return CountedAllocation(size); }
+void operator delete(void* p) noexcept { CountedRelease(p); }
+void operator delete[](void* p) noexcept { CountedRelease(p); }
+void operator delete(void* p, size_t) noexcept { CountedRelease(p); }
+void operator delete[](void* p, size_t) noexcept { CountedRelease(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { CountedRelease(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { CountedRelease(p); }
+
+namespace {
+
+// The most memory held at once by operator new while the call ran, beyond what was held before.
+template <typename Call>
+int64_t PeakBytesDuring(Call call)
+{
+    const int64_t before = g_live;
+    g_peak = before;
+    g_watching = true;
+    call();
+    g_watching = false;
+    return g_peak - before;
+}
+
+std::vector<uint8_t> FixtureBytes(const std::string& name)
+{
+    const std::string text = TempDir::Read(std::string(BRACKWOLD_OSM_FIXTURES) + "/" + name);
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
 
 OsmSquare SampleSquare()
 {
@@ -205,4 +278,91 @@ TEST(OsmExtract, ReadingNamesTheFileAndItsFault)
     ASSERT_EQ(0, ::mkfifo((dir / "SF.osmx").c_str(), 0600));
     EXPECT_FALSE(ReadOsmSquare(dir / "SF.osmx", out, error));
     EXPECT_NE(std::string::npos, error.find("SF.osmx: not a plain file")) << error;
+}
+
+// Files made to make the reader allocate: counts and lengths far beyond the bytes the file holds
+// are refused before anything is allocated for them.
+TEST(OsmExtract, HostileFilesAreRefusedWithoutLargeAllocations)
+{
+    std::vector<uint8_t> good;
+    std::string error;
+    ASSERT_TRUE(EncodeOsmSquare(SampleSquare(), good, error)) << error;
+    auto stated = [&](uint32_t length) {
+        auto b = good;
+        for (int i = 0; i < 4; ++i)
+            b[8 + i] = static_cast<uint8_t>(length >> (8 * i));
+        return b;
+    };
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* error;
+    } cases[] = {
+        // 7 KB of xz that unpack to a 50 MB table claiming 50 million features.
+        {"many features", FixtureBytes("hostile-many-features.osmx"), "header is damaged"},
+        // 7 KB of xz that unpack to one line of 25 million points.
+        {"many points", FixtureBytes("hostile-many-points.osmx"), "header is damaged"},
+        // A sound file whose header states a payload of a gibibyte.
+        {"lying length", stated(1u << 30), "header is damaged"},
+        {"lying length, within a kibibyte", stated(static_cast<uint32_t>(good.size() + 1000)),
+         "shorter than its header says"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_LT(c.bytes.size(), 10000u) << c.name;
+        OsmSquare out;
+        std::string why;
+        bool read = true;
+        const int64_t peak = PeakBytesDuring([&] { read = DecodeOsmSquare(c.bytes, out, why); });
+        EXPECT_FALSE(read) << c.name;
+        EXPECT_NE(std::string::npos, why.find(c.error)) << c.name << ": " << why;
+        EXPECT_LT(peak, 1 << 20) << c.name;
+    }
+}
+
+// The payload's own counts: a count the remaining bytes cannot hold is refused before it is
+// allocated, and a difference that would carry a coordinate past any whole-metre value is damage.
+TEST(OsmExtract, HostilePayloadsAreRefusedWithoutLargeAllocations)
+{
+    const struct {
+        const char* name;
+        std::vector<uint8_t> payload;
+        const char* error;
+    } cases[] = {
+        // A billion features in a table of four bytes.
+        {"a billion features", {0x80, 0x94, 0xeb, 0xdc, 0x03, 4, 0, 0, 1, 2, 0, 0, 0, 0}, "feature table is damaged"},
+        // One motorway, its one part claiming 500 million points, four bytes of coordinates.
+        {"500 million points", {1, 8, 0, 0, 1, 0x80, 0xca, 0xb5, 0xee, 0x01, 0, 0, 0, 0},
+         "more points than the file holds"},
+        // A billion parts.
+        {"a billion parts", {1, 8, 0, 0, 0x80, 0x94, 0xeb, 0xdc, 0x03, 2, 0, 0, 0, 0},
+         "feature 1 of its table is damaged"},
+        // A first point at east 1, then a difference of 2^63 - 1 metres.
+        {"difference past any coordinate", {1, 4, 0, 0, 1, 2, 2, 0, 0xfe, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x01, 0},
+         "coordinates of feature 1 are damaged"},
+        // A first point at east -1, then a difference of -2^63 metres.
+        {"difference of minus 2^63", {1, 4, 0, 0, 1, 2, 1, 0, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x01, 0},
+         "coordinates of feature 1 are damaged"},
+    };
+    for (const auto& c : cases) {
+        OsmSquare out;
+        out.features.push_back({OsmKind::Path, 0, {{{1, 1}, {2, 2}}}});
+        std::string why;
+        bool read = true;
+        const int64_t peak =
+            PeakBytesDuring([&] { read = DecodeOsmPayload(c.payload.data(), c.payload.size(), out, why); });
+        EXPECT_FALSE(read) << c.name;
+        EXPECT_NE(std::string::npos, why.find(c.error)) << c.name << ": " << why;
+        EXPECT_TRUE(out.features.empty()) << c.name;
+        EXPECT_LT(peak, 1 << 16) << c.name;
+    }
+}
+
+TEST(OsmExtract, PayloadAloneReadsBackTheSame)
+{
+    std::vector<uint8_t> payload;
+    std::string error;
+    ASSERT_TRUE(EncodeOsmPayload(SampleSquare(), payload, error)) << error;
+    OsmSquare out;
+    ASSERT_TRUE(DecodeOsmPayload(payload.data(), payload.size(), out, error)) << error;
+    EXPECT_TRUE(SameSquare(SampleSquare(), out));
 }

@@ -1,5 +1,6 @@
 // The importer on real vector tiles committed as fixtures: tiles/14/8050/5226 (Great Langdale,
-// Cumbria) and tiles/14/8057/5177 on the Cumbria-Scotland boundary, in both regions' copies.
+// Cumbria) and tiles/14/8057/5177 on the Cumbria-Scotland boundary, in both regions' copies, and
+// 14/8168/5448 west of London from the older tiles of the full OpenMapTiles schema.
 #include "ImportRun.h"
 #include "OsmImport.h"
 #include "RailLines.h"
@@ -87,6 +88,19 @@ TEST(OsmImport, LangdaleTileKeepsTheClassesAWalkerNeeds)
     EXPECT_EQ(0, count[OsmKind::Rail] + count[OsmKind::BuiltUp] + count[OsmKind::Station]);
     EXPECT_EQ(1u, flagged.count({OsmKind::Tertiary, kOsmBridge}));
     EXPECT_EQ(1u, flagged.count({OsmKind::Path, kOsmBridge}));
+}
+
+// A tile of the full OpenMapTiles schema (2018, west of London): its lines carry their own
+// subclass, which gives steps, bridleways and footways without a twin in transportation_name.
+TEST(OsmImport, OpenMapTilesSchemaTileGivesTheSameKinds)
+{
+    std::map<OsmKind, int> kinds;
+    for (const TileFeature& f : ClassifyTile(Layers("london2018-14-8168-5448.pbf")))
+        ++kinds[f.kind];
+    for (OsmKind k : {OsmKind::Minor, OsmKind::Service, OsmKind::Path, OsmKind::Steps,
+                      OsmKind::Bridleway, OsmKind::Wood, OsmKind::Water})
+        EXPECT_GT(kinds[k], 0) << OsmKindName(k);
+    EXPECT_EQ(0, kinds[OsmKind::Rail]);
 }
 
 TEST(OsmImport, LangdaleRoadJunctionLiesWhereItIs)
@@ -293,6 +307,81 @@ TEST(OsmImport, LinesThatContinueOneAnotherAreJoined)
     for (const OsmFeature& f : s.features)
         tracks += f.kind == OsmKind::Track ? 1 : 0;
     EXPECT_EQ(3, tracks);
+}
+
+// An older snapshot fills only where the square's own lines leave 100 m cells empty: lines keep
+// their runs outside those cells, areas and points stay 300 m clear of them, railways never come.
+TEST(OsmImport, AnOlderSnapshotFillsOnlyWhereTheSquareHasNoLines)
+{
+    const GridRect rect{0, 0, 2000, 2000};
+    OsmSquare s;
+    s.features.push_back({OsmKind::Path, 0, {{{0, 500}, {2000, 500}}}});           // row 5 of cells
+    s.features.push_back({OsmKind::Rail, 0, {{{0, 1500}, {2000, 1500}}}});         // covers nothing
+    s.features.push_back({OsmKind::Wood, 0, {{{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}}}}); // nor this
+    const size_t own = s.features.size();
+    std::vector<OsmPoint> crossing;
+    for (int n = 0; n <= 1000; n += 100)
+        crossing.push_back({1000, n});
+    const std::vector<OsmFeature> older = {
+        {OsmKind::Path, 0, {{{0, 520}, {1000, 530}, {2000, 520}}}},              // the same path, moved
+        {OsmKind::Minor, 0, {{{0, 1510}, {2000, 1510}}}},                         // beside the railway
+        {OsmKind::Track, 0, {crossing}},                                          // across the path
+        {OsmKind::Wood, 0, {{{100, 700}, {300, 700}, {300, 800}}}},               // 200 m from it
+        {OsmKind::Wood, 0, {{{100, 1200}, {300, 1200}, {300, 1300}}}},            // 700 m from it
+        {OsmKind::Parking, 0, {{{100, 550}}}},
+        {OsmKind::Parking, 0, {{{100, 1900}}}},
+        {OsmKind::Rail, 0, {{{0, 1000}, {2000, 1000}}}},
+    };
+    FillFromOlder(s, older, rect);
+    std::vector<OsmFeature> added(s.features.begin() + static_cast<std::ptrdiff_t>(own), s.features.end());
+    ASSERT_EQ(4u, added.size());
+    EXPECT_EQ(OsmKind::Minor, added[0].kind);
+    EXPECT_EQ(older[1].parts, added[0].parts);
+    EXPECT_EQ(OsmKind::Track, added[1].kind);
+    const std::vector<std::vector<OsmPoint>> runs = {
+        std::vector<OsmPoint>(crossing.begin(), crossing.begin() + 6),  // up to 500
+        std::vector<OsmPoint>(crossing.begin() + 6, crossing.end())};   // from 600
+    EXPECT_EQ(runs, added[1].parts);
+    EXPECT_EQ(older[4].parts, added[2].parts);
+    EXPECT_EQ(older[6].parts, added[3].parts);
+}
+
+// A run with an older snapshot's tile where no region has one gives the same file as a run with
+// that tile in a region, and so does adding it onto an earlier run's file.
+TEST(OsmImport, FillAndOntoRunsGiveTheSameSquareAsOneRun)
+{
+    TempDir dir;
+    auto place = [&](const std::string& region, const std::string& fixture, const std::string& xy) {
+        const fs::path path = fs::path(dir.path()) / region / "tiles" / "14" / (xy + ".pbf");
+        fs::create_directories(path.parent_path());
+        fs::copy_file(kFixtures + "/" + fixture, path);
+    };
+    place("both", "cumbria-14-8050-5226.pbf", "8050/5226");
+    place("both", "cumbria-14-8057-5177.pbf", "8057/5177");
+    place("north", "cumbria-14-8057-5177.pbf", "8057/5177");
+    place("langdale", "cumbria-14-8050-5226.pbf", "8050/5226");
+    std::ostringstream progress;
+    std::string error;
+    ImportReport report;
+    auto run = [&](std::vector<std::string> regions, std::vector<std::string> fill, std::string onto,
+                   const std::string& out) {
+        ImportOptions o;
+        o.regions = std::move(regions);
+        o.fill = std::move(fill);
+        o.onto = std::move(onto);
+        o.outFolder = dir / out;
+        o.only = {"NY"};
+        EXPECT_TRUE(RunOsmImport(o, report, error, progress)) << error;
+        return TempDir::Read(dir / (out + "/NY.osmx"));
+    };
+    const std::string whole = run({dir / "both"}, {}, "", "whole");
+    ASSERT_FALSE(whole.empty());
+    const std::string north = run({dir / "north"}, {}, "", "north");
+    EXPECT_NE(whole, north);
+    EXPECT_EQ(whole, run({dir / "north"}, {dir / "langdale"}, "", "filled"));
+    EXPECT_EQ(whole, run({}, {dir / "langdale"}, dir / "north", "onto"));
+    // The same tile given as the region and as the fill adds nothing.
+    EXPECT_EQ(north, run({dir / "north"}, {dir / "north"}, "", "again"));
 }
 
 TEST(OsmImport, RailwayGeometryBlobsAreRead)
