@@ -88,13 +88,7 @@ uint32_t LettersOf(std::string_view folded)
     return bits;
 }
 
-int CountBits(uint32_t bits)
-{
-    int count = 0;
-    for (; bits != 0; bits &= bits - 1)
-        ++count;
-    return count;
-}
+int CountBits(uint32_t bits) { return __builtin_popcount(bits); }
 
 // How many letters may differ: none for short words, one from five letters, two from eight.
 int LettersAllowed(size_t length) { return length >= 8 ? 2 : length >= 5 ? 1 : 0; }
@@ -131,6 +125,19 @@ Distances DistancesFrom(const std::array<uint64_t, 256>& masks, int length, std:
         best = std::min(best, score);
     }
     return {best, score};
+}
+
+// Whether a name's start can lie within allowed changes of the typed text: of the first allowed + 1
+// letters typed, at most allowed are changed, so one of them must stand among the first
+// 2 x allowed + 1 letters of the name.
+bool CanStartNear(std::string_view typed, std::string_view name, int allowed)
+{
+    const std::string_view head = name.substr(0, static_cast<size_t>(2 * allowed + 1));
+    for (size_t i = 0; i <= static_cast<size_t>(allowed) && i < typed.size(); ++i) {
+        if (head.find(typed[i]) != std::string_view::npos)
+            return true;
+    }
+    return false;
 }
 
 // Prominence among equal matches: the chosen list's hills, then the other hills, higher first,
@@ -388,7 +395,14 @@ void SuggestionIndex::MatchNear(const std::string& folded, std::vector<Match>& m
         int tier = 0, distance = allowed + 1;
         for (uint32_t w = entry.firstWord; w < entry.firstWord + entry.wordCount; ++w) {
             const Word& word = words_[w];
-            const Distances d = DistancesFrom(masks, length, From(word));
+            const std::string_view from = From(word);
+            if (!CanStartNear(typed, from, allowed))
+                continue;
+            // Past length + allowed letters of the name, every start is further away than allowed.
+            const size_t reach = typed.size() + static_cast<size_t>(allowed);
+            Distances d = DistancesFrom(masks, length, from.substr(0, reach));
+            if (from.size() > reach)
+                d.whole = allowed + 1;
             if (word.first && d.whole < distance) {
                 tier = 3;
                 distance = d.whole;
