@@ -207,6 +207,7 @@ void CBrackwoldDlg::CreateControls()
     suggestionsBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     suggestionsBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     suggestionsBox_->setSelectionMode(QAbstractItemView::SingleSelection);
+    suggestionsBox_->setFrameShape(QFrame::Box);
     suggestionsBox_->hide();
     suggestTimer_ = new QTimer(this);
     suggestTimer_->setSingleShot(true);
@@ -270,6 +271,11 @@ void CBrackwoldDlg::ApplyColours()
 
     for (int id : {1035, 1036, 1038})
         UpdateLinkColour(id);
+
+    // The suggestions stand out in white over the map and the texts below it.
+    QPalette popup = suggestionsBox_->palette();
+    popup.setColor(QPalette::Base, Qt::white);
+    suggestionsBox_->setPalette(popup);
 }
 
 void CBrackwoldDlg::UpdateLinkColour(int control)
