@@ -146,3 +146,26 @@ TEST(CliRelief, WritesTheClimbedHillsMap)
     EXPECT_FALSE(std::filesystem::exists(dir / "out2.bmp"));
     EXPECT_EQ(RunCliProgram({"relief", "--log", dir / "log.csv"}).status, 2);
 }
+
+TEST(CliSuggest, PrintsKindNameAndReferenceBestFirst)
+{
+    const CliRun pike = RunCliProgram({"suggest", "scafel pike", "--limit", "1"});
+    EXPECT_EQ(pike.status, 0);
+    EXPECT_EQ(pike.out, "hill\tScafell Pike\tNY215072\n");
+
+    const CliRun ref = RunCliProgram({"suggest", "NN 16 71"});
+    EXPECT_EQ(ref.status, 0);
+    EXPECT_EQ(Lines(ref.out).at(0), "reference\tNN1671\tNN165715");
+
+    const std::vector<std::string> ben = Lines(RunCliProgram({"suggest", "ben"}).out);
+    ASSERT_EQ(ben.size(), 10u);
+    EXPECT_EQ(ben[0], "hill\tBen Nevis\tNN166712");
+
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"suggest"}, {"suggest", "ben", "--limit"}, {"suggest", "ben", "--limit", "0"},
+             {"suggest", "ben", "--limit", "x"}, {"suggest", "ben", "nevis"}}) {
+        const CliRun run = RunCliProgram(bad);
+        EXPECT_EQ(run.status, 2) << bad.size();
+        EXPECT_NE(run.err.find("suggest"), std::string::npos);
+    }
+}

@@ -89,3 +89,4 @@ std::vector<CompareRow> CompareHover(const CompareOptions& options);
 std::vector<CompareRow> CompareFind(const CompareOptions& options);
 std::vector<CompareRow> CompareLog(const CompareOptions& options);
 std::vector<CompareRow> CompareMkdata(const CompareOptions& options);
+std::vector<CompareRow> CompareSuggest(const CompareOptions& options);

@@ -101,7 +101,7 @@ int main(int argc, char** argv)
     };
     const Pair pairs[] = {
         {"compose", CompareCompose}, {"hover", CompareHover}, {"find", CompareFind},
-        {"log", CompareLog},         {"mkdata", CompareMkdata},
+        {"log", CompareLog},         {"mkdata", CompareMkdata}, {"suggest", CompareSuggest},
     };
     std::string summary = "compare:";
     bool firstPair = true;

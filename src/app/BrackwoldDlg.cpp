@@ -18,6 +18,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -38,6 +39,7 @@
 #include "platform/Text.h"
 #include "platform/qt/QtText.h"
 #include "search/Find.h"
+#include "search/Suggest.h"
 #include "web/WebLookup.h"
 
 namespace {
@@ -49,6 +51,10 @@ const QColor kVisitedLinkText(85, 26, 139);
 
 // Controls 1033 .. 1038 by index into texts_.
 constexpr int kFirstText = 1033;
+
+// The most suggestions the popup shows, and the shortest text that asks for them.
+constexpr int kSuggestionRows = 10;
+constexpr int kSuggestFrom = 2;
 
 // A button's look: a flat face in the background colour with a one-pixel frame.
 const char* const kButtonStyle =
@@ -89,6 +95,8 @@ CBrackwoldDlg::~CBrackwoldDlg()
 {
     if (started_)
         OnDestroy();
+    if (indexBuilder_.joinable())
+        indexBuilder_.join();
 }
 
 int CBrackwoldDlg::DluX(int units) const
@@ -191,6 +199,21 @@ void CBrackwoldDlg::CreateControls()
         link->installEventFilter(this);
     }
 
+    // The suggestions never take the keyboard focus: the walker goes on typing in the search box.
+    suggestionsBox_ = new QListWidget(this);
+    suggestionsBox_->setObjectName("suggestions");
+    suggestionsBox_->setFocusPolicy(Qt::NoFocus);
+    suggestionsBox_->setMouseTracking(true);
+    suggestionsBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    suggestionsBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    suggestionsBox_->setSelectionMode(QAbstractItemView::SingleSelection);
+    suggestionsBox_->setFrameShape(QFrame::Box);
+    suggestionsBox_->hide();
+    suggestTimer_ = new QTimer(this);
+    suggestTimer_->setSingleShot(true);
+    suggestTimer_->setInterval(0);
+    connect(suggestTimer_, &QTimer::timeout, this, [this] { RefreshSuggestions(); });
+
     // Every key reaches the window's filter first, wherever the focus is.
     installEventFilter(this);
     for (QWidget* child : findChildren<QWidget*>())
@@ -211,6 +234,17 @@ void CBrackwoldDlg::CreateControls()
     });
     connect(hillListsButton_, &QPushButton::clicked, this, [this] { if (started_) ShowHillLists(); });
     connect(searchBox_, &QLineEdit::textChanged, this, [this] { OnSearchTextChanged(view_); });
+    // Only the walker's own typing asks for suggestions; a text the program writes hides them.
+    connect(searchBox_, &QLineEdit::textEdited, this, [this] {
+        if (started_)
+            suggestTimer_->start();
+    });
+    connect(suggestionsBox_, &QListWidget::itemEntered, this, [this](QListWidgetItem* item) {
+        suggestionsBox_->setCurrentItem(item);
+        inSuggestions_ = true;
+    });
+    connect(suggestionsBox_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { TakeSuggestion(suggestionsBox_->row(item)); });
     connect(results_, &QListWidget::itemDoubleClicked, this, [this] {
         if (started_)
             OnResultChosen(view_, results_->currentRow());
@@ -237,6 +271,11 @@ void CBrackwoldDlg::ApplyColours()
 
     for (int id : {1035, 1036, 1038})
         UpdateLinkColour(id);
+
+    // The suggestions stand out in white over the map and the texts below it.
+    QPalette popup = suggestionsBox_->palette();
+    popup.setColor(QPalette::Base, Qt::white);
+    suggestionsBox_->setPalette(popup);
 }
 
 void CBrackwoldDlg::UpdateLinkColour(int control)
@@ -327,8 +366,12 @@ bool CBrackwoldDlg::OnInitDialog()
                                    versionText_.c_str(), outerHeight_, workArea.y() + workArea.height(),
                                    workArea.y(), primary->geometry().height(), view_.MapHeight, logCount_)));
 
-    // Ready for typing: the search text selected.
+    // Ready for typing: the search text selected, the suggestions' index built meanwhile.
     shell_.SelectSearchText(true);
+    indexBuilder_ = std::thread([this] {
+        SuggestionIndex::Shared();
+        indexReady_ = true;
+    });
     started_ = true;
     return true;
 }
@@ -508,9 +551,82 @@ void CBrackwoldDlg::RunFind()
     // pointer's shake, a message) starts no other.
     if (!started_ || finding_)
         return;
+    HideSuggestions();
     finding_ = true;
     Find(view_);
     finding_ = false;
+}
+
+void CBrackwoldDlg::RefreshSuggestions()
+{
+    const QString typed = searchBox_->text().trimmed();
+    if (!started_ || typed.size() < kSuggestFrom || !searchBox_->isVisible()) {
+        HideSuggestions();
+        return;
+    }
+    if (!indexReady_) {
+        // The index is still being built: ask again shortly, typing goes on meanwhile.
+        suggestTimer_->start(20);
+        return;
+    }
+    suggestTimer_->setInterval(0);
+    suggestions_ = SuggestionIndex::Shared().Suggest(searchBox_->text().toStdString(), kSuggestionRows,
+                                                    view_.hillLayer.selection);
+    inSuggestions_ = false;
+    suggestionsBox_->clear();
+    if (suggestions_.empty()) {
+        HideSuggestions();
+        return;
+    }
+    for (const Suggestion& s : suggestions_)
+        suggestionsBox_->addItem(ToQt(s.text));
+    suggestionsBox_->setCurrentRow(-1);
+    PlaceSuggestions();
+}
+
+void CBrackwoldDlg::PlaceSuggestions()
+{
+    // Under the search box when the rows fit there, otherwise over the map above it.
+    const int rowHeight = std::max(suggestionsBox_->sizeHintForRow(0), lineHeight_);
+    const int frame = 2 * suggestionsBox_->frameWidth();
+    const int height = rowHeight * suggestionsBox_->count() + frame;
+    const int width = std::max(searchBox_->width(), suggestionsBox_->sizeHintForColumn(0) + frame + 8);
+    const int below = searchBox_->y() + searchBox_->height();
+    const int y = below + height <= this->height() ? below : std::max(0, searchBox_->y() - height);
+    suggestionsBox_->setGeometry(searchBox_->x(), y, width, height);
+    suggestionsBox_->raise();
+    suggestionsBox_->show();
+}
+
+void CBrackwoldDlg::HideSuggestions()
+{
+    suggestTimer_->stop();
+    suggestTimer_->setInterval(0);
+    inSuggestions_ = false;
+    suggestionsBox_->hide();
+}
+
+bool CBrackwoldDlg::InSuggestions() const
+{
+    return suggestionsBox_->isVisible() && inSuggestions_ && suggestionsBox_->currentRow() >= 0;
+}
+
+void CBrackwoldDlg::MoveInSuggestions(int step)
+{
+    const int count = suggestionsBox_->count();
+    const int current = suggestionsBox_->currentRow();
+    const int row = current < 0 ? (step > 0 ? 0 : count - 1) : std::clamp(current + step, 0, count - 1);
+    suggestionsBox_->setCurrentRow(row);
+    inSuggestions_ = true;
+}
+
+void CBrackwoldDlg::TakeSuggestion(int row)
+{
+    if (!started_ || row < 0 || row >= static_cast<int>(suggestions_.size()))
+        return;
+    const Suggestion chosen = suggestions_[static_cast<size_t>(row)];
+    HideSuggestions();
+    OnSuggestionChosen(view_, chosen);
 }
 
 bool CBrackwoldDlg::HandleKey(QObject*, QKeyEvent* key)
@@ -520,10 +636,21 @@ bool CBrackwoldDlg::HandleKey(QObject*, QKeyEvent* key)
     case Qt::Key_Enter:
         // A held key is one press: its repeats, queued while the Find's shake held the window,
         // would each run the Find again.
-        if (!key->isAutoRepeat())
+        if (key->isAutoRepeat())
+            return true;
+        if (InSuggestions())
+            TakeSuggestion(suggestionsBox_->currentRow());
+        else
             RunFind();
         return true;
     case Qt::Key_Escape:
+        HideSuggestions();
+        return true;
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+        if (!suggestionsBox_->isVisible() || focusWidget() != searchBox_)
+            return false;
+        MoveInSuggestions(key->key() == Qt::Key_Down ? 1 : -1);
         return true;
     case Qt::Key_F1:
         if (started_)
@@ -570,6 +697,11 @@ bool CBrackwoldDlg::eventFilter(QObject* watched, QEvent* event)
             const QPoint p = mapFromGlobal(enter->globalPosition().toPoint());
             view_.UpdateHoverInfo(p.x(), p.y());
         }
+        return false;
+    case QEvent::FocusOut:
+        // Leaving the search box (to another control or window) puts the suggestions away.
+        if (watched == searchBox_)
+            HideSuggestions();
         return false;
     case QEvent::Leave:
         // The pointer left the window (or a window came over it): it is off the map.

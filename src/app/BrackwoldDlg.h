@@ -4,19 +4,24 @@
 #pragma once
 #include <QDialog>
 #include <QFont>
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/DlgShell.h"
 #include "log/OwnClimbs.h"
 #include "map/MapView.h"
 #include "map/qt/QtHillPainter.h"
 #include "platform/Settings.h"
+#include "search/Suggest.h"
 
 class QComboBox;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 class CFindEdit;
 
 class CBrackwoldDlg : public QDialog {
@@ -39,6 +44,15 @@ public:
     void ShowAboutBox();
     void OnLinkClicked(int control);
     void RunFind();
+    // The suggestions under the search box: filled anew from the box's text once the typing has
+    // paused for the events already queued; hidden below two characters.
+    void RefreshSuggestions();
+    // Takes the suggestion of row of the popup: hides the popup and locates it.
+    void TakeSuggestion(int row);
+    void HideSuggestions();
+    // Whether the walker has moved into the popup (arrow keys or pointer), so that Enter takes its
+    // current suggestion instead of running Find.
+    bool InSuggestions() const;
     // Shows list (kAllHills or a list) on the map, in the drop-down, and remembers it.
     void ChooseHillList(int list);
     // Opens the "Hill lists" window.
@@ -93,6 +107,8 @@ private:
     // The information box anew at the point the menu was opened, after the climbs changed.
     void RefreshHoverAfterChange();
     void MoveDone();
+    void PlaceSuggestions();
+    void MoveInSuggestions(int step);
     QWidget* Control(int id) const;
     void Place(QWidget* control, int x, int y, int width = -1, int height = -1);
 
@@ -126,6 +142,12 @@ private:
     QLabel* texts_[6] = {};              // 1033 .. 1038
     QComboBox* hillList_ = nullptr;      // the list whose hills the map shows, over the map's top-right corner
     QPushButton* hillListsButton_ = nullptr;
+    QListWidget* suggestionsBox_ = nullptr;  // the popup of suggestions, over whatever lies there
+    QTimer* suggestTimer_ = nullptr;         // fills the popup once the queued keys are handled
+    std::vector<Suggestion> suggestions_;    // what the popup shows, row by row
+    bool inSuggestions_ = false;             // the walker moved into the popup
+    std::thread indexBuilder_;               // builds the suggestions' index while the window starts
+    std::atomic<bool> indexReady_{false};
     Settings settings_;
     CQtHillPainter hillPainter_;
 };

@@ -119,7 +119,7 @@ class CompareTest(ScriptRun):
         installs = [line for line in log if line.startswith("apt-get") and " install " in line]
         self.assertEqual(len(installs), 1, log)
         packages = installs[0].split()
-        for package in ("gmt", "ghostscript", "gdal-bin", "sqlite3"):
+        for package in ("gmt", "ghostscript", "gdal-bin", "sqlite3", "fzf"):
             self.assertIn(package, packages)
 
 
