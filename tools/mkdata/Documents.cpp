@@ -116,9 +116,21 @@ bool RowExtent(QTextDocument& doc, QTextTable* table, int row, qreal& top, qreal
 // alone at the top of the next page; it moves a row whole only when none of its cells' first
 // lines fits. So a row that would be split (and fits on a page) is pushed to the next page by
 // padding the foot of the row above it down to the page's end.
-void KeepTableRowsWhole(QTextDocument& doc, qreal pageHeight)
+//
+// A change of a cell's format lays out only part of the document again at once (the rest would
+// follow later, and the page count would miss it), so the whole document is laid out anew before
+// each look and at the end.
+void LayOutWhole(QTextDocument& doc, const QSizeF& page)
 {
+    doc.setPageSize(QSizeF());
+    doc.setPageSize(page);
+}
+
+void KeepTableRowsWhole(QTextDocument& doc, const QSizeF& page)
+{
+    const qreal pageHeight = page.height();
     for (int pass = 0; pass < 200; ++pass) {
+        LayOutWhole(doc, page);
         std::vector<QTextTable*> tables;
         CollectTables(doc.rootFrame(), tables);
         bool moved = false;
@@ -147,6 +159,7 @@ void KeepTableRowsWhole(QTextDocument& doc, qreal pageHeight)
         if (!moved)
             return;
     }
+    LayOutWhole(doc, page);
 }
 
 } // namespace
@@ -193,7 +206,7 @@ bool RenderDocument(const std::string& htmlPath, const std::string& pdfPath,
         // Picture sizes in the HTML are screen pixels, which the layout scales to the writer's.
         const qreal pixelsPerScreenPixel = writer.logicalDpiX() / 96.0;
         FitPictures(doc, (page.width() - 2 * doc.documentMargin()) / pixelsPerScreenPixel);
-        KeepTableRowsWhole(doc, page.height());
+        KeepTableRowsWhole(doc, page);
 
         QPainter painter(&writer);
         const int pages = doc.pageCount();
