@@ -95,16 +95,6 @@ uint32_t Scale(uint32_t rgb, double f, double towardWhite)
     return out;
 }
 
-uint32_t Mix(uint32_t a, uint32_t b, double t)
-{
-    uint32_t out = 0;
-    for (int shift : {16, 8, 0}) {
-        const double ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
-        out |= static_cast<uint32_t>(std::lround(ca + (cb - ca) * t)) << shift;
-    }
-    return out;
-}
-
 // The height at element (x, y) of the grid and its rises towards the east and the north in
 // metres per pixel, by Horn's weighting of the eight neighbours (which averages out the steps of
 // whole-metre heights better than two neighbours do). A neighbour with no height counts as the

@@ -9,16 +9,6 @@
 
 namespace {
 
-uint32_t Mix(uint32_t a, uint32_t b, double t)
-{
-    uint32_t out = 0;
-    for (int shift : {16, 8, 0}) {
-        const double ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
-        out |= static_cast<uint32_t>(std::lround(ca + (cb - ca) * t)) << shift;
-    }
-    return out;
-}
-
 int Distance(uint32_t a, uint32_t b)
 {
     const int dr = int((a >> 16) & 0xFF) - int((b >> 16) & 0xFF);

@@ -15,6 +15,27 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// Adds to runs the stretches of a line that keep their segments: each run of two or more points
+// whose segments dropped(from, to) does not take out.
+template <typename Point, typename Dropped>
+void KeepRuns(const std::vector<Point>& line, std::vector<std::vector<Point>>& runs, Dropped dropped)
+{
+    std::vector<Point> run;
+    for (size_t i = 1; i < line.size(); ++i) {
+        if (dropped(line[i - 1], line[i])) {
+            if (run.size() >= 2)
+                runs.push_back(run);
+            run.clear();
+            continue;
+        }
+        if (run.empty())
+            run.push_back(line[i - 1]);
+        run.push_back(line[i]);
+    }
+    if (run.size() >= 2)
+        runs.push_back(run);
+}
+
 uint8_t BrunnelFlags(const MvtFeature& f)
 {
     const std::string& b = f.Tag("brunnel");
@@ -246,20 +267,9 @@ std::vector<TileFeature> MergeTileCopies(const std::vector<std::vector<TileFeatu
             // The runs of segments that no earlier copy has.
             TileFeature rest{f.kind, f.flags, {}};
             for (const auto& part : f.parts) {
-                std::vector<MvtXY> run;
-                for (size_t i = 1; i < part.size(); ++i) {
-                    if (segments.count(KeyOf(f, part[i - 1], part[i])) != 0) {
-                        if (run.size() >= 2)
-                            rest.parts.push_back(run);
-                        run.clear();
-                        continue;
-                    }
-                    if (run.empty())
-                        run.push_back(part[i - 1]);
-                    run.push_back(part[i]);
-                }
-                if (run.size() >= 2)
-                    rest.parts.push_back(run);
+                KeepRuns(part, rest.parts, [&](const MvtXY& from, const MvtXY& to) {
+                    return segments.count(KeyOf(f, from, to)) != 0;
+                });
             }
             if (!rest.parts.empty())
                 kept.push_back(std::move(rest));
@@ -729,22 +739,9 @@ bool UncoveredRuns(const OsmFeature& f, const CoverMask& mask, OsmFeature& out)
 {
     out = OsmFeature{f.kind, f.flags, {}};
     for (const auto& part : f.parts) {
-        std::vector<OsmPoint> run;
-        for (size_t i = 1; i < part.size(); ++i) {
-            const double e = (double(part[i - 1].east) + part[i].east) / 2;
-            const double n = (double(part[i - 1].north) + part[i].north) / 2;
-            if (mask.Covered(e, n)) {
-                if (run.size() >= 2)
-                    out.parts.push_back(run);
-                run.clear();
-                continue;
-            }
-            if (run.empty())
-                run.push_back(part[i - 1]);
-            run.push_back(part[i]);
-        }
-        if (run.size() >= 2)
-            out.parts.push_back(run);
+        KeepRuns(part, out.parts, [&](const OsmPoint& from, const OsmPoint& to) {
+            return mask.Covered((double(from.east) + to.east) / 2, (double(from.north) + to.north) / 2);
+        });
     }
     return !out.parts.empty();
 }
