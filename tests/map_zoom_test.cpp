@@ -67,6 +67,7 @@ TEST_F(MapZoomTest, EveryWheelStepKeepsTheGroundUnderThePointer)
     double east = 0, north = 0;
     GroundAt(x, y, east, north);
     auto expectKept = [&](int steps) {
+        GroundAt(x, y, east, north);
         const double before = view.MetresPerPixel();
         ASSERT_TRUE(view.ZoomAbout(steps, x, y)) << before;
         int px = -1, py = -1;
