@@ -95,11 +95,13 @@ struct SegmentCells {
     template <class Each> void Fill(size_t count, Each each)
     {
         start.assign(static_cast<size_t>(columns) * rows + 1, 0);
+        std::vector<uint32_t> fill;
         for (int pass = 0; pass < 2; ++pass) {
             if (pass == 1) {
                 for (size_t c = 1; c < start.size(); ++c)
                     start[c] += start[c - 1];
                 items.resize(start.back());
+                fill.assign(start.begin(), start.end() - 1);
             }
             for (size_t i = 0; i < count; ++i) {
                 GridMetres a, b;
@@ -112,7 +114,7 @@ struct SegmentCells {
                         if (pass == 0)
                             ++start[cell + 1];
                         else
-                            items[--start[cell + 1]] = static_cast<uint32_t>(i);
+                            items[fill[cell]++] = static_cast<uint32_t>(i);
                     }
             }
         }
