@@ -139,14 +139,36 @@ struct SegmentCells {
 // stretches and is cut where it loses one.
 std::vector<Piece> CleanPieces(const std::vector<WalkWay>& ways)
 {
-    std::unordered_set<uint64_t, KeyHash> seen;
-    seen.reserve(ways.size() * 8);
-    std::vector<Piece> pieces;
-    const auto segmentKey = [](uint64_t a, uint64_t b, WalkKind kind) {
-        if (a > b)
-            std::swap(a, b);
-        return KeyHash{}(a) ^ (b * 0x7F4A7C159E3779B9ull) ^ static_cast<uint64_t>(kind);
+    // Every segment by its two ends (smaller first) and kind; the first of equal ones is kept.
+    struct Seen {
+        uint64_t a, b;
+        WalkKind kind;
+        uint32_t order;
     };
+    std::vector<Seen> seen;
+    for (const WalkWay& way : ways)
+        for (size_t i = 0; i + 1 < way.points.size(); ++i) {
+            uint64_t a = KeyOf(way.points[i].easting, way.points[i].northing);
+            uint64_t b = KeyOf(way.points[i + 1].easting, way.points[i + 1].northing);
+            if (a > b)
+                std::swap(a, b);
+            seen.push_back({a, b, way.kind, static_cast<uint32_t>(seen.size())});
+        }
+    std::sort(seen.begin(), seen.end(), [](const Seen& x, const Seen& y) {
+        if (x.a != y.a)
+            return x.a < y.a;
+        if (x.b != y.b)
+            return x.b < y.b;
+        return x.kind != y.kind ? x.kind < y.kind : x.order < y.order;
+    });
+    std::vector<bool> doubled(seen.size(), false);
+    for (size_t k = 1; k < seen.size(); ++k)
+        if (seen[k].a == seen[k - 1].a && seen[k].b == seen[k - 1].b && seen[k].kind == seen[k - 1].kind)
+            doubled[seen[k].order] = true;
+    seen = {};
+
+    std::vector<Piece> pieces;
+    size_t order = 0;
     for (const WalkWay& way : ways) {
         Piece current{way.kind, way.bridgeOrTunnel, {}};
         const auto finish = [&] {
@@ -154,15 +176,14 @@ std::vector<Piece> CleanPieces(const std::vector<WalkWay>& ways)
                 pieces.push_back(current);
             current.points.clear();
         };
-        for (size_t i = 0; i + 1 < way.points.size(); ++i) {
+        for (size_t i = 0; i + 1 < way.points.size(); ++i, ++order) {
             const GridMetres a = way.points[i], b = way.points[i + 1];
-            const uint64_t ka = KeyOf(a.easting, a.northing), kb = KeyOf(b.easting, b.northing);
-            if (ka == kb)
-                continue;
-            if (!seen.insert(segmentKey(ka, kb, way.kind)).second) {
+            if (doubled[order]) {
                 finish();
                 continue;
             }
+            if (KeyOf(a.easting, a.northing) == KeyOf(b.easting, b.northing))
+                continue;
             if (current.points.empty())
                 current.points.push_back(a);
             current.points.push_back(b);
@@ -200,13 +221,17 @@ private:
     void AssignNodes();
     void JoinCrossings();
     void JoinEnds();
+    // The node at a point: a shared point of the source, or one made since (crossings, links).
     int32_t NodeAt(GridMetres p)
     {
         const uint64_t key = KeyOf(p.easting, p.northing);
-        const auto found = nodes_.emplace(key, nextNode_);
-        if (found.second)
+        const auto found = std::lower_bound(baseNodes_.begin(), baseNodes_.end(), std::make_pair(key, INT32_MIN));
+        if (found != baseNodes_.end() && found->first == key)
+            return found->second;
+        const auto made = extraNodes_.emplace(key, nextNode_);
+        if (made.second)
             ++nextNode_;
-        return found.first->second;
+        return made.first->second;
     }
     GridMetres A(const SegmentRef& s) const { return pieces_[s.piece].points[s.index]; }
     GridMetres B(const SegmentRef& s) const { return pieces_[s.piece].points[s.index + 1]; }
@@ -215,9 +240,14 @@ private:
     std::vector<SegmentRef> segments_;
     std::vector<uint32_t> firstSegment_;              // of each piece in segments_
     std::vector<std::vector<int32_t>> pointNodes_;    // per piece, per point
-    std::unordered_map<uint64_t, int32_t, KeyHash> nodes_;  // shared points
+    std::vector<std::pair<uint64_t, int32_t>> baseNodes_;      // the source's shared points, by key
+    std::unordered_map<uint64_t, int32_t, KeyHash> extraNodes_;  // points made since
     int32_t nextNode_ = 0;
-    std::unordered_map<uint32_t, std::vector<Split>, KeyHash> splits_;  // by segment
+    struct Cut {
+        uint32_t segment;
+        Split split;
+    };
+    std::vector<Cut> splits_;
     SegmentCells cells_;
 };
 
@@ -247,14 +277,26 @@ void Builder::AssignNodes()
 {
     // A bridge or tunnel shares only its ends: its inner points are its own.
     pointNodes_.resize(pieces_.size());
-    nodes_.reserve(segments_.size() + pieces_.size());
+    // The shared points sorted by position, one node for each position.
     for (size_t p = 0; p < pieces_.size(); ++p) {
         const Piece& piece = pieces_[p];
+        pointNodes_[p].assign(piece.points.size(), -1);
         for (size_t i = 0; i < piece.points.size(); ++i) {
             const bool end = i == 0 || i + 1 == piece.points.size();
-            pointNodes_[p].push_back(piece.bridgeOrTunnel && !end ? nextNode_++ : NodeAt(piece.points[i]));
+            if (piece.bridgeOrTunnel && !end)
+                pointNodes_[p][i] = nextNode_++;
+            else
+                baseNodes_.emplace_back(KeyOf(piece.points[i].easting, piece.points[i].northing), 0);
         }
     }
+    std::sort(baseNodes_.begin(), baseNodes_.end());
+    baseNodes_.erase(std::unique(baseNodes_.begin(), baseNodes_.end()), baseNodes_.end());
+    for (auto& node : baseNodes_)
+        node.second = nextNode_++;
+    for (size_t p = 0; p < pieces_.size(); ++p)
+        for (size_t i = 0; i < pieces_[p].points.size(); ++i)
+            if (pointNodes_[p][i] < 0)
+                pointNodes_[p][i] = NodeAt(pieces_[p].points[i]);
 }
 
 void Builder::JoinCrossings()
@@ -285,8 +327,8 @@ void Builder::JoinCrossings()
                     if (cells_.Column(at.easting) != c || cells_.Row(at.northing) != r)
                         continue;
                     const GridMetres rounded{std::round(at.easting), std::round(at.northing)};
-                    splits_[si].push_back({t, rounded});
-                    splits_[sj].push_back({u, rounded});
+                    splits_.push_back({si, {t, rounded}});
+                    splits_.push_back({sj, {u, rounded}});
                 }
             }
         }
@@ -333,7 +375,7 @@ void Builder::JoinEnds()
                             A(o).northing + bestT * (B(o).northing - A(o).northing)};
             onto = {std::round(onto.easting), std::round(onto.northing)};
             if (bestT > 0 && bestT < 1)
-                splits_[bestSegment].push_back({bestT, onto});
+                splits_.push_back({bestSegment, {bestT, onto}});
             else
                 onto = bestT <= 0 ? A(o) : B(o);
             if (KeyOf(onto.easting, onto.northing) != KeyOf(at.easting, at.northing))
@@ -349,10 +391,14 @@ void Builder::JoinEnds()
 std::vector<std::vector<std::pair<int32_t, GridMetres>>> Builder::Runs()
 {
     std::vector<std::vector<std::pair<int32_t, GridMetres>>> runs(pieces_.size());
-    const auto nodeAt = [&](GridMetres p) { return NodeAt(p); };
+    std::sort(splits_.begin(), splits_.end(), [](const Cut& a, const Cut& b) {
+        return a.segment != b.segment ? a.segment < b.segment : a.split.t < b.split.t;
+    });
+    size_t cut = 0;
     for (size_t p = 0; p < pieces_.size(); ++p) {
         const Piece& piece = pieces_[p];
         auto& run = runs[p];
+        run.reserve(piece.points.size());
         const auto add = [&](int32_t node, GridMetres point) {
             if (run.empty() || run.back().first != node)
                 run.emplace_back(node, point);
@@ -361,13 +407,9 @@ std::vector<std::vector<std::pair<int32_t, GridMetres>>> Builder::Runs()
             add(pointNodes_[p][i], piece.points[i]);
             if (i + 1 == piece.points.size() || p >= firstSegment_.size() - 1)
                 continue;
-            const auto found = splits_.find(static_cast<uint32_t>(firstSegment_[p] + i));
-            if (found == splits_.end())
-                continue;
-            std::vector<Split> cuts = found->second;
-            std::sort(cuts.begin(), cuts.end(), [](const Split& a, const Split& b) { return a.t < b.t; });
-            for (const Split& cut : cuts)
-                add(nodeAt(cut.point), cut.point);
+            const uint32_t segment = static_cast<uint32_t>(firstSegment_[p] + i);
+            for (; cut < splits_.size() && splits_[cut].segment == segment; ++cut)
+                add(NodeAt(splits_[cut].split.point), splits_[cut].split.point);
         }
     }
     return runs;
