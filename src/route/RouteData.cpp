@@ -58,27 +58,26 @@ bool GroundHeights::Open(const std::string& folder, std::string& error)
     return open_;
 }
 
+std::shared_ptr<HeightWindow> GroundHeights::Block(int bc, int br) const
+{
+    const int64_t key = static_cast<int64_t>(br) * 1000 + bc;
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = blocks_.find(key);
+    if (found != blocks_.end())
+        return found->second;
+    auto block = std::make_shared<HeightWindow>();
+    std::string error;
+    if (!model_.Read(bc * kBlockSamples, br * kBlockSamples, kBlockSamples, kBlockSamples, *block, error))
+        *block = HeightWindow{};
+    blocks_.emplace(key, block);
+    return block;
+}
+
 double GroundHeights::Sample(int column, int row) const
 {
     if (column < 0 || row < 0 || column >= kHeightColumns || row >= kHeightRows)
         return std::nan("");
-    const int bc = column / kBlockSamples, br = row / kBlockSamples;
-    const int64_t key = static_cast<int64_t>(br) * 1000 + bc;
-    std::shared_ptr<HeightWindow> block;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        const auto found = blocks_.find(key);
-        if (found != blocks_.end()) {
-            block = found->second;
-        } else {
-            block = std::make_shared<HeightWindow>();
-            std::string error;
-            if (!model_.Read(bc * kBlockSamples, br * kBlockSamples, kBlockSamples, kBlockSamples, *block, error))
-                block->metres.clear(), block->columns = block->rows = 0;
-            blocks_.emplace(key, block);
-        }
-    }
-    const int16_t h = block->At(column, row);
+    const int16_t h = Block(column / kBlockSamples, row / kBlockSamples)->At(column, row);
     return h == kNoHeight ? std::nan("") : static_cast<double>(h);
 }
 
@@ -90,7 +89,19 @@ double GroundHeights::At(double easting, double northing) const
     const double fr = (kHeightTopNorthing - kHeightSpacing / 2.0 - northing) / kHeightSpacing;
     const int c0 = static_cast<int>(std::floor(fc)), r0 = static_cast<int>(std::floor(fr));
     const double x = fc - c0, y = fr - r0;
-    const double h00 = Sample(c0, r0), h10 = Sample(c0 + 1, r0), h01 = Sample(c0, r0 + 1), h11 = Sample(c0 + 1, r0 + 1);
+    double h00, h10, h01, h11;
+    if (c0 >= 0 && r0 >= 0 && c0 / kBlockSamples == (c0 + 1) / kBlockSamples &&
+        r0 / kBlockSamples == (r0 + 1) / kBlockSamples && c0 + 1 < kHeightColumns && r0 + 1 < kHeightRows) {
+        // The four samples in one block (nearly always): one look-up.
+        const std::shared_ptr<HeightWindow> block = Block(c0 / kBlockSamples, r0 / kBlockSamples);
+        const auto at = [&](int c, int r) {
+            const int16_t h = block->At(c, r);
+            return h == kNoHeight ? std::nan("") : static_cast<double>(h);
+        };
+        h00 = at(c0, r0), h10 = at(c0 + 1, r0), h01 = at(c0, r0 + 1), h11 = at(c0 + 1, r0 + 1);
+    } else {
+        h00 = Sample(c0, r0), h10 = Sample(c0 + 1, r0), h01 = Sample(c0, r0 + 1), h11 = Sample(c0 + 1, r0 + 1);
+    }
     if (std::isnan(h00) || std::isnan(h10) || std::isnan(h01) || std::isnan(h11)) {
         // At the edge of the model's data: the nearest sample, when it has one.
         return Sample(static_cast<int>(std::lround(fc)), static_cast<int>(std::lround(fr)));
@@ -132,6 +143,7 @@ void RouteData::Open(const std::string& dataFolder)
     namespace fs = std::filesystem;
     ways_.clear();
     networkSquares_.clear();
+    boxMinE_ = boxMinN_ = 0, boxMaxE_ = boxMaxN_ = -1;
     network_ = WalkNetwork{};
     std::error_code ec;
     osmFolder_ = (fs::path(dataFolder) / kRouteOsmFolder).string();
@@ -146,25 +158,28 @@ void RouteData::Open(const std::string& dataFolder)
 const WalkNetwork* RouteData::NetworkFor(GridMetres a, GridMetres b, std::string& error)
 {
     const double reach = std::max(kLeastReach, kReachShare * std::hypot(b.easting - a.easting, b.northing - a.northing));
-    const std::set<std::string> needed =
-        SquaresOf(std::min(a.easting, b.easting) - reach, std::min(a.northing, b.northing) - reach,
-                  std::max(a.easting, b.easting) + reach, std::max(a.northing, b.northing) + reach);
-    if (needed.empty()) {
-        error = "the points lie outside the National Grid's squares";
-        return nullptr;
-    }
-    if (std::includes(networkSquares_.begin(), networkSquares_.end(), needed.begin(), needed.end()))
+    double minE = std::min(a.easting, b.easting) - reach, minN = std::min(a.northing, b.northing) - reach;
+    double maxE = std::max(a.easting, b.easting) + reach, maxN = std::max(a.northing, b.northing) + reach;
+    if (minE >= boxMinE_ && minN >= boxMinN_ && maxE <= boxMaxE_ && maxN <= boxMaxN_)
         return &network_;
-    if (needed.size() > kLargestNetworkSquares) {
+    if (maxE - minE > kLargestNetworkSide || maxN - minN > kLargestNetworkSide) {
         error = "the points are too far apart to follow the paths";
         return nullptr;
     }
-    // Keep the squares already built over when the whole stays small enough.
-    std::set<std::string> squares = needed;
-    squares.insert(networkSquares_.begin(), networkSquares_.end());
-    if (squares.size() > kLargestNetworkSquares)
-        squares = needed;
-    std::vector<WalkWay> all;
+    // Keep the last network's ground too while the whole stays small enough.
+    if (boxMaxE_ > boxMinE_) {
+        const double uMinE = std::min(minE, boxMinE_), uMinN = std::min(minN, boxMinN_);
+        const double uMaxE = std::max(maxE, boxMaxE_), uMaxN = std::max(maxN, boxMaxN_);
+        if (uMaxE - uMinE <= kLargestNetworkSide && uMaxN - uMinN <= kLargestNetworkSide)
+            minE = uMinE, minN = uMinN, maxE = uMaxE, maxN = uMaxN;
+    }
+    const std::set<std::string> squares = SquaresOf(minE, minN, maxE, maxN);
+    if (squares.empty()) {
+        error = "the points lie outside the National Grid's squares";
+        return nullptr;
+    }
+    // The ways of the squares that touch the box, whole where any point of theirs lies in it.
+    std::vector<WalkWay> inBox;
     for (const std::string& letters : squares) {
         auto found = ways_.find(letters);
         if (found == ways_.end()) {
@@ -177,10 +192,17 @@ const WalkNetwork* RouteData::NetworkFor(GridMetres a, GridMetres b, std::string
                 ways_.clear();
             found = ways_.emplace(letters, std::move(ways)).first;
         }
-        all.insert(all.end(), found->second.begin(), found->second.end());
+        for (const WalkWay& way : found->second) {
+            const bool touches = std::any_of(way.points.begin(), way.points.end(), [&](const GridMetres& p) {
+                return p.easting >= minE && p.easting <= maxE && p.northing >= minN && p.northing <= maxN;
+            });
+            if (touches)
+                inBox.push_back(way);
+        }
     }
-    network_.Build(all, heights_.Function());
+    network_.Build(inBox, heights_.Function());
     networkSquares_ = squares;
+    boxMinE_ = minE, boxMinN_ = minN, boxMaxE_ = maxE, boxMaxN_ = maxN;
     return &network_;
 }
 

@@ -16,8 +16,9 @@
 // Where the data folder keeps the network and the heights.
 constexpr const char* kRouteOsmFolder = "Detail/osm";
 constexpr const char* kRouteHeightsFolder = "Detail/heights";
-// The most squares one network is built over.
+// The most squares a network's box may touch, and the longest side of the box in metres.
 constexpr size_t kLargestNetworkSquares = 4;
+constexpr double kLargestNetworkSide = 80000.0;
 
 // The height model's ground at any point (bilinear between the 50 m samples), read in 10 km blocks
 // kept for later. Safe to call from several threads.
@@ -31,6 +32,7 @@ public:
 
 private:
     double Sample(int column, int row) const;
+    std::shared_ptr<HeightWindow> Block(int blockColumn, int blockRow) const;
     CHeightModel model_;
     bool open_ = false;
     mutable std::mutex mutex_;
@@ -53,12 +55,15 @@ public:
     // The leg from a to b: straight when asked or without a network, else the quickest way.
     RouteLeg Leg(GridMetres a, GridMetres b, bool straight);
 
-    // The network holding every square within reach of the line from a to b (loading what is
-    // missing); null, with error, when the squares cannot be read or are too many.
+    // The network holding the ground within reach of the line from a to b (reading the squares'
+    // files it needs once, and building over the box around the two points, or over the box of the
+    // last network too while the two together stay small); null, with error, when the squares
+    // cannot be read or the points are too far apart.
     const WalkNetwork* NetworkFor(GridMetres a, GridMetres b, std::string& error);
 
-    // The squares the last network was built over, and its memory.
+    // The squares the last network's box touches.
     const std::set<std::string>& NetworkSquares() const { return networkSquares_; }
+    const WalkNetwork& Network() const { return network_; }
 
 private:
     std::string osmFolder_;
@@ -66,5 +71,6 @@ private:
     GroundHeights heights_;
     std::map<std::string, std::vector<WalkWay>> ways_;  // by square
     std::set<std::string> networkSquares_;
+    double boxMinE_ = 0, boxMinN_ = 0, boxMaxE_ = -1, boxMaxN_ = -1;  // the network's box
     WalkNetwork network_;
 };

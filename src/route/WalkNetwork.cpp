@@ -313,6 +313,12 @@ void Builder::JoinCrossings()
                 for (uint32_t j = i + 1; j < cells_.start[cell + 1]; ++j) {
                     const uint32_t sj = cells_.items[j];
                     const SegmentRef& o = segments_[sj];
+                    const GridMetres a = A(s), b = B(s), c2 = A(o), d = B(o);
+                    if (std::max(a.easting, b.easting) < std::min(c2.easting, d.easting) ||
+                        std::max(c2.easting, d.easting) < std::min(a.easting, b.easting) ||
+                        std::max(a.northing, b.northing) < std::min(c2.northing, d.northing) ||
+                        std::max(c2.northing, d.northing) < std::min(a.northing, b.northing))
+                        continue;  // their boxes do not even meet
                     if (pieces_[o.piece].bridgeOrTunnel)
                         continue;
                     const int32_t na = pointNodes_[s.piece][s.index], nb = pointNodes_[s.piece][s.index + 1];
@@ -562,6 +568,9 @@ void WalkNetwork::Build(const std::vector<WalkWay>& ways, const HeightAt& height
         adjacency_[fill[static_cast<size_t>(edges_[i].from)]++] = i << 1;
         adjacency_[fill[static_cast<size_t>(edges_[i].to)]++] = i << 1 | 1;
     }
+    points_.shrink_to_fit();
+    junctionPoints_.shrink_to_fit();
+    edges_.shrink_to_fit();
     IndexSegments();
 }
 
