@@ -190,6 +190,13 @@ TEST(RouteSummary, HillsTextCountsTheListAndTheClimbed)
     EXPECT_EQ(RouteHillsText({hills[0]}, kWainwright), "1 Wainwright, climbed");
     EXPECT_EQ(RouteHillsText({hills[0], hills[2]}, kAllHills), "2 hills, all climbed");
     EXPECT_EQ(RouteHillsText({}, kWainwright), "");
+    // Lists whose names take no plural s.
+    std::vector<RouteHill> tumps;
+    for (int i = 0; g_Hills[i].number != 0 && tumps.size() < 2; ++i)
+        if (g_Hills[i].classes[kTump400])
+            tumps.push_back({&g_Hills[i], 0, 0, false});
+    ASSERT_EQ(tumps.size(), 2u);
+    EXPECT_EQ(RouteHillsText(tumps, kTump400), "2 Tump 400-499m hills, 2 not yet climbed");
 }
 
 // One square's file holding a line clipped to the square grown by the margin.

@@ -50,7 +50,12 @@ std::string RouteHillsText(const std::vector<RouteHill>& hills, int list)
     if (count == 0)
         return {};
     const std::string name = list == kAllHills ? "hill" : HillListName(list);
-    std::string text = FormatText("%d %s%s, ", count, name.c_str(), count == 1 ? "" : "s");
+    // A list whose name takes no plural s ("Tump 400-499m", "Buxton and Lewis") counts its hills.
+    const bool plain = name.back() == 's' || (name.size() >= 2 && name.back() == 'm' &&
+                                               name[name.size() - 2] >= '0' && name[name.size() - 2] <= '9') ||
+                       name.find(" and ") != std::string::npos || name.find(" of ") != std::string::npos;
+    std::string text = plain ? FormatText("%d %s hill%s, ", count, name.c_str(), count == 1 ? "" : "s")
+                             : FormatText("%d %s%s, ", count, name.c_str(), count == 1 ? "" : "s");
     if (notClimbed == 0)
         text += count == 1 ? "climbed" : "all climbed";
     else
