@@ -19,6 +19,7 @@
 
 #include "BuildPlan.h"
 #include "Coast.h"
+#include "DetailData.h"
 #include "Documents.h"
 #include "Heights.h"
 #include "InputStamp.h"
@@ -500,7 +501,7 @@ int BuildDataFolder(const BuildOptions& options)
     }
     const std::vector<std::string> chosen = ChosenSquares(o.only);
     const FolderState folder = ReadFolderState(o.out, chosen);
-    if (o.ifMissing && !o.force && HoldsCompleteBuild(folder, chosen)) {
+    if (o.ifMissing && !o.force && HoldsCompleteBuild(folder, chosen) && DetailPresent(o.out)) {
         std::printf("brackwold-mkdata: the map data in %s is there.\n", o.out.c_str());
         return 0;
     }
@@ -518,7 +519,8 @@ int BuildDataFolder(const BuildOptions& options)
     }
 
     const BuildPlan plan = PlanBuild(o, InputsHash(inputs, work.Path()), folder, chosen);
-    if (plan.upToDate) {
+    // A folder from a builder that wrote no detail gets it, even when the rest is up to date.
+    if (plan.upToDate && DetailPresent(o.out)) {
         std::printf("brackwold-mkdata: the map data in %s is up to date.\n", o.out.c_str());
         return 0;
     }
@@ -536,6 +538,10 @@ int BuildDataFolder(const BuildOptions& options)
             return 1;
         }
         stamp.documents = true;
+    }
+    if (!WriteDetailData(inputs, o.out, chosen, in.coast, error)) {
+        std::fprintf(stderr, "brackwold-mkdata: %s\n", error.c_str());
+        return 1;
     }
 
     const MapFeatures features = SummitFeatures(in.hills);
