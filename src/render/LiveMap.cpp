@@ -20,6 +20,7 @@
 #include "grid/NationalGrid.h"
 #include "render/DetailFolder.h"
 #include "render/HeightModel.h"
+#include "render/HeightWindow.h"
 #include "render/MapFeatures.h"
 #include "render/ShoreFile.h"
 #include "render/SquareRenderer.h"
@@ -131,6 +132,23 @@ void CopyPart(const QImage& part, int x, int y, uchar* bits, qsizetype bytesPerL
         std::memcpy(bits + (y + row) * bytesPerLine + static_cast<qsizetype>(x) * 4, rgb.constScanLine(row), rowBytes);
 }
 
+// Reads the heights under a part (with a margin of two samples), so that the model's cache holds
+// them when the renderer asks: done beside the first read of a square's extract.
+void ReadHeightsUnder(const CHeightModel& heights, const RenderView& part)
+{
+    const double m = part.metresPerPixel;
+    const double west = part.left * m, east = (static_cast<double>(part.left) + part.width) * m;
+    const double north = kGridTopMetres - part.top * m;
+    const double south = kGridTopMetres - (static_cast<double>(part.top) + part.height) * m;
+    const int firstColumn = static_cast<int>(std::floor(west / kHeightSpacing)) - 2;
+    const int lastColumn = static_cast<int>(std::ceil(east / kHeightSpacing)) + 2;
+    const int firstRow = static_cast<int>(std::floor((kHeightTopNorthing - north) / kHeightSpacing)) - 2;
+    const int lastRow = static_cast<int>(std::ceil((kHeightTopNorthing - south) / kHeightSpacing)) + 2;
+    HeightWindow window;
+    std::string error; // the renderer's own read tells it
+    heights.Read(firstColumn, firstRow, lastColumn - firstColumn, lastRow - firstRow, window, error);
+}
+
 } // namespace
 
 struct CLiveMap::Impl {
@@ -151,6 +169,7 @@ struct CLiveMap::Impl {
     std::set<std::string> reported; // squares whose damage has been told
 
     LoadedSquare Read(const std::string& letters) const;
+    bool Cached(const std::string& letters);
     // The square's extract: from the cache, or read by the first caller while the others wait.
     LoadedSquare Square(const std::string& letters);
     // Drops the least recently used extracts beyond the limit, never keep.
@@ -217,6 +236,12 @@ void CLiveMap::Impl::Trim(const std::string& keep)
         cache.erase(it);
         recent.pop_back();
     }
+}
+
+bool CLiveMap::Impl::Cached(const std::string& letters)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return cache.count(letters) != 0;
 }
 
 bool CLiveMap::Impl::FirstReport(const std::string& letters)
@@ -301,7 +326,14 @@ bool CLiveMap::Draw(const RenderView& view, QImage& image, std::string& error)
         QImage picture;
         for (size_t i = next++; i < parts.size(); i = next++) {
             const ViewPart& part = parts[i];
+            // A square's first read takes long (its extract is one xz stream): the heights under
+            // the part are read beside it.
+            std::future<void> heights;
+            if (!part.letters.empty() && !impl->Cached(part.letters))
+                heights = std::async(std::launch::async, [&impl, &part] { ReadHeightsUnder(impl->heights, part.view); });
             const LoadedSquare loaded = part.letters.empty() ? LoadedSquare() : impl->Square(part.letters);
+            if (heights.valid())
+                heights.wait();
             if (!loaded.error.empty() && impl->FirstReport(part.letters))
                 messages[i] = loaded.error;
             std::string drawError;
