@@ -66,16 +66,19 @@ long SquareNorthOf(long row, double metresPerPixel)
     return static_cast<long>(std::floor((rows - 1 - row) * metresPerPixel / kSquareMetres));
 }
 
-// The first of the pixels after `from` whose square differs from that of `from`, for a square
-// index that never falls as the pixel grows (columns) or never rises (rows, given negated).
-template <typename SquareOf> long NextSquareStart(long from, double metresPerPixel, SquareOf squareOf)
+// The first of the pixels after `from`, up to `limit`, whose square differs from that of `from`
+// (limit when none does), for a square index that never falls as the pixel grows (columns) or
+// never rises (rows, given negated).
+template <typename SquareOf> long NextSquareStart(long from, long limit, double metresPerPixel, SquareOf squareOf)
 {
     const long here = squareOf(from);
-    // The estimate from the square's size, then settled by the square index itself.
-    long next = std::max(from + 1, static_cast<long>(std::floor(from + kSquareMetres / metresPerPixel)) - 1);
+    // The estimate from the square's size, kept within the view, then settled by the square
+    // index itself.
+    const double estimate = std::floor(from + kSquareMetres / metresPerPixel) - 1;
+    long next = static_cast<long>(std::max<double>(from + 1, std::min<double>(estimate, limit)));
     while (next > from + 1 && squareOf(next - 1) != here)
         --next;
-    while (squareOf(next) == here)
+    while (next < limit && squareOf(next) == here)
         ++next;
     return next;
 }
@@ -103,9 +106,9 @@ std::vector<ViewPart> SplitAtSquares(const RenderView& view)
     const long right = static_cast<long>(view.left) + view.width, bottom = static_cast<long>(view.top) + view.height;
     std::vector<ViewPart> parts;
     for (long top = view.top; top < bottom;) {
-        const long rowEnd = std::min(bottom, NextSquareStart(top, m, southOf));
+        const long rowEnd = NextSquareStart(top, bottom, m, southOf);
         for (long left = view.left; left < right;) {
-            const long columnEnd = std::min(right, NextSquareStart(left, m, eastOf));
+            const long columnEnd = NextSquareStart(left, right, m, eastOf);
             ViewPart part;
             part.view.metresPerPixel = m;
             part.view.left = static_cast<int>(left);
@@ -301,8 +304,8 @@ void CLiveMap::SetCacheLimit(size_t bytes)
 bool CLiveMap::Draw(const RenderView& view, QImage& image, std::string& error)
 {
     const std::shared_ptr<Impl> impl = std::atomic_load(&impl_);
-    if (view.width <= 0 || view.height <= 0 || !(view.metresPerPixel > 0)) {
-        error = "the view is empty";
+    if (view.width <= 0 || view.height <= 0 || !(view.metresPerPixel >= 0.01 && view.metresPerPixel <= 1e6)) {
+        error = "the view is empty, or its scale is none the map can be drawn at";
         return false;
     }
     if (!impl || !impl->renderer) {

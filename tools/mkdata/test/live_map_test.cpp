@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -186,6 +187,14 @@ TEST_F(LiveMapFolder, AViewAcrossTwoSquaresDrawsBothSquaresFeaturesWithoutASeam)
         v.width = v.height = static_cast<int>(2000 / scale);
         EXPECT_TRUE(map.Draw(v, image, error)) << scale << ": " << error;
         EXPECT_EQ(image.size(), QSize(v.width, v.height));
+    }
+    // Views that cannot be drawn are refused with a message.
+    for (double scale : {0.0, -6.25, std::nan("")}) {
+        RenderView v = AcrossTheEdge();
+        v.metresPerPixel = scale;
+        error.clear();
+        EXPECT_FALSE(map.Draw(v, image, error)) << scale;
+        EXPECT_FALSE(error.empty());
     }
     RenderView beyond;
     beyond.metresPerPixel = 6.25;
