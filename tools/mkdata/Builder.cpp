@@ -1,6 +1,6 @@
 // The steps of a build: the plan (what the folder lacks), the inputs and shorelines, the summits
-// (for the islets under those in the water), then the documents, the relief map (on a thread beside
-// the tiles) and the tiles of every square on --jobs threads.
+// (for the islets under those in the water), then the documents, the detail (DetailData.h), the
+// relief map (on a thread beside the tiles) and the tiles of every square on --jobs threads.
 #include "Builder.h"
 
 #include <QBuffer>
@@ -51,7 +51,8 @@ const char* UsageText()
     return "Usage: brackwold-mkdata [--out DIR] [--jobs N] [--only SQ ...] [--force] [--report FILE]\n"
            "       brackwold-mkdata --res DIR\n"
            "       brackwold-mkdata --legend FILE\n"
-           "Builds Brackwold's map data folder (10 km tiles, relief map, documents) from open data:\n"
+           "Builds Brackwold's map data folder (10 km tiles, relief map, documents, the detail for\n"
+           "closer views) from open data:\n"
            "GSHHG shorelines and rivers (through gmt), OS Terrain 50 heights, the hill, place and\n"
            "OpenStreetMap extracts of the project.\n"
            "  --out DIR      the data folder to build (default: the folder the program reads)\n"
