@@ -19,7 +19,8 @@ public:
 
     // Reads the shorelines and opens the heights of the data folder's detail. False, with a
     // message a walker understands, for a folder without detail (made by an older builder) or a
-    // damaged one. Not to be called while Draw runs.
+    // damaged one (the map open before, if any, stays open then). A draw running meanwhile
+    // finishes with the map it began with.
     bool Open(const std::string& dataFolder, std::string& error);
 
     // Draws the view into a picture of its size (RGB32). Each square's extract is read on first
