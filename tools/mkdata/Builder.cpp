@@ -1,6 +1,6 @@
 // The steps of a build: the plan (what the folder lacks), the inputs and shorelines, the summits
-// (for the islets under those in the water), then the documents, the relief map (on a thread beside
-// the tiles) and the tiles of every square on --jobs threads.
+// (for the islets under those in the water), then the documents, the detail (DetailData.h), the
+// relief map (on a thread beside the tiles) and the tiles of every square on --jobs threads.
 #include "Builder.h"
 
 #include <QBuffer>
@@ -19,6 +19,7 @@
 
 #include "BuildPlan.h"
 #include "Coast.h"
+#include "DetailData.h"
 #include "Documents.h"
 #include "Heights.h"
 #include "InputStamp.h"
@@ -50,7 +51,8 @@ const char* UsageText()
     return "Usage: brackwold-mkdata [--out DIR] [--jobs N] [--only SQ ...] [--force] [--report FILE]\n"
            "       brackwold-mkdata --res DIR\n"
            "       brackwold-mkdata --legend FILE\n"
-           "Builds Brackwold's map data folder (10 km tiles, relief map, documents) from open data:\n"
+           "Builds Brackwold's map data folder (10 km tiles, relief map, documents, the detail for\n"
+           "closer views) from open data:\n"
            "GSHHG shorelines and rivers (through gmt), OS Terrain 50 heights, the hill, place and\n"
            "OpenStreetMap extracts of the project.\n"
            "  --out DIR      the data folder to build (default: the folder the program reads)\n"
@@ -500,7 +502,7 @@ int BuildDataFolder(const BuildOptions& options)
     }
     const std::vector<std::string> chosen = ChosenSquares(o.only);
     const FolderState folder = ReadFolderState(o.out, chosen);
-    if (o.ifMissing && !o.force && HoldsCompleteBuild(folder, chosen)) {
+    if (o.ifMissing && !o.force && HoldsCompleteBuild(folder, chosen) && DetailPresent(o.out)) {
         std::printf("brackwold-mkdata: the map data in %s is there.\n", o.out.c_str());
         return 0;
     }
@@ -518,7 +520,8 @@ int BuildDataFolder(const BuildOptions& options)
     }
 
     const BuildPlan plan = PlanBuild(o, InputsHash(inputs, work.Path()), folder, chosen);
-    if (plan.upToDate) {
+    // A folder from a builder that wrote no detail gets it, even when the rest is up to date.
+    if (plan.upToDate && DetailPresent(o.out)) {
         std::printf("brackwold-mkdata: the map data in %s is up to date.\n", o.out.c_str());
         return 0;
     }
@@ -536,6 +539,10 @@ int BuildDataFolder(const BuildOptions& options)
             return 1;
         }
         stamp.documents = true;
+    }
+    if (!WriteDetailData(inputs, o.out, chosen, in.coast, error)) {
+        std::fprintf(stderr, "brackwold-mkdata: %s\n", error.c_str());
+        return 1;
     }
 
     const MapFeatures features = SummitFeatures(in.hills);

@@ -15,6 +15,8 @@
 #include "Heights.h"
 #include "Inputs.h"
 #include "ManPage.h"
+#include "render/DetailFolder.h"
+#include "render/LiveMap.h"
 #include "render/MapGeometry.h"
 #include "render/OsmLayers.h"
 #include "Relief.h"
@@ -328,6 +330,29 @@ TEST_F(BuiltFolder, ShadingOfBenNevisIsLitFromTheNorthWest)
     ASSERT_GT(count[0], 500);
     ASSERT_GT(count[1], 500);
     EXPECT_GT(sum[0] / count[0], sum[1] / count[1] + 60);
+}
+
+TEST_F(BuiltFolder, TheDetailHoldsTheExtractsAsTheyAreAndTheShorelinesTheTilesWereDrawnWith)
+{
+    const std::string source = BRACKWOLD_SOURCE_DIR;
+    for (const char* letters : {"NN", "SV"}) {
+        const std::string from = source + "/data/osm/" + letters + ".osmx";
+        if (fs::exists(from)) {
+            EXPECT_EQ(TempDir::Read(DetailOsmFolder(dir_->path()) + "/" + letters + ".osmx"), TempDir::Read(from));
+        }
+    }
+    const std::string heights = HeightExtractFolder(source);
+    EXPECT_EQ(TempDir::Read(DetailHeightsFolder(dir_->path()) + "/squares.txt"), TempDir::Read(heights + "/squares.txt"));
+    EXPECT_EQ(TempDir::Read(DetailHeightsFolder(dir_->path()) + "/NN.tif"), TempDir::Read(heights + "/NN.tif"));
+    CoastData coast;
+    std::string error;
+    ASSERT_TRUE(ReadShoreFile(DetailShoresPath(dir_->path()), coast, error)) << error;
+    EXPECT_GT(coast.rings.size(), 1000u);
+    EXPECT_GT(coast.rivers.size(), 100u);
+    const bool lake = std::any_of(coast.rings.begin(), coast.rings.end(), [](const ShorePiece& p) { return p.level == 2; });
+    EXPECT_TRUE(lake);
+    CLiveMap map;
+    EXPECT_TRUE(map.Open(dir_->path(), error)) << error;
 }
 
 TEST_F(BuiltFolder, DocumentsArePdfFiles)
