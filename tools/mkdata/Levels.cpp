@@ -29,6 +29,55 @@ RenderView TileView(int level, int column, int row)
     return v;
 }
 
+// Douglas and Peucker's simplification of a line: the points kept are those that lie farther
+// than tolerance metres from the line through the kept points around them; the ends stay.
+std::vector<OsmPoint> Simplified(const std::vector<OsmPoint>& points, double tolerance)
+{
+    const size_t n = points.size();
+    if (n <= 2)
+        return points;
+    std::vector<char> keep(n, 0);
+    keep[0] = keep[n - 1] = 1;
+    std::vector<std::pair<size_t, size_t>> spans = {{0, n - 1}};
+    const double limit = tolerance * tolerance;
+    while (!spans.empty()) {
+        const auto [a, b] = spans.back();
+        spans.pop_back();
+        const double ax = points[a].east, ay = points[a].north;
+        const double dx = points[b].east - ax, dy = points[b].north - ay;
+        const double length2 = dx * dx + dy * dy;
+        double farthest = -1;
+        size_t at = a;
+        for (size_t i = a + 1; i < b; ++i) {
+            const double px = points[i].east - ax, py = points[i].north - ay;
+            double d2 = 0;
+            if (length2 == 0) {
+                d2 = px * px + py * py;
+            } else {
+                const double cross = px * dy - py * dx;
+                d2 = cross * cross / length2;
+            }
+            if (d2 > farthest) {
+                farthest = d2;
+                at = i;
+            }
+        }
+        if (farthest > limit) {
+            keep[at] = 1;
+            if (at - a > 1)
+                spans.emplace_back(a, at);
+            if (b - at > 1)
+                spans.emplace_back(at, b);
+        }
+    }
+    std::vector<OsmPoint> out;
+    for (size_t i = 0; i < n; ++i) {
+        if (keep[i])
+            out.push_back(points[i]);
+    }
+    return out;
+}
+
 // The tiles a block of the lattice touches.
 QRect TilesOf(const QRect& lattice)
 {
@@ -52,6 +101,27 @@ QRect SquareLatticePixels(int cell, int metresPerPixel)
     const int64_t c0 = firstColumnFrom(west), c1 = firstColumnFrom(west + kSquareMetres);
     const int64_t r0 = firstRowBelow(fromTop), r1 = firstRowBelow(fromTop + kSquareMetres);
     return QRect(static_cast<int>(c0), static_cast<int>(r0), static_cast<int>(c1 - c0), static_cast<int>(r1 - r0));
+}
+
+OsmSquare ThinnedFor(const OsmSquare& osm, double metresPerPixel)
+{
+    const double tolerance = 0.4 * metresPerPixel;
+    OsmSquare thin;
+    thin.features.reserve(osm.features.size());
+    for (const OsmFeature& f : osm.features) {
+        OsmFeature g;
+        g.kind = f.kind;
+        g.flags = f.flags;
+        const bool area = ShapeOf(f.kind) == OsmShape::Area;
+        for (const std::vector<OsmPoint>& part : f.parts) {
+            std::vector<OsmPoint> points = Simplified(part, tolerance);
+            if (area && points.size() < 3 && part.size() >= 3)
+                points = part;
+            g.parts.push_back(std::move(points));
+        }
+        thin.features.push_back(std::move(g));
+    }
+    return thin;
 }
 
 CLevelBuilder::CLevelBuilder(const CSquareRenderer& renderer, std::string dataFolder,
@@ -100,8 +170,11 @@ bool CLevelBuilder::DrawSquare(const std::string& letters, const OsmSquare* osm,
         view.width = lattice.width();
         view.height = lattice.height();
         std::string drawError, placeError;
+        OsmSquare thin;
+        if (osm != nullptr)
+            thin = ThinnedFor(*osm, view.metresPerPixel);
         // A view of nothing but sea leaves the tiles as they start.
-        const bool drawn = renderer_.Draw(view, picture, drawError, {}, nullptr, osm);
+        const bool drawn = renderer_.Draw(view, picture, drawError, {}, nullptr, osm != nullptr ? &thin : nullptr);
         if (!Place(level, lattice, drawn ? &picture : nullptr, placeError) && first.empty())
             first = placeError;
         if (!drawError.empty() && first.empty())

@@ -23,6 +23,11 @@ class CSquareRenderer;
 // northings likewise from its southern edge.
 QRect SquareLatticePixels(int cell, int metresPerPixel);
 
+// The extract as the levels draw it at a scale: lines and rings thinned to what shows, the points
+// within a fraction of a pixel of the line through their neighbours left out (the painter would
+// spend most of its time joining them at the coarse scales). A ring keeps at least three points.
+OsmSquare ThinnedFor(const OsmSquare& osm, double metresPerPixel);
+
 class CLevelBuilder {
 public:
     // squares: the 100 km squares the levels show (the others are sea), each to be drawn once with

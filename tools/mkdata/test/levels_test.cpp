@@ -112,7 +112,7 @@ bool ColourNear(const QImage& image, int x, int y, QRgb colour)
 
 // Land across the corner of NN, NO, NH and NJ, with a lake, drawn into the levels square by
 // square with the extract (one for all four, as one view has it) and compared at every scale
-// with one view over the squares: the same pixels, but where a line stands one pixel aside
+// with one view over the squares drawing the extract as thinned for the scale: the same pixels, but where a line stands one pixel aside
 // (the painter places a thin line by where the picture's edge cuts it), when nearLines.
 void ExpectLevelsDrawWhatOneViewDraws(const OsmSquare& osm, bool nearLines)
 {
@@ -144,7 +144,8 @@ void ExpectLevelsDrawWhatOneViewDraws(const OsmSquare& osm, bool nearLines)
                                      static_cast<int>(150000 / scale), static_cast<int>(151000 / scale));
         QImage fromLevels, drawn;
         ASSERT_TRUE(levels.Draw(view, fromLevels, error)) << error;
-        ASSERT_TRUE(renderer.Draw(view, drawn, error, {}, nullptr, &osm));
+        const OsmSquare thin = ThinnedFor(osm, scale);
+        ASSERT_TRUE(renderer.Draw(view, drawn, error, {}, nullptr, &thin));
         int differ = 0, apart = 0;
         for (int y = 0; y < view.height; ++y) {
             for (int x = 0; x < view.width; ++x) {
@@ -171,6 +172,22 @@ OsmFeature Feature(OsmKind kind, std::vector<OsmPoint> points)
 }
 
 } // namespace
+
+TEST(LevelSquares, TheExtractIsThinnedToWhatShowsAtTheScale)
+{
+    // At 100 m a pixel the tolerance is 40 m: a kink of 30 m goes, a bend of 60 m stays, the ends
+    // stay; a small wood keeps three points at least.
+    OsmSquare osm;
+    osm.features.push_back(Feature(OsmKind::Path, {{0, 0}, {500, 30}, {1000, 0}, {1500, 60}, {2000, 0}}));
+    osm.features.push_back(Feature(OsmKind::Wood, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
+    osm.features[0].flags = kOsmBridge;
+    const OsmSquare thin = ThinnedFor(osm, 100);
+    ASSERT_EQ(thin.features.size(), 2u);
+    EXPECT_EQ(thin.features[0].kind, OsmKind::Path);
+    EXPECT_EQ(thin.features[0].flags, kOsmBridge);
+    EXPECT_EQ(thin.features[0].parts[0], (std::vector<OsmPoint>{{0, 0}, {1500, 60}, {2000, 0}}));
+    EXPECT_EQ(thin.features[1].parts[0], osm.features[1].parts[0]);
+}
 
 TEST(LevelSquares, ALevelDrawnSquareBySquareIsWhatOneViewOverTheSquaresDraws)
 {
