@@ -90,11 +90,12 @@ struct LineClass {
 
 namespace ScaleStyle {
 // Roads, paths, railways and waterways. Casings give way to plain lines coarser than 50 m a
-// pixel; footpaths, tracks, streams and service roads only show at 25 m a pixel and finer.
+// pixel; footpaths, tracks and service roads only show at 25 m a pixel and finer, streams to
+// 50 m, canals to 200 m; at 1600 m a pixel only the motorways are left.
 inline const LineClass kLines[] = {
     {OsmKind::Motorway, 3, OsmStyle::kMotorway, 5, OsmStyle::kMotorwayCasing, 0, 0, 1e9},
-    {OsmKind::Trunk, 3, OsmStyle::kTrunk, 5, OsmStyle::kCasing, 0, 0, 1e9},
-    {OsmKind::Primary, 3, OsmStyle::kPrimary, 5, OsmStyle::kCasing, 0, 0, 800},
+    {OsmKind::Trunk, 3, OsmStyle::kTrunk, 5, OsmStyle::kCasing, 0, 0, 800},
+    {OsmKind::Primary, 3, OsmStyle::kPrimary, 5, OsmStyle::kCasing, 0, 0, 400},
     {OsmKind::Secondary, 2, OsmStyle::kSecondary, 4, OsmStyle::kCasing, 0, 0, 200},
     {OsmKind::Tertiary, 2, OsmStyle::kTertiary, 4, OsmStyle::kCasing, 0, 0, 100},
     {OsmKind::Minor, 1, OsmStyle::kMinor, 3, OsmStyle::kMinorCasing, 0, 0, 50},
@@ -103,7 +104,7 @@ inline const LineClass kLines[] = {
     {OsmKind::Bridleway, 1, OsmStyle::kPath, 0, 0, 5, 2, 25},
     {OsmKind::Path, 1, OsmStyle::kPath, 0, 0, 2, 2, 25},
     {OsmKind::Steps, 1, OsmStyle::kPath, 0, 0, 2, 2, 25},
-    {OsmKind::Rail, 2, OsmStyle::kRail, 0, 0, 0, 0, 1e9},
+    {OsmKind::Rail, 2, OsmStyle::kRail, 0, 0, 0, 0, 800},
     {OsmKind::River, 2, Style::kRiver, 0, 0, 0, 0, 800},
     {OsmKind::Canal, 2, Style::kRiver, 0, 0, 0, 0, 200},
     {OsmKind::Stream, 1, OsmStyle::kStream, 0, 0, 0, 0, 50},

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -322,14 +324,40 @@ GroundHeights FineHeights(const HeightWindow& window, double metresPerPixel, Gro
     g.riseNorth.assign(n, 0);
     // Rises per sample become rises per pixel.
     const float perPixel = static_cast<float>(metresPerPixel / kHeightSpacing);
-    std::vector<double> sxs(static_cast<size_t>(g.width));
-    for (int x = 0; x < g.width; ++x)
-        sxs[static_cast<size_t>(x)] = SampleX(metresPerPixel, g.left + x);
+    // The sample before each column and row, and the weight of the one after.
+    std::vector<int> c0(static_cast<size_t>(g.width));
+    std::vector<float> fx(static_cast<size_t>(g.width));
+    for (int x = 0; x < g.width; ++x) {
+        const double sx = SampleX(metresPerPixel, g.left + x);
+        c0[static_cast<size_t>(x)] = static_cast<int>(std::floor(sx));
+        fx[static_cast<size_t>(x)] = static_cast<float>(sx - c0[static_cast<size_t>(x)]);
+    }
+    const int W = window.columns;
     for (int y = 0; y < g.height; ++y) {
         const double sy = SampleY(metresPerPixel, g.top + y);
+        const int r0 = static_cast<int>(std::floor(sy));
+        const float fy = static_cast<float>(sy - r0);
+        const int r = r0 - window.firstRow;
+        const bool rowInside = r >= 0 && r + 1 < window.rows;
         for (int x = 0; x < g.width; ++x) {
             const size_t i = static_cast<size_t>(y) * g.width + x;
-            const double sx = sxs[static_cast<size_t>(x)];
+            const int c = c0[static_cast<size_t>(x)] - window.firstColumn;
+            const float wx = fx[static_cast<size_t>(x)];
+            if (rowInside && c >= 0 && c + 1 < W) {
+                // Four known samples (the usual case): the weights directly.
+                const size_t k = static_cast<size_t>(r) * W + c;
+                const float a = v[k], b = v[k + 1], cc = v[k + W], d = v[k + W + 1];
+                if (!std::isnan(a) && !std::isnan(b) && !std::isnan(cc) && !std::isnan(d)) {
+                    const float w00 = (1 - wx) * (1 - fy), w01 = wx * (1 - fy), w10 = (1 - wx) * fy, w11 = wx * fy;
+                    g.metres[i] = a * w00 + b * w01 + cc * w10 + d * w11;
+                    g.riseEast[i] = (east[k] * w00 + east[k + 1] * w01 + east[k + W] * w10 + east[k + W + 1] * w11) *
+                                    perPixel;
+                    g.riseNorth[i] = (north[k] * w00 + north[k + 1] * w01 + north[k + W] * w10 +
+                                      north[k + W + 1] * w11) * perPixel;
+                    continue;
+                }
+            }
+            const double sx = c0[static_cast<size_t>(x)] + wx;
             g.metres[i] = Bilinear(v, window, sx, sy);
             if (std::isnan(g.metres[i]))
                 continue;
@@ -455,8 +483,91 @@ double HillShade(double riseEast, double riseNorth)
     return std::max(0.0, cosine) / up;
 }
 
+namespace {
+
+// GroundTint by whole metres from kLowestGround up to where the tints stop changing.
+const std::vector<uint32_t>& TintTable()
+{
+    static const std::vector<uint32_t> table = [] {
+        std::vector<uint32_t> t;
+        for (int m = static_cast<int>(kLowestGround); m <= 1400; ++m)
+            t.push_back(GroundTint(m));
+        return t;
+    }();
+    return table;
+}
+
+uint32_t ShadedFast(uint32_t rgb, double f, double towardWhite)
+{
+    uint32_t out = 0;
+    for (int shift : {16, 8, 0}) {
+        double c = ((rgb >> shift) & 0xFF) * f;
+        c += (255 - c) * towardWhite;
+        out |= static_cast<uint32_t>(std::clamp(static_cast<int>(c + 0.5), 0, 255)) << shift;
+    }
+    return out;
+}
+
+// The ground of rows [y0, y1) with contours blended by their cover: the views' way, with the
+// tints from a table.
+void PaintBlendedRows(const GroundHeights& grid, int margin, uchar* bits, qsizetype bytesPerLine, uint32_t land,
+                      const GroundStyle& style, int y0, int y1, int width)
+{
+    const double mpp = grid.metresPerPixel;
+    const std::vector<uint32_t>& tints = TintTable();
+    const int lowest = static_cast<int>(kLowestGround), last = static_cast<int>(tints.size()) - 1;
+    for (int y = y0; y < y1; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(bits + y * bytesPerLine);
+        for (int x = 0; x < width; ++x) {
+            if ((row[x] & 0xFFFFFFu) != land)
+                continue;
+            const Slope n = SlopeAt(grid, x + margin, y + margin);
+            if (std::isnan(n.h))
+                continue;
+            const double riseEast = n.east / mpp, riseNorth = n.north / mpp;
+            const double light = HillShade(riseEast * style.exaggeration, riseNorth * style.exaggeration);
+            const uint32_t tint = tints[static_cast<size_t>(std::clamp(static_cast<int>(std::floor(n.h + 0.5f)) - lowest, 0, last))];
+            uint32_t c = light < 1 ? ShadedFast(tint, 1 - 0.55 * (1 - light), 0)
+                                   : ShadedFast(tint, 1, std::min(0.5, (light - 1) * 1.2));
+            if (style.contours && style.interval > 0) {
+                const double slope = std::sqrt(riseEast * riseEast + riseNorth * riseNorth) * mpp;
+                int level = 0;
+                const double ordinary =
+                    LineCover(ToLevel(n.h, style.interval, level), slope, style.interval, style.width, 2.5);
+                const double index = LineCover(ToLevel(n.h, style.indexInterval, level), slope, style.indexInterval,
+                                               style.indexWidth, 2.0);
+                // Ordinary contours let the ground show through by half.
+                const double cover = std::max(index, 0.5 * ordinary);
+                if (cover > 0)
+                    c = Mix(c, kContourColour, cover);
+            }
+            row[x] = 0xFF000000u | c;
+        }
+    }
+}
+
+} // namespace
+
 void PaintGround(const GroundHeights& grid, int margin, QImage& image, uint32_t land, const GroundStyle& style)
 {
+    if (style.antialiased) {
+        // Bands of rows on their own threads: each pixel depends on the heights alone.
+        const int width = std::min(image.width(), grid.width - 2 * margin);
+        const int height = std::min(image.height(), grid.height - 2 * margin);
+        const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+        const int band = (height + threads - 1) / std::max(1, threads);
+        TintTable();
+        uchar* bits = image.bits(); // detached here, once, before the threads write
+        const qsizetype bytesPerLine = image.bytesPerLine();
+        std::vector<std::thread> workers;
+        for (int y0 = band; y0 < height; y0 += band)
+            workers.emplace_back(PaintBlendedRows, std::cref(grid), margin, bits, bytesPerLine, land, std::cref(style),
+                                 y0, std::min(height, y0 + band), width);
+        PaintBlendedRows(grid, margin, bits, bytesPerLine, land, style, 0, std::min(height, band), width);
+        for (std::thread& t : workers)
+            t.join();
+        return;
+    }
     const double mpp = grid.metresPerPixel;
     const int width = std::min(image.width(), grid.width - 2 * margin);
     const int height = std::min(image.height(), grid.height - 2 * margin);
@@ -483,12 +594,7 @@ void PaintGround(const GroundHeights& grid, int margin, QImage& image, uint32_t 
                     LineCover(ToLevel(n.h, style.interval, level), slope, style.interval, style.width, 2.5);
                 const double index = LineCover(ToLevel(n.h, style.indexInterval, level), slope, style.indexInterval,
                                                style.indexWidth, 2.0);
-                if (style.antialiased) {
-                    // Blended by cover: ordinary contours let the ground show through by half.
-                    const double cover = std::max(index, 0.5 * ordinary);
-                    if (cover > 0)
-                        c = Mix(c, kContourColour, cover);
-                } else if (index > 0.5) {
+                if (index > 0.5) {
                     // Whole pixels, not blended edges: crisp at this scale, and they keep the
                     // tiles small. Ordinary contours let the ground show through by half.
                     c = kContourColour;
