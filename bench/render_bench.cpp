@@ -4,9 +4,10 @@
 // rectangle around the view (the shorelines are not part of the measure). BRACKWOLD_BENCH_DATA
 // names another folder holding osm/ and terrain50/. Each scale is measured twice: the drawing
 // alone (the extract read and the heights' blocks decoded before), and with the reads (a fresh
-// height model and the extract read from its file) as the program's first view does it.
+// height model and the extract read from its file) as the program's first view does it; the
+// extract's reading is measured alone too.
 // BRACKWOLD_RENDER_PICTURES names a folder to write each view's picture into as PNG; the
-// overview views (Snowdonia at 100 m, Britain at 1600 m a pixel from a few squares) are drawn
+// overview views (the Lakes at 50 m, Snowdonia at 100 m, Britain at 1600 m a pixel from a few squares) are drawn
 // for the pictures too.
 #if BRACKWOLD_BENCH_TERRAIN
 #include <benchmark/benchmark.h>
@@ -109,6 +110,7 @@ void SavePicture(const Place& p, const QImage& image)
 const Place kLangdale{"langdale-6.25", 328500, 506500, 6.25, {"NY"}};
 const Place kBirmingham{"birmingham-3.125", 407500, 286500, 3.125, {"SP"}};
 const Place kLangdaleFine{"langdale-3.125", 328500, 506500, 3.125, {"NY"}};
+const Place kLakes50{"lakes-50", 330000, 510000, 50, {"NY"}};
 const Place kSnowdonia{"snowdonia-100", 262000, 352000, 100, {"SH"}};
 const Place kBritain{"britain-1600", 400000, 560000, 1600, {"NY", "SD", "SH", "NN", "SP", "TQ"}};
 
@@ -160,19 +162,40 @@ void WithReads(benchmark::State& state, const Place& p)
     }
 }
 
+// The reads alone: one square's extract from its file.
+void ReadOnly(benchmark::State& state, const char* letters)
+{
+    std::string error;
+    for (auto _ : state) {
+        OsmSquare osm;
+        if (!ReadExtracts({letters}, osm, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(osm.features.data());
+    }
+}
+
 void BM_RenderLangdale6(benchmark::State& state) { DrawOnly(state, kLangdale); }
 void BM_RenderBirmingham3(benchmark::State& state) { DrawOnly(state, kBirmingham); }
 void BM_RenderLangdale6WithReads(benchmark::State& state) { WithReads(state, kLangdale); }
 void BM_RenderBirmingham3WithReads(benchmark::State& state) { WithReads(state, kBirmingham); }
 void BM_RenderLangdale3(benchmark::State& state) { DrawOnly(state, kLangdaleFine); }
+void BM_RenderLakes50(benchmark::State& state) { DrawOnly(state, kLakes50); }
 void BM_RenderSnowdonia100(benchmark::State& state) { DrawOnly(state, kSnowdonia); }
 void BM_RenderBritain1600(benchmark::State& state) { DrawOnly(state, kBritain); }
 
+void BM_ReadExtractNY(benchmark::State& state) { ReadOnly(state, "NY"); }
+void BM_ReadExtractSP(benchmark::State& state) { ReadOnly(state, "SP"); }
+
 BENCHMARK(BM_RenderLangdale6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadExtractNY)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadExtractSP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderBirmingham3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderLangdale6WithReads)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RenderBirmingham3WithReads)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RenderLangdale3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderLakes50)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_RenderSnowdonia100)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_RenderBritain1600)->Unit(benchmark::kMillisecond)->Iterations(1);
 

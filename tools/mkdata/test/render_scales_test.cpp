@@ -162,7 +162,7 @@ TEST(RenderScales, APathALakeAndAWoodLandWhereTheyLieAtTheLargestScale)
     EXPECT_TRUE(Near(image.pixel(ix + 30, iy), Style::kLake, 0));
 }
 
-TEST(RenderScales, NeighbouringViewsAtTheLargestScaleMeetWithoutASeam)
+TEST(RenderScales, NeighbouringViewsAtTheLargeScalesMeetWithoutASeam)
 {
     // Gentle ground, a road, a path, a stream and a wood across the line between the views.
     const double w = 300000, s = 500000;
@@ -175,28 +175,31 @@ TEST(RenderScales, NeighbouringViewsAtTheLargestScaleMeetWithoutASeam)
     osm.features.push_back(Feature(OsmKind::Path, {{W + 300, S + 900}, {W + 1300, S + 100}}));
     osm.features.push_back(Feature(OsmKind::Stream, {{W + 200, S + 100}, {W + 1200, S + 950}}));
     osm.features.push_back(Feature(OsmKind::Wood, {{W + 500, S + 700}, {W + 1100, S + 650}, {W + 1000, S + 950}}));
-    const RenderView whole = ViewAt(3.125, w, s + 1000, 480, 320);
-    RenderView west = whole, east = whole;
-    west.width = 211;
-    east.left = whole.left + west.width;
-    east.width = whole.width - west.width;
-    QImage all, a, b;
-    std::string error;
-    ASSERT_TRUE(renderer.Draw(whole, all, error, {}, nullptr, &osm));
-    ASSERT_TRUE(renderer.Draw(west, a, error, {}, nullptr, &osm));
-    ASSERT_TRUE(renderer.Draw(east, b, error, {}, nullptr, &osm));
-    EXPECT_TRUE(error.empty()) << error;
-    EXPECT_TRUE(a == all.copy(0, 0, west.width, whole.height));
-    EXPECT_TRUE(b == all.copy(west.width, 0, east.width, whole.height));
-    // And a view split across its rows.
-    RenderView north = whole, south = whole;
-    north.height = 133;
-    south.top = whole.top + north.height;
-    south.height = whole.height - north.height;
-    ASSERT_TRUE(renderer.Draw(north, a, error, {}, nullptr, &osm));
-    ASSERT_TRUE(renderer.Draw(south, b, error, {}, nullptr, &osm));
-    EXPECT_TRUE(a == all.copy(0, 0, whole.width, north.height));
-    EXPECT_TRUE(b == all.copy(0, north.height, whole.width, south.height));
+    // The ladder's largest scale, and 1:25,000 printed at 300 dots an inch.
+    for (double scale : {3.125, 2.1167}) {
+        const RenderView whole = ViewAt(scale, w, s + 1000, 480, 320);
+        RenderView west = whole, east = whole;
+        west.width = 211;
+        east.left = whole.left + west.width;
+        east.width = whole.width - west.width;
+        QImage all, a, b;
+        std::string error;
+        ASSERT_TRUE(renderer.Draw(whole, all, error, {}, nullptr, &osm));
+        ASSERT_TRUE(renderer.Draw(west, a, error, {}, nullptr, &osm));
+        ASSERT_TRUE(renderer.Draw(east, b, error, {}, nullptr, &osm));
+        EXPECT_TRUE(error.empty()) << error;
+        EXPECT_TRUE(a == all.copy(0, 0, west.width, whole.height)) << scale;
+        EXPECT_TRUE(b == all.copy(west.width, 0, east.width, whole.height)) << scale;
+        // And a view split across its rows.
+        RenderView north = whole, south = whole;
+        north.height = 133;
+        south.top = whole.top + north.height;
+        south.height = whole.height - north.height;
+        ASSERT_TRUE(renderer.Draw(north, a, error, {}, nullptr, &osm));
+        ASSERT_TRUE(renderer.Draw(south, b, error, {}, nullptr, &osm));
+        EXPECT_TRUE(a == all.copy(0, 0, whole.width, north.height)) << scale;
+        EXPECT_TRUE(b == all.copy(0, north.height, whole.width, south.height)) << scale;
+    }
 }
 
 TEST(RenderScales, TwoSquaresEachDrawnWithItsOwnExtractMeetWithoutASeam)
