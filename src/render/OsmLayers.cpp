@@ -586,10 +586,14 @@ std::vector<QRect> TilesWithoutWaterways(const OsmSquare& osm, const RenderView&
         if (!IsWaterway(f.kind))
             continue;
         for (const auto& part : f.parts) {
+            std::pair<long, long> last(LONG_MIN, LONG_MIN); // neighbouring points mostly share a square
             for (const OsmPoint& pt : part) {
                 const QPointF p = at.At(pt);
-                wet.emplace(static_cast<long>(std::floor((p.x() + view.left) / block)),
-                            static_cast<long>(std::floor((p.y() + view.top) / block)));
+                const std::pair<long, long> key(static_cast<long>(std::floor((p.x() + view.left) / block)),
+                                                static_cast<long>(std::floor((p.y() + view.top) / block)));
+                if (key != last)
+                    wet.insert(key);
+                last = key;
             }
         }
     }

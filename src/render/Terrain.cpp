@@ -499,13 +499,31 @@ const std::vector<uint32_t>& TintTable()
 
 uint32_t ShadedFast(uint32_t rgb, double f, double towardWhite)
 {
+    // In sixteenths of a thousandth: the same sums as Scale's, in whole numbers.
+    const int fi = static_cast<int>(f * 65536 + 0.5), wi = static_cast<int>(towardWhite * 65536 + 0.5);
     uint32_t out = 0;
     for (int shift : {16, 8, 0}) {
-        double c = ((rgb >> shift) & 0xFF) * f;
-        c += (255 - c) * towardWhite;
-        out |= static_cast<uint32_t>(std::clamp(static_cast<int>(c + 0.5), 0, 255)) << shift;
+        const int64_t c = static_cast<int64_t>((rgb >> shift) & 0xFF) * fi;         // 16 fraction bits
+        const int64_t lit = c + (((255LL << 16) - c) * wi >> 16);
+        out |= static_cast<uint32_t>(std::clamp<int64_t>((lit + 32768) >> 16, 0, 255)) << shift;
     }
     return out;
+}
+
+// LineCover, returning at once for pixels beyond the line's half width (most of them).
+inline double CoverNear(double distanceMetres, double metresPerPixelOfSlope, int interval, double width, double crowded)
+{
+    if (metresPerPixelOfSlope <= 1e-6 || distanceMetres >= (width / 2 + 0.5) * metresPerPixelOfSlope)
+        return 0;
+    return LineCover(distanceMetres, metresPerPixelOfSlope, interval, width, crowded);
+}
+
+// HillShade, inlined for the views' pixels.
+inline double ShadeFast(double riseEast, double riseNorth)
+{
+    constexpr double up = 0.70710678118654752;
+    const double cosine = (0.5 * riseEast - 0.5 * riseNorth + up) / std::sqrt(riseEast * riseEast + riseNorth * riseNorth + 1);
+    return cosine > 0 ? cosine / up : 0;
 }
 
 // The ground of rows [y0, y1) with contours blended by their cover: the views' way, with the
@@ -525,7 +543,7 @@ void PaintBlendedRows(const GroundHeights& grid, int margin, uchar* bits, qsizet
             if (std::isnan(n.h))
                 continue;
             const double riseEast = n.east / mpp, riseNorth = n.north / mpp;
-            const double light = HillShade(riseEast * style.exaggeration, riseNorth * style.exaggeration);
+            const double light = ShadeFast(riseEast * style.exaggeration, riseNorth * style.exaggeration);
             const uint32_t tint = tints[static_cast<size_t>(std::clamp(static_cast<int>(std::floor(n.h + 0.5f)) - lowest, 0, last))];
             uint32_t c = light < 1 ? ShadedFast(tint, 1 - 0.55 * (1 - light), 0)
                                    : ShadedFast(tint, 1, std::min(0.5, (light - 1) * 1.2));
@@ -533,8 +551,8 @@ void PaintBlendedRows(const GroundHeights& grid, int margin, uchar* bits, qsizet
                 const double slope = std::sqrt(riseEast * riseEast + riseNorth * riseNorth) * mpp;
                 int level = 0;
                 const double ordinary =
-                    LineCover(ToLevel(n.h, style.interval, level), slope, style.interval, style.width, 2.5);
-                const double index = LineCover(ToLevel(n.h, style.indexInterval, level), slope, style.indexInterval,
+                    CoverNear(ToLevel(n.h, style.interval, level), slope, style.interval, style.width, 2.5);
+                const double index = CoverNear(ToLevel(n.h, style.indexInterval, level), slope, style.indexInterval,
                                                style.indexWidth, 2.0);
                 // Ordinary contours let the ground show through by half.
                 const double cover = std::max(index, 0.5 * ordinary);
