@@ -321,6 +321,11 @@ bool CBrackwoldDlg::OnInitDialog()
     logCount_ = LoadClimbingLog(view_, &websiteLog);
     climbs_.Start(websiteLog);
     view_.SetFolders(dataFolder, tempFolder);
+    // The detail and the overview pictures, for the scales other than the tiles'. A test may have
+    // given the drawer sources of its own.
+    std::string ignored;
+    if (!ground_.CanDraw(kMapScales[0], ignored) && !ground_.CanDraw(kMapScales[kMapScaleCount - 1], ignored))
+        sources_.Open(dataFolder, ground_);
 
     // Maximise, then measure the map from the window's outer size.
     WaitUntilMaximised();

@@ -15,6 +15,7 @@
 #include "map/qt/QtHillPainter.h"
 #include "platform/Settings.h"
 #include "render/GroundDrawer.h"
+#include "render/MapSources.h"
 #include "search/Suggest.h"
 
 class QComboBox;
@@ -162,6 +163,7 @@ private:
     std::thread indexBuilder_;               // builds the suggestions' index while the window starts
     std::atomic<bool> indexReady_{false};
     Settings settings_;
+    CMapSources sources_;  // before the drawer that uses it
     CGroundDrawer ground_;
     CQtHillPainter hillPainter_;
 };

@@ -17,6 +17,8 @@
 #include "platform/Folders.h"
 #include "platform/SafeFiles.h"
 #include "platform/SilentShell.h"
+#include "render/MapSources.h"
+#include "search/Suggest.h"
 
 namespace {
 
@@ -168,6 +170,17 @@ int ParseOptions(const char* command, const CliArgs& args, size_t first, MapOpti
     return 0;
 }
 
+// The label layer draws its texts with Qt, which needs an application object but no display.
+std::unique_ptr<QGuiApplication> MakeGuiApplication()
+{
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "brackwold-cli";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
 int RunCompose(const CliArgs& args)
 {
     if (args.size() < 3)
@@ -199,12 +212,7 @@ int RunCompose(const CliArgs& args)
     std::unique_ptr<QGuiApplication> application;
     std::unique_ptr<CQtHillPainter> painter;
     if (options.hills != kNoHills || options.places) {
-        if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "brackwold-cli";
-        static char* argv[] = {name, nullptr};
-        application = std::make_unique<QGuiApplication>(argc, argv);
+        application = MakeGuiApplication();
         painter = std::make_unique<CQtHillPainter>();
         view.ClimbedDates = LoadCliClimbingLog(options.haveLog ? &options.log : nullptr);
         view.hillLayer.selection = options.hills;
@@ -262,6 +270,93 @@ int RunLocate(const CliArgs& args)
                 view.MapHeight - shell.cursorY);
     return kCliOk;
 }
+
+// The view centred on REF at one of the map's scales, as the window draws it, with its scale bar.
+int RunRender(const CliArgs& args)
+{
+    if (args.empty())
+        return CliUsageError("render", "render needs REF");
+    Suggestion reference;
+    ReferencePoint point;
+    if (!ReadAnyGridReference(args[0], reference) || !ReadGridReference(reference.locate, point))
+        return CliUsageError("render", "REF must be a grid reference, not \"" + args[0] + "\"");
+    CliArgs rest;
+    std::string scaleText;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--scale") {
+            if (i + 1 >= args.size())
+                return CliUsageError("render", "--scale needs metres a pixel");
+            scaleText = args[++i];
+        } else {
+            rest.push_back(args[i]);
+        }
+    }
+    char* end = nullptr;
+    const double metresPerPixel = std::strtod(scaleText.c_str(), &end);
+    const int scale = scaleText.empty() || *end != '\0' ? -1 : MapScaleIndex(metresPerPixel);
+    if (scale < 0)
+        return CliUsageError("render", "--scale needs one of 3.125, 6.25, 12.5, 25, 50, 100, 200, 400, 800, 1600");
+    MapOptions options;
+    options.width = 1920;
+    options.height = 905;
+    if (const int status = ParseOptions("render", rest, 0, options, false, true))
+        return status;
+    if (options.data.empty() || options.out.empty())
+        return CliUsageError("render", "--data and --out are required");
+
+    RunFolder run;
+    if (run.path().empty()) {
+        std::fprintf(stderr, "brackwold-cli: cannot make a temporary folder\n");
+        return kCliFailed;
+    }
+    ::setenv("TEMP", run.path().c_str(), 1);
+    const std::unique_ptr<QGuiApplication> application = MakeGuiApplication();
+    CQtHillPainter painter;
+    CliShell shell;
+    MapView view(shell);
+    view.SetFolders(options.data, run.path());
+    view.MapBitmapPath = options.out;
+    view.MapWidth = static_cast<int>(options.width);
+    view.MapHeight = static_cast<int>(options.height);
+    view.ClimbedDates = LoadCliClimbingLog(options.haveLog ? &options.log : nullptr);
+    view.hillLayer.selection = options.hills;
+    view.hillLayer.places = options.places;
+    view.hillLayer.painter = &painter;
+    view.scaleBar = true;
+    CGroundDrawer ground;
+    CMapSources sources;
+    sources.Open(options.data, ground);
+    view.drawer = &ground;
+    int64_t east = 0, north = 0;
+    FullCoordinatesMetres(point.letters, point.eastMetres, point.northMetres, east, north);
+    try {
+        WriteStartPicture(view);
+        if (!view.ShowAt(scale, static_cast<double>(east), static_cast<double>(north)))
+            return kCliFailed;
+        if (!view.SaveMapBitmap())
+            return kCliFailed;
+    } catch (const CliShell::Ended& ended) {
+        return ended.status;
+    }
+    if (!std::filesystem::exists(options.out))
+        return kCliFailed;
+    if (!options.labels.empty() && !WriteLabelList(view.hillLayer, options.labels))
+        return kCliFailed;
+    return view.AtTileScale() && view.tilesNotLoaded > 0 ? kCliTilesNotLoaded : kCliOk;
+}
+
+const CliRegistrar renderCommand{{
+    "render",
+    "render REF --scale M --data DIR --out FILE.bmp [--width W] [--height H] [--hills none|all|NAME [--log FILE]] "
+    "[--places none|all] [--labels FILE]",
+    "Draws the map of W x H pixels (1920 x 905 unless given) centred on the grid reference REF (any "
+    "form Find reads) at M metres a pixel, one of 3.125, 6.25, 12.5, 25, 50, 100, 200, 400, 800 and "
+    "1600, as the window draws it: at 25 the tiles whose squares put REF nearest the middle, at "
+    "the finer scales live from the data folder's detail, at the coarser ones from its overview "
+    "pictures; with the hills, places, attribution and scale bar. Writes a 24-bit BMP like "
+    "compose. A data folder that can't draw the scale (one made by an older builder) is said on "
+    "standard error and the run fails. --hills, --places, --log and --labels as for compose.",
+    RunRender}};
 
 const CliRegistrar composeCommand{{
     "compose",

@@ -1,5 +1,6 @@
-// Copies of the extracts, byte for byte, and the shorelines file; the shorelines go last, so that
-// a folder with them holds the rest too.
+// Copies of the extracts (the OpenStreetMap squares in their plain form, read several times faster
+// than the compressed one; the heights byte for byte) and the shorelines file; the shorelines go
+// last, so that a folder with them holds the rest too.
 #include "DetailData.h"
 
 #include <filesystem>
@@ -45,7 +46,16 @@ bool CopyOsmSquares(const std::string& inputs, const std::string& dataFolder, co
             fs::remove(to + "/" + name, ec);
             continue;
         }
-        if (!CopyFile(from, to + "/" + name, error))
+        std::string bytes;
+        std::vector<uint8_t> plain;
+        std::string why;
+        if (!ReadWholeFile(from, bytes, error))
+            return false;
+        if (!PlainOsmSquareFile(std::vector<uint8_t>(bytes.begin(), bytes.end()), plain, why)) {
+            error = from + ": " + why;
+            return false;
+        }
+        if (!WriteFileAtomically(to + "/" + name, plain, error))
             return false;
     }
     return true;

@@ -24,6 +24,9 @@
 namespace {
 
 const char kMagic[8] = {'B', 'R', 'K', 'O', 'S', 'M', 0, 1};
+// The same payload stored as it is, for reading quickly: the length and a CRC-32 of the payload
+// follow the magic in place of the two lengths.
+const char kPlainMagic[8] = {'B', 'R', 'K', 'O', 'S', 'M', 0, 2};
 constexpr size_t kHeaderSize = 16;
 // No square comes near this: a larger stated length marks a damaged file.
 constexpr uint32_t kMaxPayload = 1u << 30;
@@ -365,6 +368,33 @@ bool EncodeOsmSquare(const OsmSquare& in, std::vector<uint8_t>& out, std::string
     return true;
 }
 
+// The payload of a file of the plain form, checked against its length and CRC; null with a message
+// when it is cut or damaged.
+const uint8_t* PlainPayload(const std::vector<uint8_t>& bytes, size_t& size, std::string& error)
+{
+    if (bytes.size() < kHeaderSize) {
+        error = "it is cut short in its header";
+        return nullptr;
+    }
+    const uint32_t rawSize = GetU32(bytes.data() + 8);
+    const uint32_t crc = GetU32(bytes.data() + 12);
+    if (bytes.size() - kHeaderSize < rawSize) {
+        error = "it is cut short: " + std::to_string(bytes.size()) + " bytes of " +
+                std::to_string(kHeaderSize + uint64_t(rawSize));
+        return nullptr;
+    }
+    if (bytes.size() - kHeaderSize > rawSize) {
+        error = "it has " + std::to_string(bytes.size() - kHeaderSize - rawSize) + " bytes after its end";
+        return nullptr;
+    }
+    if (lzma_crc32(bytes.data() + kHeaderSize, rawSize, 0) != crc) {
+        error = "its data is damaged (the check sum does not match)";
+        return nullptr;
+    }
+    size = rawSize;
+    return bytes.data() + kHeaderSize;
+}
+
 bool DecodeOsmSquare(const std::vector<uint8_t>& bytes, OsmSquare& out, std::string& error)
 {
     out.features.clear();
@@ -372,8 +402,14 @@ bool DecodeOsmSquare(const std::vector<uint8_t>& bytes, OsmSquare& out, std::str
         error = "it is not a Brackwold OpenStreetMap extract file";
         return false;
     }
+    if (std::memcmp(bytes.data() + 6, kPlainMagic + 6, 2) == 0) {
+        size_t size = 0;
+        const uint8_t* payload = PlainPayload(bytes, size, error);
+        return payload != nullptr && DecodeOsmPayload(payload, size, out, error);
+    }
     if (std::memcmp(bytes.data() + 6, kMagic + 6, 2) != 0) {
-        error = "its format version " + std::to_string(bytes[6] * 256 + bytes[7]) + " is not known (version 1 is)";
+        error = "its format version " + std::to_string(bytes[6] * 256 + bytes[7]) +
+                " is not known (versions 1 and 2 are)";
         return false;
     }
     if (bytes.size() < kHeaderSize) {
@@ -404,6 +440,26 @@ bool DecodeOsmSquare(const std::vector<uint8_t>& bytes, OsmSquare& out, std::str
     if (!Decompress(bytes.data() + kHeaderSize, packedSize, rawSize, raw, error))
         return false;
     return DecodeOsmPayload(raw.data(), raw.size(), out, error);
+}
+
+bool PlainOsmSquareFile(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& out, std::string& error)
+{
+    // The payload out of the compressed form, checked whole before it is stored.
+    OsmSquare square;
+    if (!DecodeOsmSquare(bytes, square, error))
+        return false;
+    std::vector<uint8_t> raw;
+    if (std::memcmp(bytes.data() + 6, kPlainMagic + 6, 2) == 0) {
+        out = bytes;
+        return true;
+    }
+    if (!Decompress(bytes.data() + kHeaderSize, GetU32(bytes.data() + 12), GetU32(bytes.data() + 8), raw, error))
+        return false;
+    out.assign(kPlainMagic, kPlainMagic + sizeof kPlainMagic);
+    PutU32(out, static_cast<uint32_t>(raw.size()));
+    PutU32(out, lzma_crc32(raw.data(), raw.size(), 0));
+    out.insert(out.end(), raw.begin(), raw.end());
+    return true;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error)

@@ -74,7 +74,12 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
 
 // The same, in memory: the file's bytes. What decoding allocates stays in proportion to the
 // bytes given: counts and lengths that the bytes cannot hold are refused first.
+// Both forms of the file are read: the extract's own (the payload in one xz stream) and the plain
+// one that the data folder keeps for quick reading (the payload as it is, with a CRC-32).
 bool DecodeOsmSquare(const std::vector<uint8_t>& bytes, OsmSquare& out, std::string& error);
+// The plain form of a square's file (of either form): the same features, read several times
+// faster, in about a third more bytes. False with a message for a cut or damaged file.
+bool PlainOsmSquareFile(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& out, std::string& error);
 bool EncodeOsmSquare(const OsmSquare& in, std::vector<uint8_t>& out, std::string& error);
 
 // The payload alone, as the file's xz stream holds it (the feature table and the coordinates):

@@ -15,6 +15,7 @@
 #include "Heights.h"
 #include "Inputs.h"
 #include "ManPage.h"
+#include "OsmExtract.h"
 #include "render/DetailFolder.h"
 #include "render/LiveMap.h"
 #include "render/MapGeometry.h"
@@ -334,13 +335,25 @@ TEST_F(BuiltFolder, ShadingOfBenNevisIsLitFromTheNorthWest)
     EXPECT_GT(sum[0] / count[0], sum[1] / count[1] + 60);
 }
 
-TEST_F(BuiltFolder, TheDetailHoldsTheExtractsAsTheyAreAndTheShorelinesTheTilesWereDrawnWith)
+TEST_F(BuiltFolder, TheDetailHoldsTheExtractsAndTheShorelinesTheTilesWereDrawnWith)
 {
     const std::string source = BRACKWOLD_SOURCE_DIR;
     for (const char* letters : {"NN", "SV"}) {
         const std::string from = source + "/data/osm/" + letters + ".osmx";
         if (fs::exists(from)) {
-            EXPECT_EQ(TempDir::Read(DetailOsmFolder(dir_->path()) + "/" + letters + ".osmx"), TempDir::Read(from));
+            // The same features, in the plain form that reads quickly.
+            const std::string copy = DetailOsmFolder(dir_->path()) + "/" + letters + ".osmx";
+            const std::string bytes = TempDir::Read(copy);
+            ASSERT_GT(bytes.size(), 8u);
+            EXPECT_EQ(bytes[7], 2);
+            OsmSquare original, copied;
+            std::string error;
+            ASSERT_TRUE(ReadOsmSquare(from, original, error)) << error;
+            ASSERT_TRUE(ReadOsmSquare(copy, copied, error)) << error;
+            std::vector<uint8_t> a, b;
+            ASSERT_TRUE(EncodeOsmPayload(original, a, error));
+            ASSERT_TRUE(EncodeOsmPayload(copied, b, error));
+            EXPECT_TRUE(a == b) << letters;
         }
     }
     const std::string heights = HeightExtractFolder(source);

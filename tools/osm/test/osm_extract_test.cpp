@@ -226,7 +226,7 @@ TEST(OsmExtract, DamagedFilesGiveClearErrors)
     } cases[] = {
         {"empty", {}, "not a Brackwold OpenStreetMap extract"},
         {"another file", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "not a Brackwold"},
-        {"later version", [&] { auto b = good; b[7] = 2; return b; }(), "format version 2 is not known"},
+        {"later version", [&] { auto b = good; b[7] = 3; return b; }(), "format version 3 is not known"},
         {"cut in the header", cut(11), "cut short in its header"},
         {"cut after the header", cut(16), "cut short"},
         {"cut in the middle", cut(good.size() / 2), "cut short"},
@@ -365,4 +365,42 @@ TEST(OsmExtract, PayloadAloneReadsBackTheSame)
     OsmSquare out;
     ASSERT_TRUE(DecodeOsmPayload(payload.data(), payload.size(), out, error)) << error;
     EXPECT_TRUE(SameSquare(SampleSquare(), out));
+}
+
+TEST(OsmExtract, ThePlainFormReadsBackTheSameAndRefusesEveryCutAndDamage)
+{
+    std::vector<uint8_t> packed, plain, again;
+    std::string error;
+    ASSERT_TRUE(EncodeOsmSquare(SampleSquare(), packed, error)) << error;
+    ASSERT_TRUE(PlainOsmSquareFile(packed, plain, error)) << error;
+    EXPECT_EQ(plain[7], 2);
+    OsmSquare out;
+    ASSERT_TRUE(DecodeOsmSquare(plain, out, error)) << error;
+    EXPECT_TRUE(SameSquare(SampleSquare(), out));
+    // Made again from itself it stays as it is.
+    ASSERT_TRUE(PlainOsmSquareFile(plain, again, error)) << error;
+    EXPECT_TRUE(again == plain);
+
+    // Every cut and every flipped byte is refused with a message, never read as other features.
+    for (size_t cut = 0; cut < plain.size(); ++cut) {
+        const std::vector<uint8_t> part(plain.begin(), plain.begin() + static_cast<ptrdiff_t>(cut));
+        error.clear();
+        EXPECT_FALSE(DecodeOsmSquare(part, out, error)) << cut;
+        EXPECT_FALSE(error.empty()) << cut;
+    }
+    for (size_t i = 8; i < plain.size(); ++i) {
+        std::vector<uint8_t> damaged = plain;
+        damaged[i] ^= 0x20;
+        error.clear();
+        EXPECT_FALSE(DecodeOsmSquare(damaged, out, error)) << i;
+        EXPECT_FALSE(error.empty()) << i;
+    }
+    std::vector<uint8_t> longer = plain;
+    longer.push_back(0);
+    EXPECT_FALSE(DecodeOsmSquare(longer, out, error));
+    EXPECT_NE(error.find("after its end"), std::string::npos) << error;
+    // A damaged compressed file gives no plain one.
+    std::vector<uint8_t> broken = packed;
+    broken[broken.size() / 2] ^= 0x55;
+    EXPECT_FALSE(PlainOsmSquareFile(broken, plain, error));
 }
