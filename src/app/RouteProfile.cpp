@@ -93,7 +93,9 @@ void CRouteProfile::paintEvent(QPaintEvent*)
     p.drawText(QRect(area.left(), area.bottom() + 2, area.width(), fontMetrics().height()), Qt::AlignRight,
                QString("%1 km").arg(length_ / 1000.0, 0, 'f', 1));
 
-    // The hills: a triangle at their place along, filled red when climbed, with the name.
+    // The hills: a triangle at their place along, filled red when climbed, with the name in the
+    // first of two rows where it does not run into the name before it (else left unnamed).
+    int rowEnd[2] = {-1, -1};
     for (const Hill& h : hills_) {
         const int x = static_cast<int>(xOf(h.along));
         p.setPen(QColor(90, 90, 90));
@@ -105,7 +107,13 @@ void CRouteProfile::paintEvent(QPaintEvent*)
         const QString name = ToQt(h.name);
         const int w = fontMetrics().horizontalAdvance(name);
         const int tx = std::clamp(x + 7, 0, std::max(0, width() - w - 2));
-        p.drawText(tx, area.top() + fontMetrics().ascent() - 4, name);
+        for (int row = 0; row < 2; ++row) {
+            if (tx <= rowEnd[row])
+                continue;
+            p.drawText(tx, area.top() + fontMetrics().ascent() - 4 + row * fontMetrics().height(), name);
+            rowEnd[row] = tx + w + 4;
+            break;
+        }
     }
     if (pointer_ >= 0) {
         const int x = static_cast<int>(xOf(pointer_));
