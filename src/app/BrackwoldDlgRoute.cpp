@@ -24,7 +24,13 @@ void CBrackwoldDlg::CreateRouteControls()
     routeButton_->adjustSize();
     routePanel_ = new CRoutePanel(view_, this);
     routePanel_->hide();
+    routePanel_->setCursor(Qt::ArrowCursor);
     view_.routeOverlay = &routePanel_->editor();
+    // Another list chosen: the hills' line for that list (after the window has shown the list).
+    connect(hillList_, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        if (RouteMode())
+            routePanel_->Refresh(true);
+    }, Qt::QueuedConnection);
     connect(routeButton_, &QPushButton::toggled, this, [this](bool on) {
         if (on != RouteMode())
             SetRouteMode(on);
@@ -49,14 +55,17 @@ bool CBrackwoldDlg::RouteMode() const
 
 void CBrackwoldDlg::SetRouteMode(bool on)
 {
-    if (!started_ || routePanel_ == nullptr)
+    if (!started_ || routePanel_ == nullptr) {
+        if (routeButton_ != nullptr)
+            routeButton_->setChecked(false);
         return;
+    }
     RouteEditor& editor = routePanel_->editor();
     editor.SetOn(on);
     routeButton_->setChecked(on);
     if (on) {
         routePanel_->OpenData();
-        routePanel_->Refresh();
+        routePanel_->Refresh(true);
         routePanel_->move(view_.MapWidth - routePanel_->width() - 8, view_.MapHeight - routePanel_->height() - 8);
         routePanel_->show();
         routePanel_->raise();
@@ -106,7 +115,11 @@ void CBrackwoldDlg::RouteRelease(QMouseEvent* event)
     const QPoint p = event->position().toPoint();
     const bool wasDragging = routePanel_->editor().Dragging();
     const bool shift = event->modifiers() & Qt::ShiftModifier;
-    if (routePanel_->editor().Release(p.x(), p.y(), view_.Frame(), shift)) {
+    // Finding the way may read the walking data of a square first.
+    shell_.SetWaitCursor(true);
+    const bool changed = routePanel_->editor().Release(p.x(), p.y(), view_.Frame(), shift);
+    shell_.SetWaitCursor(false);
+    if (changed) {
         routePanel_->Refresh();
         setFocus(Qt::MouseFocusReason);
     } else if (wasDragging) {

@@ -100,8 +100,10 @@ void CRoutePanel::OpenData()
     }
 }
 
-void CRoutePanel::Refresh()
+void CRoutePanel::Refresh(bool again)
 {
+    if (again)
+        editor_.SummaryChanged();
     const RouteSummary& summary = editor_.Summary(Heights(), view_.ClimbedDates.get());
     totals_->setText(ToQt(RouteTotalsText(summary)));
     const int list = view_.hillLayer.selection;

@@ -23,8 +23,9 @@ public:
     RouteData& data() { return data_; }
     // Opens the data folder's walking data, once, before the first route.
     void OpenData();
-    // The summary, the profile and the map anew after the route changed (or the chosen list).
-    void Refresh();
+    // The summary, the profile and the map anew after the route changed; again, when the chosen
+    // list or the climbs changed.
+    void Refresh(bool again = false);
     // The summary's texts as shown: the totals and the hills' line.
     QString TotalsText() const;
     QString HillsText() const;

@@ -64,6 +64,8 @@ public:
     void Clear();
     // The summary of the route as planned now, worked out again only after an edit.
     const RouteSummary& Summary(const HeightAt& heights, const std::vector<int32_t>* climbedDates);
+    // The summary is worked out again at the next call (the climbs or the chosen list changed).
+    void SummaryChanged() { summaryValid_ = false; }
     // The line the summary and the profile measure along (the route's line).
     const std::vector<GridMetres>& Line() const { return line_; }
 

@@ -3,6 +3,7 @@
 // point removes it, Backspace removes the last, Esc leaves the mode, the summary shows distance and
 // time, and Save GPX... writes the route. The data folder has no walking data: straight legs.
 #include <QAction>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFrame>
 #include <QLabel>
@@ -15,6 +16,9 @@
 #include "WindowFixture.h"
 #include "app/BrackwoldDlg.h"
 #include "app/RoutePanel.h"
+#include "data/HillTable.h"
+#include "grid/NationalGrid.h"
+#include "lists/HillLists.h"
 
 class RouteWindowTest : public QObject {
     Q_OBJECT
@@ -148,6 +152,41 @@ private slots:
         for (size_t i = said; i < recorder_->messages.size(); ++i)
             QVERIFY2(recorder_->messages[i].text.find("10kSquaresOutput") != std::string::npos,
                      recorder_->messages[i].text.c_str());
+    }
+
+    void theHillsLineFollowsTheListChosen()
+    {
+        QVERIFY(Start());
+        // A route over Helvellyn's summit, with the map found there.
+        const HillRecord* helvellyn = nullptr;
+        for (const HillRecord* h = g_Hills; h->number != 0; ++h)
+            if (h->number == 2515)
+                helvellyn = h;
+        QVERIFY(helvellyn != nullptr);
+        ReferencePoint summit;
+        QVERIFY(ReadGridReference(helvellyn->gridRef10, summit));
+        int64_t east = 0, north = 0;
+        QVERIFY(FullCoordinatesMetres(summit.letters, summit.eastMetres, summit.northMetres, east, north));
+        QVERIFY(dlg_->view().LocateGridRef("NY341151"));
+        dlg_->SetRouteMode(true);
+        int x = 0, y = 0;
+        QVERIFY(dlg_->view().Frame().PixelOf(east, north, x, y));
+        Click(QPoint(x - 40, y));
+        Click(QPoint(x + 40, y));
+        QCOMPARE(Plan().Points().size(), size_t(2));
+        auto* hills = dlg_->findChild<QLabel*>("routeHills");
+        QVERIFY2(hills->text().contains(" hill"), qPrintable(hills->text()));
+        int wainwrights = -1;
+        for (int list = 0; list < kClassCount; ++list)
+            if (HillListName(list) == "Wainwright")
+                wainwrights = list;
+        QVERIFY(wainwrights >= 0);
+        auto* combo = dlg_->findChild<QComboBox*>("hillList");
+        const int index = combo->findData(wainwrights);
+        QVERIFY(index >= 0);
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+        QTRY_VERIFY2(hills->text().startsWith("1 Wainwright"), qPrintable(hills->text()));
     }
 };
 
