@@ -127,6 +127,25 @@ TEST(RouteEditor, DragOnAPointMovesItAndADragElsewhereAddsNothing)
     }
 }
 
+TEST(RouteEditor, AnEditWhileAPointIsHeldEndsTheDrag)
+{
+    Editor e;
+    const MapFrame frame = FrameAt(kScales[0]);
+    e.Click(100, 100, frame);
+    e.Click(300, 100, frame);
+    // The last point held, then taken away by Backspace: letting go moves nothing and adds nothing.
+    EXPECT_TRUE(e.editor.Press(300, 100, frame));
+    EXPECT_TRUE(e.editor.DragTo(320, 150, frame));
+    EXPECT_TRUE(e.editor.Key(RouteKey::Backspace));
+    EXPECT_FALSE(e.editor.Dragging());
+    CMyBitMap picture;
+    ASSERT_TRUE(picture.CreateBlank(600, 400, 0x00FFFFFF));
+    e.editor.Draw(picture, frame);
+    EXPECT_FALSE(e.editor.Release(320, 150, frame, false));
+    ASSERT_EQ(e.editor.Plan().Points().size(), 1u);
+    ExpectAt(e.editor.Plan().Points()[0], frame, 100, 100);
+}
+
 TEST(RouteEditor, RightButtonOnAPointRemovesItElsewhereLeavesTheMenu)
 {
     Editor e;

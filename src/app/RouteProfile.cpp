@@ -124,7 +124,8 @@ void CRouteProfile::paintEvent(QPaintEvent*)
 
 void CRouteProfile::mouseMoveEvent(QMouseEvent* event)
 {
-    if (length_ <= 0 || profile_.size() < 2)
+    // Without heights the profile is blank, but the place along is still shown on the map.
+    if (length_ <= 0)
         return;
     pointer_ = AlongAt(event->position().toPoint().x());
     update();

@@ -95,7 +95,7 @@ bool RouteEditor::Release(int x, int y, const MapFrame& frame, bool shift)
         return false;
     GridMetres point;
     frame.GridOf(x, y, point.easting, point.northing);
-    if (dragged >= 0) {
+    if (dragged >= 0 && static_cast<size_t>(dragged) < plan_.Points().size()) {
         // A point pressed and let go where it was stays; nothing to route again.
         double px = 0, py = 0;
         const GridMetres& old = plan_.Points()[static_cast<size_t>(dragged)];
@@ -157,6 +157,8 @@ void RouteEditor::Clear()
 
 void RouteEditor::Changed()
 {
+    // A point held by the pointer may be gone: the drag ends with the edit.
+    dragged_ = -1;
     line_ = plan_.Line();
     summaryValid_ = false;
     marker_ = false;

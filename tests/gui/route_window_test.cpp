@@ -10,12 +10,14 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QtTest>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
 #include "WindowFixture.h"
 #include "app/BrackwoldDlg.h"
 #include "app/RoutePanel.h"
+#include "app/RouteProfile.h"
 #include "data/HillTable.h"
 #include "grid/NationalGrid.h"
 #include "lists/HillLists.h"
@@ -77,8 +79,22 @@ private slots:
         const QString totals = dlg_->findChild<QLabel*>("routeTotals")->text();
         QVERIFY2(totals.startsWith("5.0 km"), qPrintable(totals));
         QVERIFY2(totals.contains("1:00"), qPrintable(totals));
+        // The pointer half way along the profile marks the place 2.5 km along on the map.
+        auto* profile = Panel()->findChild<CRouteProfile*>("routeProfile");
+        const QRect plot = profile->PlotArea();
+        const QPoint half(plot.left() + plot.width() / 2, plot.center().y());
+        QMouseEvent over(QEvent::MouseMove, QPointF(half), QPointF(profile->mapToGlobal(half)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(profile, &over);
+        RouteEditor& editor = dlg_->routePanel().editor();
+        QVERIFY(editor.HasMarker());
+        const double metresAPixel = 5000.0 / plot.width();
+        QVERIFY(std::abs(editor.Marker().easting - (Plan().Points()[0].easting + 2500)) <= metresAPixel);
+        QCOMPARE(editor.Marker().northing, Plan().Points()[0].northing);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(profile, &leave);
+        QVERIFY(!editor.HasMarker());
         // A click on the panel (its profile) adds nothing to the route under it.
-        auto* profile = Panel()->findChild<QWidget*>("routeProfile");
         QTest::mouseClick(profile, Qt::LeftButton, {}, profile->rect().center());
         QCOMPARE(Plan().Points().size(), size_t(2));
 
