@@ -154,6 +154,13 @@ public:
         calls.push_back("ask-track");
         return trackFile;
     }
+    // The route files answered: to save to and to open (empty: Cancel).
+    std::string routeSaveFile, routeOpenFile;
+    std::string AskRouteFile(bool save) override
+    {
+        calls.push_back(save ? "ask-route-save" : "ask-route-open");
+        return save ? routeSaveFile : routeOpenFile;
+    }
     bool ConfirmTrackHills(const std::string& trackName, std::vector<TrackHillRow>& rows, int32_t date) override
     {
         calls.push_back("track-hills:" + trackName);

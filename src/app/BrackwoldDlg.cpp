@@ -224,6 +224,8 @@ void CBrackwoldDlg::CreateControls()
     suggestTimer_->setInterval(0);
     connect(suggestTimer_, &QTimer::timeout, this, [this] { RefreshSuggestions(); });
 
+    CreateRouteControls();
+
     // Every key reaches the window's filter first, wherever the focus is.
     installEventFilter(this);
     for (QWidget* child : findChildren<QWidget*>())
@@ -475,6 +477,8 @@ void CBrackwoldDlg::LayOutControls()
     Place(hillList_, comboX, 6);
     Place(hillListsButton_, RightEdge(hillList_) + 4, 6, -1, hillList_->height());
 
+    PlaceRouteControls();
+
     // The picture stays at the top-left corner, below every other control.
     picture_->move(0, 0);
     picture_->lower();
@@ -652,6 +656,8 @@ void CBrackwoldDlg::TakeSuggestion(int row)
 
 bool CBrackwoldDlg::HandleKey(QObject*, QKeyEvent* key)
 {
+    if (RouteKeyPress(key))
+        return true;
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -773,6 +779,8 @@ void CBrackwoldDlg::ShowContextMenu(const QPoint& globalPos, QMenu* menu)
 
 void CBrackwoldDlg::contextMenuEvent(QContextMenuEvent* event)
 {
+    if (RouteRightPress(event->pos()))
+        return;
     ShowMapMenu(event->pos(), event->globalPos());
 }
 
@@ -787,6 +795,7 @@ void CBrackwoldDlg::ShowMapMenu(const QPoint& pos, const QPoint& globalPos)
     menuPoint_ = pos;
     auto* menu = new QMenu(this);
     AddClimbItems(menu, climbs_.HillAt(pos.x(), pos.y()));
+    AddRouteItem(menu);
     ShowContextMenu(globalPos, menu);
 }
 
@@ -848,8 +857,8 @@ void CBrackwoldDlg::mouseMoveEvent(QMouseEvent* event)
 {
     if (started_) {
         const QPoint p = event->position().toPoint();
-        // A free view follows the hand while the button is held.
-        if ((event->buttons() & Qt::LeftButton) && !view_.AtTileScale())
+        // A free view follows the hand while the button is held (not while a route's point does).
+        if (!RouteMove(event) && (event->buttons() & Qt::LeftButton) && !view_.AtTileScale())
             view_.DragMapTo(p.x(), p.y());
         view_.UpdateHoverInfo(p.x(), p.y());
     }
@@ -858,7 +867,7 @@ void CBrackwoldDlg::mouseMoveEvent(QMouseEvent* event)
 
 void CBrackwoldDlg::mousePressEvent(QMouseEvent* event)
 {
-    if (started_ && event->button() == Qt::LeftButton) {
+    if (started_ && event->button() == Qt::LeftButton && !RoutePress(event)) {
         const QPoint p = event->position().toPoint();
         view_.BeginMapDrag(p.x(), p.y());
     }
@@ -870,12 +879,18 @@ void CBrackwoldDlg::mouseReleaseEvent(QMouseEvent* event)
     if (started_ && event->button() == Qt::LeftButton) {
         const QPoint p = event->position().toPoint();
         view_.EndMapDrag(p.x(), p.y());
+        RouteRelease(event);
     }
     QDialog::mouseReleaseEvent(event);
 }
 
 void CBrackwoldDlg::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    // While planning, the second click of a double click is a click like the first.
+    if (RouteMode()) {
+        mousePressEvent(event);
+        return;
+    }
     if (started_ && event->button() == Qt::LeftButton) {
         const QPoint p = event->position().toPoint();
         OpenWebLookup(view_, p.x(), p.y());

@@ -25,6 +25,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 class CFindEdit;
+class CRoutePanel;
 
 class CBrackwoldDlg : public QDialog {
     Q_OBJECT
@@ -70,6 +71,11 @@ public:
     void ClearTrack();
 
     MapView& view() { return view_; }
+    // The route mode: on or off (the "Route" button, the menu's "Plan a route", Esc), and the
+    // panel with the route being planned.
+    void SetRouteMode(bool on);
+    bool RouteMode() const;
+    CRoutePanel& routePanel() { return *routePanel_; }
     OwnClimbs& climbs() { return climbs_; }
     // What draws the map at the scales other than the tiles'.
     CGroundDrawer& ground() { return ground_; }
@@ -121,6 +127,15 @@ private:
     void PlaceSuggestions();
     void MoveInSuggestions(int step);
     QWidget* Control(int id) const;
+    // The route mode's controls and events (each true when the route took the event).
+    void CreateRouteControls();
+    void PlaceRouteControls();
+    void AddRouteItem(QMenu* menu);
+    bool RoutePress(QMouseEvent* event);
+    bool RouteMove(QMouseEvent* event);
+    void RouteRelease(QMouseEvent* event);
+    bool RouteRightPress(const QPoint& pos);
+    bool RouteKeyPress(QKeyEvent* key);
     void Place(QWidget* control, int x, int y, int width = -1, int height = -1);
 
     CDlgShell shell_;
@@ -153,6 +168,8 @@ private:
     QLabel* texts_[6] = {};              // 1033 .. 1038
     QComboBox* hillList_ = nullptr;      // the list whose hills the map shows, over the map's top-right corner
     QPushButton* hillListsButton_ = nullptr;
+    QPushButton* routeButton_ = nullptr;     // the route mode, left of the hill list drop-down
+    CRoutePanel* routePanel_ = nullptr;      // over the map's bottom-right corner while planning
     QPushButton* zoomIn_ = nullptr;          // in the arrow cross's top-left corner
     QPushButton* zoomOut_ = nullptr;         // in its bottom-left corner
     int wheelAngle_ = 0;                     // wheel turns not yet a whole step

@@ -265,6 +265,30 @@ std::string CDlgShell::AskTrackFile()
     return FromQt(dialog.selectedFiles().first());
 }
 
+std::string CDlgShell::AskRouteFile(bool save)
+{
+    if (hooks_.askRouteFile)
+        return hooks_.askRouteFile(save);
+    const std::string downloads = DownloadsFolder();
+    const QString start = !downloads.empty() && QFileInfo(ToQt(downloads)).isDir() ? ToQt(downloads)
+                                                                                   : ToQt(ProfileFolder());
+    QFileDialog dialog(&dlg_, save ? "Save the route as GPX" : "Open a route", start,
+                       "GPX files (*.gpx *.GPX);;All files (*)");
+    dialog.setObjectName("routeFile");
+    if (save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix("gpx");
+        // The program asks before replacing a file, the same way on every desktop.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return "";
+    return FromQt(dialog.selectedFiles().first());
+}
+
 bool CDlgShell::RunWithProgress(const std::string& caption, const std::string& text,
                                 const std::function<bool(const Progress& progress)>& work)
 {

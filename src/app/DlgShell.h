@@ -21,6 +21,8 @@ struct ShellHooks {
     // The own log's dialogs: the day climbed, the GPX file to open, the hills found on a track.
     std::function<bool(const std::string& prompt, int32_t& date)> askClimbDate;
     std::function<std::string()> askTrackFile;
+    // The route's GPX file to save to (save true) or to open.
+    std::function<std::string(bool save)> askRouteFile;
     std::function<bool(const std::string& trackName, std::vector<TrackHillRow>& rows, int32_t date)>
         confirmTrackHills;
 };
@@ -57,6 +59,7 @@ public:
     int AskLookupChoice() override;
     bool AskClimbDate(const std::string& prompt, int32_t& date) override;
     std::string AskTrackFile() override;
+    std::string AskRouteFile(bool save) override;
     bool RunWithProgress(const std::string& caption, const std::string& text,
                          const std::function<bool(const Progress& progress)>& work) override;
     bool ConfirmTrackHills(const std::string& trackName, std::vector<TrackHillRow>& rows, int32_t date) override;

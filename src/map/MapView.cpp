@@ -199,6 +199,8 @@ void MapView::ComposeTileMap(const std::string& letters, int eastDigit, int nort
     PaintTopLineBeyondTheGrid();
     foundChanged_ = false;
     hillLayer.overlays = {&trackOverlay_};
+    if (routeOverlay != nullptr)
+        hillLayer.overlays.push_back(routeOverlay);
     hillLayer.scaleBar = scaleBar;
     hillLayer.Draw(mapBitmap, TileLayout, tilesAcross, tilesDown, MapWidth, MapHeight, ClimbedDates.get());
 
@@ -739,6 +741,8 @@ void MapView::ComposeFreeView(const MapFrame& frame)
     }
     foundChanged_ = false;
     hillLayer.overlays = {&trackOverlay_};
+    if (routeOverlay != nullptr)
+        hillLayer.overlays.push_back(routeOverlay);
     hillLayer.scaleBar = scaleBar;
     hillLayer.Draw(mapBitmap, frame, ClimbedDates.get());
     bitmapSaved_ = false;

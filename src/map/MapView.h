@@ -52,6 +52,7 @@ public:
     int DragStartY = -1;
     TrackLayer trackLayer;               // the walk drawn over the tiles, under the labels; empty when none
     HillLayer hillLayer;                 // the hills and places drawn over the tiles at the end of each composition
+    MapOverlay* routeOverlay = nullptr;  // a planned route, drawn over the track; none when null
     int tilesNotLoaded = 0;              // tiles of the last composition that could not be loaded
 
     // Sets the folders and the three file paths from TempFolder.

@@ -22,11 +22,11 @@ bool Clip(double& x0, double& y0, double& x1, double& y1, double left, double to
     return true;
 }
 
-void Dot(CMyBitMap& picture, int x, int y)
+void Dot(CMyBitMap& picture, int x, int y, uint32_t colour)
 {
     for (int dy = -kTrackWidth / 2; dy <= kTrackWidth / 2; ++dy)
         for (int dx = -kTrackWidth / 2; dx <= kTrackWidth / 2; ++dx)
-            picture.PutPixel(x + dx, y + dy, kTrackColour);
+            picture.PutPixel(x + dx, y + dy, colour);
 }
 
 } // namespace
@@ -42,7 +42,7 @@ void TrackLayer::Draw(CMyBitMap& picture, const MapFrame& frame) const
         double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         if (line.size() == 1) {
             frame.PixelCentreOf(line[0].easting, line[0].northing, x0, y0);
-            Dot(picture, static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)));
+            Dot(picture, static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)), colour);
             continue;
         }
         for (size_t i = 0; i + 1 < line.size(); ++i) {
@@ -54,7 +54,7 @@ void TrackLayer::Draw(CMyBitMap& picture, const MapFrame& frame) const
             for (int s = 0; s <= steps; ++s) {
                 const double t = steps == 0 ? 0.0 : static_cast<double>(s) / steps;
                 Dot(picture, static_cast<int>(std::floor(x0 + t * (x1 - x0))),
-                    static_cast<int>(std::floor(y0 + t * (y1 - y0))));
+                    static_cast<int>(std::floor(y0 + t * (y1 - y0))), colour);
             }
         }
     }

@@ -17,6 +17,8 @@ constexpr int kTrackWidth = 3;
 class TrackLayer {
 public:
     std::vector<std::vector<GridMetres>> lines;
+    // The lines' colour (a planned route draws with its own).
+    uint32_t colour = kTrackColour;
 
     bool Empty() const { return lines.empty(); }
     void Clear() { lines.clear(); }

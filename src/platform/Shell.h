@@ -106,6 +106,13 @@ public:
     }
     // Asks for a GPX file to open; empty on Cancel.
     virtual std::string AskTrackFile() { return ""; }
+    // Asks for a route's GPX file: a name to save to (save true; the program itself asks before
+    // replacing a file) or a file to open. Empty on Cancel.
+    virtual std::string AskRouteFile(bool save)
+    {
+        (void)save;
+        return "";
+    }
     // Shows the hills a track went over (rows in order along the track, the hills to add ticked)
     // and lets the walker change the ticks; date is the day they will be added with. False on Cancel.
     virtual bool ConfirmTrackHills(const std::string& trackName, std::vector<TrackHillRow>& rows, int32_t date)
