@@ -89,7 +89,7 @@ void DrawGridLines(const RenderView& view, QImage& image, double spacing, uint32
 void DrawGrid(const RenderView& view, QImage& image)
 {
     const int step = KilometrePixels(view.metresPerPixel);
-    if (step == 0 || step < 4) {
+    if (step == 0 || step < 40) {
         // Kilometres that are no whole number of pixels, or the overview scales' 10 km and
         // 100 km grid, thin and light.
         const double spacing = GridSpacing(view.metresPerPixel);

@@ -183,11 +183,12 @@ inline TerrainStyle TerrainAt(double metresPerPixel)
     return s;
 }
 
-// The grid's spacing in metres at a scale: 1 km where kilometres lie at least four pixels apart,
-// 10 km where ten do, 100 km beyond. Only the 1 km grid is drawn in the grid colour.
+// The grid's spacing in metres at a scale: 1 km at the tiles' scale and closer (kilometres at least
+// 40 pixels apart: any closer the lines would swamp the map), 10 km where they lie at least 20
+// pixels apart, 100 km beyond. Only the 1 km grid is drawn in the grid colour.
 inline double GridSpacing(double metresPerPixel)
 {
-    if (1000 / metresPerPixel >= 4)
+    if (1000 / metresPerPixel >= 40)
         return 1000;
     if (10000 / metresPerPixel >= 20)
         return 10000;

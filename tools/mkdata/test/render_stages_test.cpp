@@ -57,7 +57,7 @@ TEST(RenderStages, TheGridLiesOnWholeKilometresAtEveryScaleItIsDrawnAt)
         view.height = 500;
         QImage image;
         FillSeaAndGrid(view, image);
-        const bool drawn = 1000 / scale >= 4 && 1000 / scale == std::floor(1000 / scale);
+        const bool drawn = 1000 / scale >= 40 && 1000 / scale == std::floor(1000 / scale);
         int columns = 0, rows = 0;
         for (int x = 0; x < view.width; ++x) {
             // A grid column runs the picture's height; its west edge lies on a whole kilometre.
