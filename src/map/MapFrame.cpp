@@ -19,6 +19,19 @@ MapFrame::MapFrame(double originEast, double originNorth, double metresPerPixel,
     : width_(width), height_(height), valid_(width > 0 && height > 0 && metresPerPixel > 0),
       metresPerPixel_(metresPerPixel), originEast_(originEast), originNorth_(originNorth)
 {
+    if (!valid_)
+        return;
+    // The lettered squares whose ground the picture's cells reach.
+    constexpr double kSquareMetres = 100000.0;
+    const double west = originEast, east = originEast + width * metresPerPixel;
+    const double south = originNorth + metresPerPixel, north = originNorth + (height + 1) * metresPerPixel;
+    for (double n = std::floor(south / kSquareMetres) * kSquareMetres; n < north; n += kSquareMetres) {
+        for (double e = std::floor(west / kSquareMetres) * kSquareMetres; e < east; e += kSquareMetres) {
+            const int cell = SquareCellAt(e + 1, n + 1);
+            if (cell >= 0 && IsNamedSquare(g_SquareLetters[cell]))
+                squares_.push_back(cell);
+        }
+    }
 }
 
 MapFrame MapFrame::Centred(double east, double north, double metresPerPixel, int width, int height)

@@ -54,8 +54,8 @@ public:
     // The grid position of the centre of pixel (x, y): the way back from PixelOf.
     void GridOf(int x, int y, double& east, double& north) const;
 
-    // The cell indices of the 100 km squares that the map's tiles show, each once; empty for a
-    // free view.
+    // The cell indices of the 100 km squares that the map's tiles show, each once; for a free view,
+    // the lettered squares its ground reaches.
     const std::vector<int>& SquareCells() const { return squares_; }
 
     // The grid-wide pixel lattice at a scale: column 0 begins at easting 0, row 0 at the top of
