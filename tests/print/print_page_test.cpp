@@ -196,7 +196,12 @@ TEST(PrintedPage, SummitLandsWithinHalfAMillimetreOfItsReference)
         const PageLayout layout = Layout(east + 1234.0, north - 987.0, scale);
         double xMm = 0, yMm = 0;
         layout.PageOf(static_cast<double>(east), static_cast<double>(north), xMm, yMm);
-        const QImage page = PagePicture(layout, content, Plain(0xFFFFFF));
+        PagePlacement placement;
+        const QImage page = PagePicture(layout, content, Plain(0xFFFFFF), &placement);
+        // Its name is lettered beside it.
+        EXPECT_NE(std::find_if(placement.labels.begin(), placement.labels.end(),
+                               [&](const std::string& l) { return l.rfind(hill.name, 0) == 0; }),
+                  placement.labels.end());
         double sx = 0, sy = 0, n = 0;
         const int cx = static_cast<int>(xMm * kDotsPerMm), cy = static_cast<int>(yMm * kDotsPerMm);
         for (int y = cy - 30; y <= cy + 30; ++y)

@@ -217,7 +217,7 @@ void PaintHillsAndPlaces(const Sheet& paper, const PageLayout& layout, const Pag
 {
     const std::vector<PageItem> items = ItemsOnPage(layout, content);
     std::vector<LabelRequest> requests;
-    std::vector<LabelBox> symbols;
+    std::vector<LabelBox> symbols, markers;
     const int ox = Units(layout.map.x), oy = Units(layout.map.y);
     for (const PageItem& item : items) {
         const QSizeF size = paper.Measure(item.text, item.font);
@@ -227,14 +227,18 @@ void PaintHillsAndPlaces(const Sheet& paper, const PageLayout& layout, const Pag
         r.anchor = item.hill ? LabelAnchor::Marker : LabelAnchor::Point;
         r.width = Units(size.width());
         r.height = Units(size.height());
-        r.gap = item.hill ? Units(kMarkerMm / 2) : 0;
+        // The placer's slots stand around its own marker's box; the gap keeps them off the larger
+        // triangle drawn on paper, whose box no label may cover.
+        r.gap = item.hill ? Units(kMarkerMm * 2 / 3) - kMarkerUp + 1 : 0;
         requests.push_back(r);
-        if (item.hill)
-            symbols.push_back({r.x - Units(kMarkerMm / 2), r.y - Units(kMarkerMm * 2 / 3), Units(kMarkerMm),
-                               Units(kMarkerMm)});
+        if (item.hill) {
+            symbols.push_back(MarkerBox(r.x, r.y));
+            const int half = Units(kMarkerMm / std::sqrt(3.0));
+            markers.push_back({r.x - half, r.y - Units(kMarkerMm * 2 / 3), 2 * half + 1, Units(kMarkerMm) + 1});
+        }
     }
     const std::vector<PlacedLabel> placed =
-        PlaceLabels(requests, {}, Units(layout.map.w), Units(layout.map.h), 0, symbols);
+        PlaceLabels(requests, markers, Units(layout.map.w), Units(layout.map.h), 0, symbols);
     for (const PageItem& item : items) {
         if (!item.hill)
             continue;
@@ -277,7 +281,7 @@ double PaintScale(const Sheet& paper, const PageLayout& layout)
                                " to 1 km; grid squares are 1 km");
     paper.Write(x0, y0 + barH + 4.5, words, Font(kKeyPt), Qt::AlignLeft | Qt::AlignTop);
     // Grid north: an arrow up the page, parallel to the grid's eastings.
-    const double ax = end + 12, top = f.y + 1.5, bottom = f.y + 12;
+    const double ax = end + 9, top = f.y + 1.5, bottom = f.y + 12;
     paper.p.setPen(paper.Pen(Qt::black, 0.3));
     paper.p.drawLine(paper.At(ax, top + 1.5), paper.At(ax, bottom));
     QPolygonF head;
@@ -285,7 +289,7 @@ double PaintScale(const Sheet& paper, const PageLayout& layout)
     paper.p.setBrush(Qt::black);
     paper.p.drawPolygon(head);
     paper.Write(ax, bottom + 0.5, "Grid north", Font(kSmallPt), Qt::AlignHCenter | Qt::AlignTop);
-    return ax + 10;
+    return ax + 8;
 }
 
 struct KeyEntry {
@@ -338,15 +342,24 @@ void PaintKey(const Sheet& paper, const PageLayout& layout, const PageContent& c
 {
     const RectMm& f = layout.footer;
     const std::vector<KeyEntry> entries = KeyEntries(content);
-    const double rowH = 3.6, columnW = 30.0;
-    const int rows = 5;
-    const int columns = std::max(1, static_cast<int>((f.Right() - left) / columnW));
-    for (size_t i = 0; i < entries.size() && static_cast<int>(i) < rows * columns; ++i) {
-        const double x = left + static_cast<double>(i / rows) * columnW;
-        const double y = f.y + 1 + static_cast<double>(i % rows) * rowH;
-        entries[i].sample(paper, x, y);
-        paper.Write(x + 7.5, y + 1.5, entries[i].text, Font(kKeyPt), Qt::AlignLeft | Qt::AlignVCenter);
-        placement.keyEntries.push_back(entries[i].text);
+    const double rowH = 3.4, sampleW = 7.5, spacing = 3.0;
+    const size_t rows = 5;
+    // Columns of five entries, each as wide as its longest text, while they fit.
+    double x = left;
+    for (size_t first = 0; first < entries.size(); first += rows) {
+        const size_t end = std::min(entries.size(), first + rows);
+        double textW = 0;
+        for (size_t i = first; i < end; ++i)
+            textW = std::max(textW, paper.Measure(entries[i].text, Font(kKeyPt)).width());
+        if (x + sampleW + textW > f.Right())
+            break;
+        for (size_t i = first; i < end; ++i) {
+            const double y = f.y + 1 + static_cast<double>(i - first) * rowH;
+            entries[i].sample(paper, x, y);
+            paper.Write(x + sampleW, y + 1.5, entries[i].text, Font(kKeyPt), Qt::AlignLeft | Qt::AlignVCenter);
+            placement.keyEntries.push_back(entries[i].text);
+        }
+        x += sampleW + textW + spacing;
     }
 }
 
