@@ -70,6 +70,10 @@ public:
         top = screenTop;
     }
     void ShowPicture(const std::string& path, int, int) override { calls.push_back("picture:" + path); }
+    void ShowPictureBytes(const uint8_t*, size_t, int width, int height) override
+    {
+        calls.push_back("picture bytes:" + std::to_string(width) + "x" + std::to_string(height));
+    }
     void TextsFromControls(std::string& searchText, std::string& infoText) override
     {
         searchText = searchBox;

@@ -150,7 +150,7 @@ TEST(SquareCellAt, FindsTheTableEntryOfAPointAndNothingBeyondTheTable)
     EXPECT_EQ(SquareCellAt(300000, 1300000), -1);
 }
 
-TEST(MapFrame, FreeViewListsTheLetteredSquaresItsGroundReaches)
+TEST(MapFrame, FreeViewListsTheSquaresItsGroundReaches)
 {
     auto letters = [](const MapFrame& frame) {
         std::vector<std::string> out;
@@ -159,8 +159,7 @@ TEST(MapFrame, FreeViewListsTheLetteredSquaresItsGroundReaches)
         std::sort(out.begin(), out.end());
         return out;
     };
-    // Across NY and NZ at 2 m a pixel; wholly inside NY; and off the grid's lettered squares.
+    // Across NY and NZ at 2 m a pixel, and wholly inside NY.
     EXPECT_EQ(letters(MapFrame::Centred(400000, 520000, 2.0, 2000, 2000)), (std::vector<std::string>{"NY", "NZ"}));
     EXPECT_EQ(letters(MapFrame::Centred(328500, 506500, 4.0, 500, 500)), (std::vector<std::string>{"NY"}));
-    EXPECT_TRUE(letters(MapFrame::Centred(-50000, 500000, 10.0, 100, 100)).empty());
 }

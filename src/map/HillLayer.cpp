@@ -4,6 +4,7 @@
 #include "map/HillLayer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <unordered_set>
 
@@ -11,6 +12,7 @@
 #include "data/PlaceTable.h"
 #include "grid/NationalGrid.h"
 #include "lists/HillLists.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -27,6 +29,17 @@ enum Rank { kFoundRank, kCityRank, kTownRank, kStartPlaceRank, kHillRank, kVilla
 
 // How near one of the chosen hills a village or hamlet lies to count as a start of its walks.
 constexpr int64_t kStartPlaceMetres = 2500;
+
+// Which places are named at a scale: every one at the tiles' scale and finer; villages too up to
+// 100 m a pixel; only cities and towns on the overview maps.
+bool PlaceShownAt(PlaceKind kind, double metresPerPixel)
+{
+    if (metresPerPixel <= kMetresPerPixel)
+        return true;
+    if (metresPerPixel <= 100)
+        return kind == PlaceKind::City || kind == PlaceKind::Town || kind == PlaceKind::Village;
+    return kind == PlaceKind::City || kind == PlaceKind::Town;
+}
 
 Rank RankOf(PlaceKind kind)
 {
@@ -198,6 +211,8 @@ std::vector<HillLayer::Item> HillLayer::ItemsInView(const MapFrame& frame, int s
         if (places) {
             for (int k = g_SquareFirstPlace[cell]; k < g_SquareFirstPlace[cell + 1]; ++k) {
                 const int index = g_PlacesBySquare[k];
+                if (!PlaceShownAt(g_Places[index].kind, frame.MetresPerPixel()))
+                    continue;
                 if (!(found == ResultItem{ResultItem::Place, index}))
                     addPlace(index, RankOf(g_Places[index].kind));
             }
@@ -265,6 +280,48 @@ void HillLayer::LayOutAttribution(std::vector<HillText>& texts)
         return;
     texts.push_back({box.x + 3, box.y + 1, kMapAttribution, kLabelText, TextStyle::Attribution, false});
     attribution_ = box;
+}
+
+int HillLayer::ScaleBarMetres(double metresPerPixel, int maxPixels)
+{
+    int best = 1;
+    for (int power = 1; power <= 1000000; power *= 10) {
+        for (int step : {1, 2, 5}) {
+            if (step * power / metresPerPixel <= maxPixels)
+                best = step * power;
+        }
+    }
+    return best;
+}
+
+void HillLayer::LayOutScaleBar(double metresPerPixel, std::vector<HillText>& texts)
+{
+    // Over the attribution in the bottom-left corner: a bar of 1, 2 or 5 times a power of ten
+    // metres, at most 120 pixels long, with its length written after it.
+    const int metres = ScaleBarMetres(metresPerPixel, 120);
+    scaleBarPixels_ = static_cast<int>(std::lround(metres / metresPerPixel));
+    const std::string text = metres >= 1000 ? FormatText("%d km", metres / 1000) : FormatText("%d m", metres);
+    int w = 0, h = 0;
+    painter->MeasureText(text, TextStyle::Attribution, w, h);
+    const int bottom = attribution_.w > 0 ? attribution_.y : height_;
+    const LabelBox box{0, bottom - h - 4, scaleBarPixels_ + w + 16, h + 4};
+    if (box.y < 0 || box.w > width_)
+        return;
+    texts.push_back({box.x + scaleBarPixels_ + 10, box.y + 2, text, kLabelText, TextStyle::Attribution, false});
+    scaleBar_ = box;
+}
+
+void HillLayer::PaintScaleBar(CMyBitMap& picture) const
+{
+    if (scaleBar_.w == 0)
+        return;
+    LightenBox(picture, scaleBar_);
+    // Two halves, the first black and the second white, framed in black.
+    const int left = scaleBar_.x + 5, top = scaleBar_.y + scaleBar_.h / 2 - 2;
+    const LabelBox bar{left, top, scaleBarPixels_ + 1, 5};
+    FillBox(picture, bar, kUnclimbedFill);
+    FillBox(picture, {left, top, scaleBarPixels_ / 2 + 1, 5}, kHillInk);
+    FrameBox(picture, bar, kHillInk);
 }
 
 void HillLayer::PaintLegendAndAttribution(CMyBitMap& picture)
@@ -340,17 +397,27 @@ void HillLayer::PlaceAndDrawLabels(CMyBitMap& picture, const std::vector<Item>& 
 void HillLayer::Draw(CMyBitMap& picture, const std::vector<TileCell>& layout, int columns, int rows, int width,
                      int height, const std::vector<int32_t>* climbedDates)
 {
+    const MapFrame frame(layout, columns, rows, width, height);
+    if (!frame.Valid()) {
+        markers_.clear();
+        labels_.clear();
+        legendMarkers_.clear();
+        legend_ = attribution_ = scaleBar_ = LabelBox{};
+        return;
+    }
+    Draw(picture, frame, climbedDates);
+}
+
+void HillLayer::Draw(CMyBitMap& picture, const MapFrame& frame, const std::vector<int32_t>* climbedDates)
+{
     markers_.clear();
     labels_.clear();
     legendMarkers_.clear();
-    legend_ = attribution_ = LabelBox{};
-    width_ = width;
-    height_ = height;
-    const bool names = selection != kNoHills || places || found.kind != ResultItem::None;
-    if ((!names && overlays.empty()) || !picture.HasImage())
-        return;
-    const MapFrame frame(layout, columns, rows, width, height);
-    if (!frame.Valid())
+    legend_ = attribution_ = scaleBar_ = LabelBox{};
+    width_ = frame.Width();
+    height_ = frame.Height();
+    const bool names = selection != kNoHills || places || found.kind != ResultItem::None || scaleBar;
+    if ((!names && overlays.empty()) || !picture.HasImage() || !frame.Valid())
         return;
 
     if (!names) {
@@ -368,11 +435,16 @@ void HillLayer::Draw(CMyBitMap& picture, const std::vector<TileCell>& layout, in
             LayOutLegend(listInView, texts);
         }
         LayOutAttribution(texts);
+        if (scaleBar)
+            LayOutScaleBar(frame.MetresPerPixel(), texts);
     }
 
     // Markers of the hills, but none under the legend or the attribution (the found hill's always).
+    // Coarser than the tiles, where summits crowd, a marker that would touch one drawn before it
+    // (a higher hill's) is left out with its label.
+    const bool thin = frame.MetresPerPixel() > kMetresPerPixel;
     std::vector<LabelBox> obstacles = {kStampBox};
-    for (const LabelBox& box : {legend_, attribution_}) {
+    for (const LabelBox& box : {legend_, attribution_, scaleBar_}) {
         if (box.w > 0)
             obstacles.push_back(box);
     }
@@ -385,9 +457,11 @@ void HillLayer::Draw(CMyBitMap& picture, const std::vector<TileCell>& layout, in
             continue;
         const LabelBox box = MarkerBox(item.x, item.y);
         auto under = [&](const LabelBox& cover) { return cover.w > 0 && box.Overlaps(cover); };
-        if (item.rank != kFoundRank && (under(legend_) || under(attribution_)))
+        if (item.rank != kFoundRank && (under(legend_) || under(attribution_) || under(scaleBar_)))
             continue;
-        markers_.push_back({g_Hills[item.what.index].number, item.x, item.y, item.climbed});
+        if (thin && item.rank != kFoundRank && std::any_of(symbols.begin(), symbols.end(), under))
+            continue;
+        markers_.push_back({g_Hills[item.what.index].number, item.x, item.y, item.climbed, item.what.index});
         obstacles.push_back(box);
         symbols.push_back(box);
     }
@@ -404,6 +478,7 @@ void HillLayer::Draw(CMyBitMap& picture, const std::vector<TileCell>& layout, in
     for (MapOverlay* overlay : overlays)
         overlay->Draw(picture, frame);
     PaintLegendAndAttribution(picture);
+    PaintScaleBar(picture);
     if (foundItem != nullptr)
         DrawRing(picture, foundItem->x, foundItem->y);
     for (const Marker& m : markers_)

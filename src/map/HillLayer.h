@@ -66,6 +66,7 @@ public:
         int number = 0;   // hill number
         int x = 0, y = 0; // the summit pixel, y from the top
         bool climbed = false;
+        int index = -1;   // into g_Hills; -1 for the legend's samples
     };
     struct Label {
         int number = 0;   // hill number; 0 for a place
@@ -84,6 +85,8 @@ public:
     HillPainter* painter = nullptr;  // without one, markers only
     // Drawn over the tiles and the labels' light grounds, under the legend, markers and texts.
     std::vector<MapOverlay*> overlays;
+    // Whether a scale bar stands in the bottom-left corner, over the attribution.
+    bool scaleBar = false;
 
     // Draws the layer on the tiles of layout (rows x columns, row 0 at the bottom) into the
     // picture of width x height pixels. Labels that stood on the last drawing keep their place
@@ -91,6 +94,9 @@ public:
     // picture as it is.
     void Draw(CMyBitMap& picture, const std::vector<TileCell>& layout, int columns, int rows, int width, int height,
               const std::vector<int32_t>* climbedDates);
+    // The same over any frame (a free view at any scale). Coarser than the tiles' scale, a hill
+    // whose marker would touch a higher one's is left out, and only the larger places are named.
+    void Draw(CMyBitMap& picture, const MapFrame& frame, const std::vector<int32_t>* climbedDates);
 
     // Forgets where the labels stood.
     void ForgetLabels() { previousSlots_.clear(); }
@@ -100,6 +106,10 @@ public:
     // The legend's and the attribution's boxes (y from the top); zero size when not drawn.
     LabelBox LegendBox() const { return legend_; }
     LabelBox AttributionBox() const { return attribution_; }
+    LabelBox ScaleBarBox() const { return scaleBar_; }
+    // The scale bar's length on the ground for a scale: the longest of 1, 2 or 5 times a power of
+    // ten metres that is at most maxPixels long.
+    static int ScaleBarMetres(double metresPerPixel, int maxPixels);
     void LegendBox(int& x, int& y, int& w, int& h) const { x = legend_.x, y = legend_.y, w = legend_.w, h = legend_.h; }
 
     // The text of a hill's label: its name and height.
@@ -124,6 +134,8 @@ private:
     // The stages of Draw.
     void LayOutLegend(bool listInView, std::vector<HillText>& texts);
     void LayOutAttribution(std::vector<HillText>& texts);
+    void LayOutScaleBar(double metresPerPixel, std::vector<HillText>& texts);
+    void PaintScaleBar(CMyBitMap& picture) const;
     void PaintLegendAndAttribution(CMyBitMap& picture);
     void PlaceAndDrawLabels(CMyBitMap& picture, const std::vector<Item>& items, std::vector<LabelBox> obstacles,
                             const std::vector<LabelBox>& symbols, std::vector<HillText>& texts);
@@ -132,7 +144,8 @@ private:
     std::vector<Marker> markers_;
     std::vector<Label> labels_;
     std::unordered_map<int, int> previousSlots_;  // label key -> slot of its label last time
-    LabelBox legend_, attribution_;
+    LabelBox legend_, attribution_, scaleBar_;
+    int scaleBarPixels_ = 0;
     std::vector<Marker> legendMarkers_;  // the legend's two sample markers
 };
 

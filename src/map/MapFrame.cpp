@@ -15,23 +15,40 @@ int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) 
 
 } // namespace
 
+int MapScaleIndex(double metresPerPixel)
+{
+    for (int i = 0; i < kMapScaleCount; ++i) {
+        if (std::fabs(kMapScales[i] - metresPerPixel) < 1e-9)
+            return i;
+    }
+    return -1;
+}
+
 MapFrame::MapFrame(double originEast, double originNorth, double metresPerPixel, int width, int height)
     : width_(width), height_(height), valid_(width > 0 && height > 0 && metresPerPixel > 0),
       metresPerPixel_(metresPerPixel), originEast_(originEast), originNorth_(originNorth)
 {
     if (!valid_)
         return;
-    // The lettered squares whose ground the picture's cells reach.
-    constexpr double kSquareMetres = 100000.0;
-    const double west = originEast, east = originEast + width * metresPerPixel;
-    const double south = originNorth + metresPerPixel, north = originNorth + (height + 1) * metresPerPixel;
-    for (double n = std::floor(south / kSquareMetres) * kSquareMetres; n < north; n += kSquareMetres) {
-        for (double e = std::floor(west / kSquareMetres) * kSquareMetres; e < east; e += kSquareMetres) {
+    // The 100 km squares under the view, west to east, south to north.
+    constexpr double kSquare = 100000.0;
+    const double east = originEast + width * metresPerPixel, north = originNorth + (height + 1) * metresPerPixel;
+    for (double n = std::floor(originNorth / kSquare) * kSquare; n < north; n += kSquare) {
+        for (double e = std::floor(originEast / kSquare) * kSquare; e < east; e += kSquare) {
             const int cell = SquareCellAt(e + 1, n + 1);
-            if (cell >= 0 && IsNamedSquare(g_SquareLetters[cell]))
+            if (cell >= 0 && std::find(squares_.begin(), squares_.end(), cell) == squares_.end())
                 squares_.push_back(cell);
         }
     }
+}
+
+MapFrame MapFrame::Keeping(double east, double north, int x, int y, double metresPerPixel, int width, int height)
+{
+    // GridOf: east = originEast + (x + 0.5) m, north = originNorth + (height - y + 0.5) m.
+    const double originEast = std::round((east - (x + 0.5) * metresPerPixel) / metresPerPixel) * metresPerPixel;
+    const double originNorth =
+        std::round((north - (height - y + 0.5) * metresPerPixel) / metresPerPixel) * metresPerPixel;
+    return MapFrame(originEast, originNorth, metresPerPixel, width, height);
 }
 
 MapFrame MapFrame::Centred(double east, double north, double metresPerPixel, int width, int height)

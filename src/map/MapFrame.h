@@ -12,6 +12,11 @@ constexpr int kMetresPerPixel = 25;
 
 // The map's scales, metres a pixel, by factors of two around the tiles' scale.
 inline constexpr double kMapScales[] = {3.125, 6.25, 12.5, 25, 50, 100, 200, 400, 800, 1600};
+constexpr int kMapScaleCount = static_cast<int>(sizeof kMapScales / sizeof kMapScales[0]);
+// Where the tiles' scale stands on that ladder.
+constexpr int kTileScaleIndex = 3;
+// The ladder's step nearest to a scale in metres a pixel; -1 when it is none of them.
+int MapScaleIndex(double metresPerPixel);
 
 // The top of the National Grid (northing 1,300 km), where the grid-wide pixel lattice starts.
 constexpr double kGridTopMetres = 1300000.0;
@@ -21,7 +26,8 @@ constexpr double kGridTopMetres = 1300000.0;
 // originNorth + h * m to + m. Height 0, just below the picture, is not shown.
 class MapFrame {
 public:
-    // A free view: the bottom-left corner at (originEast, originNorth) metres.
+    // A free view: the bottom-left corner at (originEast, originNorth) metres. Its square cells are
+    // those of the 100 km squares it overlaps.
     MapFrame(double originEast, double originNorth, double metresPerPixel, int width, int height);
     // The view of that size and scale centred on a grid position.
     static MapFrame Centred(double east, double north, double metresPerPixel, int width, int height);
@@ -54,8 +60,13 @@ public:
     // The grid position of the centre of pixel (x, y): the way back from PixelOf.
     void GridOf(int x, int y, double& east, double& north) const;
 
-    // The cell indices of the 100 km squares that the map's tiles show, each once; for a free view,
-    // the lettered squares its ground reaches.
+    // The free view of that size and scale whose pixel (x, y) has its centre nearest to the grid
+    // position (east, north), its corner on the scale's lattice: what a zoom about the pointer
+    // shows, the ground under the pointer kept under it.
+    static MapFrame Keeping(double east, double north, int x, int y, double metresPerPixel, int width, int height);
+
+    // The cell indices of the 100 km squares that the map's tiles show (a free view: that it
+    // overlaps), each once.
     const std::vector<int>& SquareCells() const { return squares_; }
 
     // The grid-wide pixel lattice at a scale: column 0 begins at easting 0, row 0 at the top of

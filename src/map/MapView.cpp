@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -96,6 +97,7 @@ void MapView::SetFolders(const std::string& dataFolder, const std::string& tempF
 void MapView::ComposeTileMap(const std::string& letters, int eastDigit, int northDigit)
 {
     shell_.SetWaitCursor(true);
+    scaleIndex_ = kTileScaleIndex;
 
     std::string temp;
     if (!::TempFolder(temp)) {
@@ -197,9 +199,11 @@ void MapView::ComposeTileMap(const std::string& letters, int eastDigit, int nort
     PaintTopLineBeyondTheGrid();
     foundChanged_ = false;
     hillLayer.overlays = {&trackOverlay_};
+    hillLayer.scaleBar = scaleBar;
     hillLayer.Draw(mapBitmap, TileLayout, tilesAcross, tilesDown, MapWidth, MapHeight, ClimbedDates.get());
 
     mapBitmap.SaveToFile(MapBitmapPath);
+    bitmapSaved_ = true;
     if (firstComposition != 0)
         firstComposition = 0;
     shell_.ShowPicture(MapBitmapPath, MapWidth, MapHeight);
@@ -311,6 +315,13 @@ void MapView::PaintEmptyCell(int left, int bottom)
 
 void MapView::MoveMap(int dEast, int dNorth)
 {
+    if (!AtTileScale()) {
+        // A free view moves by half a map.
+        shell_.TextsFromControls(searchText, infoText);
+        MoveFreeView(dEast * (MapWidth / 2), -dNorth * (MapHeight / 2));
+        shell_.SelectSearchText(true);
+        return;
+    }
     if (TileLayout.empty())
         return;
     // Take what the user has typed meanwhile: the composition hands the texts back to the boxes.
@@ -347,6 +358,10 @@ void MapView::MoveMap(int dEast, int dNorth)
 
 void MapView::Recompose()
 {
+    if (!AtTileScale()) {
+        ComposeFreeView(Frame());
+        return;
+    }
     if (TileLayout.empty())
         return;
     const TileCell origin = TileLayout[0];  // a copy: the composition replaces the layout
@@ -360,20 +375,28 @@ bool MapView::LocateNearestHillOfList()
     // The map's centre in full grid metres, from its bottom-left corner at 25 m per pixel.
     int64_t centreEast = 0, centreNorth = 0;
     const TileCell& origin = TileLayout[0];
-    if (!FullCoordinatesMetres(origin.letters, origin.eastDigit * 10000 + MapWidth / 2 * 25,
-                               origin.northDigit * 10000 + MapHeight / 2 * 25, centreEast, centreNorth))
+    if (!AtTileScale()) {
+        double east = 0, north = 0;
+        ViewCentre(east, north);
+        centreEast = static_cast<int64_t>(east);
+        centreNorth = static_cast<int64_t>(north);
+    } else if (!FullCoordinatesMetres(origin.letters, origin.eastDigit * 10000 + MapWidth / 2 * 25,
+                                      origin.northDigit * 10000 + MapHeight / 2 * 25, centreEast, centreNorth)) {
         return false;
+    }
+    const MapFrame frame = Frame();
     const HillRecord* nearest = nullptr;
     int64_t nearestDistance = 0;
     for (const HillRecord* hill = g_Hills; hill->number != 0; ++hill) {
         ReferencePoint point;
         if (!InHillList(*hill, hillLayer.selection) || !ReadGridReference(hill->gridRef6, point))
             continue;
-        int x = 0, h = 0;
-        if (PointOnMap(point.letters, point.eastMetres, point.northMetres, x, h))
-            return false;
         int64_t east = 0, north = 0;
         FullCoordinatesMetres(point.letters, point.eastMetres, point.northMetres, east, north);
+        int x = 0, h = 0;
+        if (AtTileScale() ? PointOnMap(point.letters, point.eastMetres, point.northMetres, x, h)
+                          : frame.PixelOf(east, north, x, h))
+            return false;
         const int64_t distance = (east - centreEast) * (east - centreEast) + (north - centreNorth) * (north - centreNorth);
         if (nearest == nullptr || distance < nearestDistance) {
             nearest = hill;
@@ -404,6 +427,8 @@ void MapView::MoveMapSouth() { MoveMap(0, -1); }
 
 void MapView::BeginMapDrag(int x, int y)
 {
+    dragLastX_ = x;
+    dragLastY_ = y;
     if (x < MapWidth && y < MapHeight) {
         DragStartX = x;
         DragStartY = MapHeight - y;
@@ -415,6 +440,13 @@ void MapView::BeginMapDrag(int x, int y)
 
 void MapView::EndMapDrag(int x, int y)
 {
+    if (!AtTileScale()) {
+        // A free view followed the pointer while it moved: the rest of the way, then done.
+        if (DragStartX != -1 && DragStartY != -1)
+            DragMapTo(x, y);
+        DragStartX = DragStartY = dragLastX_ = dragLastY_ = -1;
+        return;
+    }
     if (DragStartX != -1 && DragStartY != -1 && x < MapWidth && y < MapHeight) {
         const int h = MapHeight - y;
         const int dy = std::abs(h - DragStartY);
@@ -458,6 +490,8 @@ const TileCell* MapView::CellAt(int x, int y, int& height) const
 
 bool MapView::GridPositionAt(int x, int y, std::string& letters, int& easting, int& northing) const
 {
+    if (!AtTileScale())
+        return FreePositionAt(x, y, letters, easting, northing);
     int height = 0;
     const TileCell* cell = CellAt(x, y, height);
     if (cell == nullptr)
@@ -474,10 +508,29 @@ void MapView::UpdateHoverInfo(int x, int y)
     shell_.TextsFromControls(searchText, infoText);
     std::string letters;
     int easting = 0, northing = 0;
-    if (GridPositionAt(x, y, letters, easting, northing))
-        infoText = DescribeHillsNear(letters.c_str(), easting, northing, ClimbedDates.get());
-    else
+    if (MetresPerPixel() > kMetresPerPixel) {
+        // Coarser than the tiles a pixel spans several cells: the hills whose markers are under
+        // the pointer are described, the nearest first.
         infoText = "";
+        const HillLayer::Marker* nearest = nullptr;
+        int nearestDistance = 0;
+        for (const HillLayer::Marker& m : hillLayer.Markers()) {
+            const int d = (m.x - x) * (m.x - x) + (m.y - y) * (m.y - y);
+            if (d <= 36 && (nearest == nullptr || d < nearestDistance)) {
+                nearest = &m;
+                nearestDistance = d;
+            }
+        }
+        ReferencePoint point;
+        const HillRecord* hill = nearest != nullptr && nearest->index >= 0 ? &g_Hills[nearest->index] : nullptr;
+        if (hill != nullptr && ReadGridReference(hill->gridRef6, point))
+            infoText = DescribeHillsNear(point.letters.c_str(), point.eastMetres / 100, point.northMetres / 100,
+                                         ClimbedDates.get());
+    } else if (GridPositionAt(x, y, letters, easting, northing)) {
+        infoText = DescribeHillsNear(letters.c_str(), easting, northing, ClimbedDates.get());
+    } else {
+        infoText = "";
+    }
     shell_.TextsToControls(searchText, infoText);
 }
 
@@ -509,6 +562,8 @@ bool MapView::LocateGridRef(const std::string& text)
     ReferencePoint point;
     if (!ReadGridReference(text, point))
         return false;
+    if (!AtTileScale())
+        return LocateFree(point);
     const std::string& letters = point.letters;
     // The point's 10 km square and its pixel within that square's tile: 25 m per pixel.
     int eastDigit = point.eastMetres / 10000;
@@ -549,11 +604,34 @@ bool MapView::LocateGridRef(const std::string& text)
     if (h < 1)
         h = 1;
 
+    ShakePointerOnto(x, MapHeight - h);
+    return true;
+}
+
+bool MapView::LocateFree(const ReferencePoint& point)
+{
+    // Centred on the point's cell at the scale shown.
+    int64_t east = 0, north = 0;
+    if (!FullCoordinatesMetres(point.letters, point.eastMetres, point.northMetres, east, north))
+        return false;
+    const double cell = point.eastMetres % 100 == 0 && point.northMetres % 100 == 0 ? 50.0 : 0.5;
+    const MapFrame frame = MapFrame::Keeping(east + cell, north + cell, MapWidth / 2, MapHeight / 2, MetresPerPixel(),
+                                             MapWidth, MapHeight);
+    ComposeFreeView(frame);
+    int x = 0, y = 0;
+    if (!frame.PixelOf(east, north, x, y))
+        return true;
+    ShakePointerOnto(x, y);
+    return true;
+}
+
+void MapView::ShakePointerOnto(int x, int y)
+{
     // Shake the pointer onto the point for a second, then leave it there.
     int left = 0, top = 0;
     shell_.MapPictureScreenOrigin(left, top);
     const int targetX = left + x;
-    const int targetY = top + MapHeight - h;
+    const int targetY = top + y;
     shell_.SetWaitCursor(true);
     for (int i = 0; i < 10; ++i) {
         shell_.SetCursorPos(targetX + 10, targetY);
@@ -563,5 +641,154 @@ bool MapView::LocateGridRef(const std::string& text)
     }
     shell_.SetWaitCursor(false);
     shell_.SetCursorPos(targetX, targetY);
+}
+
+// ---- scales -----------------------------------------------------------------------------------
+
+MapFrame MapView::Frame() const
+{
+    if (!AtTileScale())
+        return MapFrame(freeEast_, freeNorth_, MetresPerPixel(), MapWidth, MapHeight);
+    return MapFrame(TileLayout, tilesAcross, tilesDown, MapWidth, MapHeight);
+}
+
+void MapView::ViewCentre(double& east, double& north) const
+{
+    const MapFrame frame = Frame();
+    east = frame.OriginEast() + MapWidth / 2.0 * frame.MetresPerPixel();
+    north = frame.OriginNorth() + MapHeight / 2.0 * frame.MetresPerPixel();
+}
+
+bool MapView::ZoomAtCentre(int steps) { return ZoomAbout(steps, MapWidth / 2, MapHeight / 2); }
+
+bool MapView::ZoomAbout(int steps, int x, int y)
+{
+    const MapFrame frame = Frame();
+    const int target = std::clamp(scaleIndex_ - steps, 0, kMapScaleCount - 1);
+    if (!frame.Valid() || target == scaleIndex_)
+        return false;
+    x = std::clamp(x, 0, MapWidth - 1);
+    y = std::clamp(y, 0, MapHeight - 1);
+    double east = 0, north = 0;
+    frame.GridOf(x, y, east, north);
+    return ShowKeeping(target, east, north, x, y, true);
+}
+
+bool MapView::ShowAt(int scaleIndex, double east, double north, bool tell)
+{
+    if (scaleIndex < 0 || scaleIndex >= kMapScaleCount || MapWidth <= 0 || MapHeight <= 0)
+        return false;
+    return ShowKeeping(scaleIndex, east, north, MapWidth / 2, MapHeight / 2, tell);
+}
+
+bool MapView::ShowKeeping(int scaleIndex, double east, double north, int x, int y, bool tell)
+{
+    if (scaleIndex == kTileScaleIndex) {
+        ComposeTilesKeeping(east, north, x, y);
+        return true;
+    }
+    std::string why = "The map can't be drawn at that scale.";
+    if (drawer == nullptr || !drawer->CanDraw(kMapScales[scaleIndex], why)) {
+        if (tell)
+            shell_.MessageBox(why, "", MessageButtons::Ok, true);
+        return false;
+    }
+    ComposeFreeView(MapFrame::Keeping(east, north, x, y, kMapScales[scaleIndex], MapWidth, MapHeight));
+    return true;
+}
+
+void MapView::ComposeTilesKeeping(double east, double north, int x, int y)
+{
+    // The tiles start at a whole 10 km square: the one that puts the position nearest to (x, y).
+    constexpr double kSquare = 10000.0;
+    const double originEast = east - (x + 0.5) * kMetresPerPixel;
+    const double originNorth = north - (MapHeight - y + 0.5) * kMetresPerPixel;
+    const double e = std::max(0.0, std::round(originEast / kSquare) * kSquare);
+    const double n = std::max(0.0, std::round(originNorth / kSquare) * kSquare);
+    const int cell = SquareCellAt(e + 1, n + 1);
+    if (cell < 0)
+        return;
+    const int eastDigit = static_cast<int>(std::fmod(e, 100000.0) / kSquare);
+    const int northDigit = static_cast<int>(std::fmod(n, 100000.0) / kSquare);
+    shell_.TextsFromControls(searchText, infoText);
+    ComposeTileMap(g_SquareLetters[cell], eastDigit, northDigit);
+}
+
+void MapView::ComposeFreeView(const MapFrame& frame)
+{
+    if (!frame.Valid())
+        return;
+    const int index = MapScaleIndex(frame.MetresPerPixel());
+    if (index < 0 || index == kTileScaleIndex)
+        return;
+    shell_.SetWaitCursor(true);
+    scaleIndex_ = index;
+    freeEast_ = frame.OriginEast();
+    freeNorth_ = frame.OriginNorth();
+    if (!mapBitmap.HasImage() || mapBitmap.width != MapWidth || mapBitmap.height != MapHeight)
+        mapBitmap.CreateBlank(MapWidth, MapHeight, BackgroundColour);
+    std::string error;
+    if (drawer == nullptr) {
+        error = "The map can't be drawn at that scale.";
+    } else if (drawer->Draw(frame, mapBitmap, error)) {
+        lastDrawError_.clear();
+    }
+    // A failure is told once, not again at every move over the same ground.
+    if (!error.empty() && error != lastDrawError_) {
+        lastDrawError_ = error;
+        shell_.MessageBox(error, "", MessageButtons::Ok, true);
+    }
+    foundChanged_ = false;
+    hillLayer.overlays = {&trackOverlay_};
+    hillLayer.scaleBar = scaleBar;
+    hillLayer.Draw(mapBitmap, frame, ClimbedDates.get());
+    bitmapSaved_ = false;
+    firstComposition = 0;
+    shell_.ShowPictureBytes(mapBitmap.Data(), mapBitmap.Size(), MapWidth, MapHeight);
+    shell_.SetWaitCursor(false);
+    shell_.TextsToControls(searchText, infoText);
+}
+
+void MapView::MoveFreeView(int dx, int dy)
+{
+    const double m = MetresPerPixel();
+    ComposeFreeView(MapFrame(freeEast_ + dx * m, freeNorth_ - dy * m, m, MapWidth, MapHeight));
+}
+
+void MapView::DragMapTo(int x, int y)
+{
+    if (AtTileScale() || dragLastX_ < 0 || DragStartX == -1)
+        return;
+    const int dx = x - dragLastX_, dy = y - dragLastY_;
+    if (dx == 0 && dy == 0)
+        return;
+    dragLastX_ = x;
+    dragLastY_ = y;
+    // The ground follows the hand: pulling the map east shows the ground to the west.
+    MoveFreeView(-dx, -dy);
+}
+
+bool MapView::SaveMapBitmap()
+{
+    if (bitmapSaved_)
+        return true;
+    mapBitmap.SaveToFile(MapBitmapPath);
+    bitmapSaved_ = true;
+    return true;
+}
+
+bool MapView::FreePositionAt(int x, int y, std::string& letters, int& easting, int& northing) const
+{
+    if (x < 0 || y < 0 || x >= MapWidth || y >= MapHeight)
+        return false;
+    const MapFrame frame = Frame();
+    double east = 0, north = 0;
+    frame.GridOf(x, y, east, north);
+    const int cell = SquareCellAt(east, north);
+    if (cell < 0)
+        return false;
+    letters = g_SquareLetters[cell];
+    easting = static_cast<int>((east - static_cast<double>(SquareFalseEastingMetres(cell))) / 100);
+    northing = static_cast<int>((north - static_cast<double>(SquareFalseNorthingMetres(cell))) / 100);
     return true;
 }

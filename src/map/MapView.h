@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "data/ResultsList.h"
+#include "grid/NationalGrid.h"
 #include "map/CMyBitMap.h"
 #include "map/HillLayer.h"
+#include "map/MapDrawer.h"
 #include "map/TileLayout.h"
 #include "map/TrackLayer.h"
 #include "platform/Shell.h"
@@ -77,7 +79,34 @@ public:
     // the first composition.
     void Recompose();
     // Where the grid lies on the map as composed now (invalid before the first composition).
-    MapFrame Frame() const { return MapFrame(TileLayout, tilesAcross, tilesDown, MapWidth, MapHeight); }
+    MapFrame Frame() const;
+
+    // --- scales ---
+    // Draws the ground at the scales other than the tiles'; without one the map keeps the tiles'.
+    MapDrawer* drawer = nullptr;
+    // Whether the map shows a scale bar (the window's map does; the companion's compose does not).
+    bool scaleBar = false;
+    int ScaleIndex() const { return scaleIndex_; }
+    double MetresPerPixel() const { return kMapScales[scaleIndex_]; }
+    bool AtTileScale() const { return scaleIndex_ == kTileScaleIndex; }
+    // The grid position at the middle of the map.
+    void ViewCentre(double& east, double& north) const;
+    // Zooms by steps on the ladder of scales (positive: in, finer) about client point (x, y), whose
+    // ground stays under it; at the tiles' scale the map shows the tiles whose squares put that
+    // ground nearest to it. A scale that can't be drawn is said and the map stays. False when the
+    // scale stays.
+    bool ZoomAbout(int steps, int x, int y);
+    // The same about the middle of the map.
+    bool ZoomAtCentre(int steps);
+    // Shows the map at scale index centred on the grid position: a free view, or at the tiles'
+    // scale the tiles that put the position nearest to the middle. False when that scale can't be
+    // drawn (said, when tell).
+    bool ShowAt(int scaleIndex, double east, double north, bool tell = true);
+    // While the left button is held on a free view, the map follows the pointer to (x, y).
+    void DragMapTo(int x, int y);
+    // Writes the map as shown into the map bitmap file, when a free view has not yet. False when
+    // it could not be written.
+    bool SaveMapBitmap();
 
     // The tile cell under client point (x, y) and the point's height above the map's bottom edge;
     // null when the point is off the map, no layout exists yet, or the row lies beyond the layout
@@ -90,6 +119,20 @@ public:
     bool GridPositionAt(int x, int y, std::string& letters, int& easting, int& northing) const;
 
 private:
+    // Draws the free view of frame: ground, labels, track, scale bar, and shows it.
+    void ComposeFreeView(const MapFrame& frame);
+    // Moves a free view by whole pixels (dx east, dy south) and draws it.
+    void MoveFreeView(int dx, int dy);
+    // The tiles' map whose pixel (x, y) lies nearest the grid position.
+    void ComposeTilesKeeping(double east, double north, int x, int y);
+    // Shows scale index with the grid position at client point (x, y).
+    bool ShowKeeping(int scaleIndex, double east, double north, int x, int y, bool tell);
+    // Locates a reference on a free view: centred on it at the scale shown.
+    bool LocateFree(const ReferencePoint& point);
+    // Shakes the pointer onto client point (x, y) of the map for a second and leaves it there.
+    void ShakePointerOnto(int x, int y);
+    // The grid position under client point (x, y) of a free view as the tiles' cells name it.
+    bool FreePositionAt(int x, int y, std::string& letters, int& easting, int& northing) const;
     // Paints one loaded tile with its bottom-left corner at picture column left and height bottom.
     void PaintTile(CImage& tile, int left, int bottom);
     // Paints the picture's top line when it lies beyond the grid of tiles.
@@ -104,6 +147,11 @@ private:
     bool PointOnMap(const std::string& letters, int eastMetres, int northMetres, int& x, int& h) const;
 
     bool foundChanged_ = false;  // the found mark differs from the one last drawn
+    int scaleIndex_ = kTileScaleIndex;
+    double freeEast_ = 0, freeNorth_ = 0;  // a free view's bottom-left corner, on its lattice
+    bool bitmapSaved_ = true;              // the map bitmap file holds the map as shown
+    int dragLastX_ = -1, dragLastY_ = -1;  // where a free view's drag last drew the map
+    std::string lastDrawError_;            // told once, not at every move
 
     // The walk, drawn by the label layer over the labels' light grounds and under their texts.
     class TrackOverlay final : public MapOverlay {

@@ -1,6 +1,7 @@
 // What the program's logic asks of the window and the desktop. The Qt window implements it;
 // tests use a recording fake. Nothing in the logic touches widgets except through this.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -50,6 +51,15 @@ public:
     // Shows the picture file (the map bitmap) in the picture control at width x height, painted
     // before the call returns.
     virtual void ShowPicture(const std::string& path, int width, int height) = 0;
+    // Shows a picture held in memory as the bytes of a BMP file (a map drawn at another scale,
+    // which does not pass through the map bitmap file), painted before the call returns.
+    virtual void ShowPictureBytes(const uint8_t* bmp, size_t size, int width, int height)
+    {
+        (void)bmp;
+        (void)size;
+        (void)width;
+        (void)height;
+    }
 
     // Copies between the window's strings and the search box (1020) and information box (1027).
     // FromControls is the framework's UpdateData(TRUE), ToControls UpdateData(FALSE).
