@@ -17,9 +17,11 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 #include "app/AboutDlg.h"
@@ -75,6 +77,8 @@ CBrackwoldDlg::CBrackwoldDlg(QWidget* parent, ShellHooks hooks)
     view_.mapBitmap.SetShell(&shell_);
     view_.hillLayer.painter = &hillPainter_;
     view_.hillLayer.places = true;  // the tiles carry no names: the layer draws them
+    view_.drawer = &ground_;
+    view_.scaleBar = true;
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     setWindowTitle("Brackwold - Gorvalen of Great Britain");
@@ -138,6 +142,12 @@ void CBrackwoldDlg::CreateControls()
     about_ = button(1001, "About", 50, 14);
     userGuide_ = button(1003, "User Guide", 49, 15);
     close_ = button(1002, "Close", 50, 14);
+    zoomIn_ = button(0, "+", 14, 14);
+    zoomIn_->setObjectName("zoomIn");
+    zoomIn_->setToolTip("Zoom in (Ctrl++ or the mouse wheel)");
+    zoomOut_ = button(0, "\u2212", 14, 14);
+    zoomOut_->setObjectName("zoomOut");
+    zoomOut_->setToolTip("Zoom out (Ctrl+- or the mouse wheel)");
 
     infoBox_ = new QPlainTextEdit(this);
     infoBox_->setObjectName("1027");
@@ -224,6 +234,8 @@ void CBrackwoldDlg::CreateControls()
     connect(east_, &QPushButton::clicked, this, [this] { if (started_) view_.MoveMapEast(); });
     connect(west_, &QPushButton::clicked, this, [this] { if (started_) view_.MoveMapWest(); });
     connect(south_, &QPushButton::clicked, this, [this] { if (started_) view_.MoveMapSouth(); });
+    connect(zoomIn_, &QPushButton::clicked, this, [this] { Zoom(1, view_.MapWidth / 2, view_.MapHeight / 2); });
+    connect(zoomOut_, &QPushButton::clicked, this, [this] { Zoom(-1, view_.MapWidth / 2, view_.MapHeight / 2); });
     connect(about_, &QPushButton::clicked, this, [this] { ShowAboutDocument(); });
     connect(userGuide_, &QPushButton::clicked, this, [this] { ShowUserGuide(); });
     connect(close_, &QPushButton::clicked, this, [this] { reject(); });
@@ -358,6 +370,7 @@ bool CBrackwoldDlg::OnInitDialog()
     int eastDigit = 0, northDigit = 0;
     SquareFromText(text, letters, eastDigit, northDigit);
     view_.ComposeTileMap(letters, eastDigit, northDigit);
+    RestoreView();
 
     // The title: version, window and work-area measures, map height and the log's count.
     const QRect workArea = screen()->availableGeometry();
@@ -447,6 +460,9 @@ void CBrackwoldDlg::LayOutControls()
     arrow(east_, "arrow_east.bmp", xm + s, ya);
     arrow(north_, "arrow_north.bmp", xm, y0 + 6);
     arrow(south_, "arrow_south.bmp", xm, y0 + 6 + 2 * s - 2);
+    // Zooming about the middle: in the cross's two western corners.
+    Place(zoomIn_, RightEdge(find_) + 20, y0 + 6, s, s);
+    Place(zoomOut_, RightEdge(find_) + 20, y0 + 6 + 2 * s - 2, s, s);
 
     Place(infoBox_, RightEdge(east_) + 5, y0, view_.MapWidth - RightEdge(east_) - 15, outerHeight_ - y0);
 
@@ -656,6 +672,16 @@ bool CBrackwoldDlg::HandleKey(QObject*, QKeyEvent* key)
         if (started_)
             ShowAboutDocument();
         return true;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+    case Qt::Key_Minus:
+        // Ctrl with + or - zooms wherever the focus is; the keys alone do away from the search box,
+        // where they are letters of names ("Pen-y-Pass").
+        if (!(key->modifiers() & Qt::ControlModifier) && (focusWidget() == searchBox_ || key->key() == Qt::Key_Equal))
+            return false;
+        if (started_)
+            Zoom(key->key() == Qt::Key_Minus ? -1 : 1, view_.MapWidth / 2, view_.MapHeight / 2);
+        return true;
     case Qt::Key_F:
         if (!(key->modifiers() & Qt::ControlModifier))
             return false;
@@ -817,6 +843,9 @@ void CBrackwoldDlg::mouseMoveEvent(QMouseEvent* event)
 {
     if (started_) {
         const QPoint p = event->position().toPoint();
+        // A free view follows the hand while the button is held.
+        if ((event->buttons() & Qt::LeftButton) && !view_.AtTileScale())
+            view_.DragMapTo(p.x(), p.y());
         view_.UpdateHoverInfo(p.x(), p.y());
     }
     QDialog::mouseMoveEvent(event);
@@ -849,8 +878,55 @@ void CBrackwoldDlg::mouseDoubleClickEvent(QMouseEvent* event)
     QDialog::mouseDoubleClickEvent(event);
 }
 
+void CBrackwoldDlg::wheelEvent(QWheelEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    if (!started_ || p.x() < 0 || p.y() < 0 || p.x() >= view_.MapWidth || p.y() >= view_.MapHeight) {
+        QDialog::wheelEvent(event);
+        return;
+    }
+    // A notch of the wheel (120) is one step; a touchpad's small turns add up to one.
+    wheelAngle_ += event->angleDelta().y();
+    const int steps = wheelAngle_ / 120;
+    wheelAngle_ -= steps * 120;
+    if (steps != 0)
+        Zoom(steps, p.x(), p.y());
+    event->accept();
+}
+
+void CBrackwoldDlg::Zoom(int steps, int x, int y)
+{
+    if (!started_ || steps == 0)
+        return;
+    if (view_.ZoomAbout(steps, x, y))
+        RememberView();
+    const QPoint pointer = mapFromGlobal(QCursor::pos());
+    view_.UpdateHoverInfo(pointer.x(), pointer.y());
+}
+
+void CBrackwoldDlg::RememberView()
+{
+    double east = 0, north = 0;
+    view_.ViewCentre(east, north);
+    settings_.Set("MapScale", FormatText("%g", view_.MetresPerPixel()));
+    settings_.Set("MapCentre", FormatText("%.0f %.0f", east, north));
+}
+
+void CBrackwoldDlg::RestoreView()
+{
+    const int index = MapScaleIndex(std::atof(settings_.Get("MapScale", "25").c_str()));
+    double east = 0, north = 0;
+    if (index < 0 || index == kTileScaleIndex ||
+        std::sscanf(settings_.Get("MapCentre", "").c_str(), "%lf %lf", &east, &north) != 2)
+        return;
+    // A scale this data folder can't draw leaves the tiles' map shown, without a word at start.
+    view_.ShowAt(index, east, north, false);
+}
+
 void CBrackwoldDlg::done(int result)
 {
+    if (started_ && !destroyed_)
+        RememberView();
     QDialog::done(result);
     if (started_)
         OnDestroy();

@@ -14,6 +14,7 @@
 #include "map/MapView.h"
 #include "map/qt/QtHillPainter.h"
 #include "platform/Settings.h"
+#include "render/GroundDrawer.h"
 #include "search/Suggest.h"
 
 class QComboBox;
@@ -88,6 +89,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void done(int result) override;
 
@@ -107,6 +109,12 @@ private:
     // The information box anew at the point the menu was opened, after the climbs changed.
     void RefreshHoverAfterChange();
     void MoveDone();
+    // Zooms by steps about client point (x, y) and describes the point there anew.
+    void Zoom(int steps, int x, int y);
+    // Remembers the scale and the middle of the map for the next start.
+    void RememberView();
+    // Shows the scale and place remembered from the last run, when it was not the tiles' scale.
+    void RestoreView();
     void PlaceSuggestions();
     void MoveInSuggestions(int step);
     QWidget* Control(int id) const;
@@ -142,6 +150,9 @@ private:
     QLabel* texts_[6] = {};              // 1033 .. 1038
     QComboBox* hillList_ = nullptr;      // the list whose hills the map shows, over the map's top-right corner
     QPushButton* hillListsButton_ = nullptr;
+    QPushButton* zoomIn_ = nullptr;          // in the arrow cross's top-left corner
+    QPushButton* zoomOut_ = nullptr;         // in its bottom-left corner
+    int wheelAngle_ = 0;                     // wheel turns not yet a whole step
     QListWidget* suggestionsBox_ = nullptr;  // the popup of suggestions, over whatever lies there
     QTimer* suggestTimer_ = nullptr;         // fills the popup once the queued keys are handled
     std::vector<Suggestion> suggestions_;    // what the popup shows, row by row
@@ -149,5 +160,6 @@ private:
     std::thread indexBuilder_;               // builds the suggestions' index while the window starts
     std::atomic<bool> indexReady_{false};
     Settings settings_;
+    CGroundDrawer ground_;
     CQtHillPainter hillPainter_;
 };

@@ -173,6 +173,16 @@ void CDlgShell::ShowPicture(const std::string& path, int width, int height)
         dlg_.picture_->repaint();
 }
 
+void CDlgShell::ShowPictureBytes(const uint8_t* bmp, size_t size, int width, int height)
+{
+    QImage image;
+    image.loadFromData(bmp, static_cast<int>(size), "BMP");
+    dlg_.picture_->setPixmap(QPixmap::fromImage(image));
+    dlg_.picture_->setGeometry(0, 0, width, height);
+    if (dlg_.picture_->isVisible())
+        dlg_.picture_->repaint();
+}
+
 void CDlgShell::TextsFromControls(std::string& searchText, std::string& infoText)
 {
     searchText = FromQt(dlg_.searchBox_->text());

@@ -46,6 +46,7 @@ public:
     void Sleep(int milliseconds) override;
     void MapPictureScreenOrigin(int& left, int& top) override;
     void ShowPicture(const std::string& path, int width, int height) override;
+    void ShowPictureBytes(const uint8_t* bmp, size_t size, int width, int height) override;
     void TextsFromControls(std::string& searchText, std::string& infoText) override;
     void TextsToControls(const std::string& searchText, const std::string& infoText) override;
     void SelectSearchText(bool focus) override;

@@ -26,6 +26,7 @@ int ThreeDigits(const char* text)
 void MakeOnScreenMap(MapView& view)
 {
     Shell& shell = view.shell();
+    view.SaveMapBitmap();
     if (StampMapFile(shell, view.MapBitmapPath))
         OpenWithDefaultProgram(shell, view.MapBitmapPath);
 }

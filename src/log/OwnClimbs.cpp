@@ -110,6 +110,8 @@ bool OwnClimbs::BringIntoView(double easting, double northing)
 {
     if (view_.Frame().Shows(easting, northing))
         return false;
+    if (!view_.AtTileScale())
+        return view_.ShowAt(view_.ScaleIndex(), easting, northing);
     // The start's 10 km square one square in from the map's bottom-left corner, where there is one.
     for (int shift : {1, 0}) {
         const int64_t e = static_cast<int64_t>(easting / 10000) * 10000 - shift * 10000;

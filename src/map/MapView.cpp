@@ -370,18 +370,17 @@ void MapView::Recompose()
 
 bool MapView::LocateNearestHillOfList()
 {
-    if (TileLayout.empty() || hillLayer.selection == kNoHills)
+    if ((AtTileScale() && TileLayout.empty()) || hillLayer.selection == kNoHills)
         return false;
     // The map's centre in full grid metres, from its bottom-left corner at 25 m per pixel.
     int64_t centreEast = 0, centreNorth = 0;
-    const TileCell& origin = TileLayout[0];
     if (!AtTileScale()) {
         double east = 0, north = 0;
         ViewCentre(east, north);
         centreEast = static_cast<int64_t>(east);
         centreNorth = static_cast<int64_t>(north);
-    } else if (!FullCoordinatesMetres(origin.letters, origin.eastDigit * 10000 + MapWidth / 2 * 25,
-                                      origin.northDigit * 10000 + MapHeight / 2 * 25, centreEast, centreNorth)) {
+    } else if (!FullCoordinatesMetres(TileLayout[0].letters, TileLayout[0].eastDigit * 10000 + MapWidth / 2 * 25,
+                                      TileLayout[0].northDigit * 10000 + MapHeight / 2 * 25, centreEast, centreNorth)) {
         return false;
     }
     const MapFrame frame = Frame();

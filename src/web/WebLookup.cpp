@@ -42,7 +42,16 @@ void OpenWebLookup(MapView& view, int x, int y)
     const TileCell* cell = view.CellAt(x, y, height);
     int easting = 0;
     int northing = 0;
-    if (cell != nullptr && WebLookupPosition(*cell, x, height, easting, northing)) {
+    bool found = cell != nullptr && WebLookupPosition(*cell, x, height, easting, northing);
+    if (!view.AtTileScale()) {
+        // A free view: the 100 m cell under the pointer.
+        double east = 0, north = 0;
+        view.Frame().GridOf(x, y, east, north);
+        found = x >= 0 && y >= 0 && x < view.MapWidth && y < view.MapHeight && east >= 0 && north >= 0;
+        easting = static_cast<int>(east) / 100 * 100;
+        northing = static_cast<int>(north) / 100 * 100;
+    }
+    if (found) {
         const std::string address = WebLookupAddress(choice, easting, northing);
         if (!address.empty())
             OpenWithDefaultProgram(shell, address);
