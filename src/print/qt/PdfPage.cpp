@@ -9,6 +9,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainterPath>
+#include <QTransform>
 #include <QPdfWriter>
 #include <algorithm>
 #include <cerrno>
@@ -89,9 +90,13 @@ struct Sheet {
             top -= h;
         const QPointF base(left, top + metrics.ascent());
         if (halo) {
+            // A path's text is sized for the screen: scaled to the device's lettering.
             QPainterPath path;
-            path.addText(base, font, text);
-            p.strokePath(path, QPen(Qt::white, 0.5 * d, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            path.addText(0, 0, font, text);
+            const double screenW = QFontMetricsF(font).horizontalAdvance(text);
+            const double ratio = screenW > 0 ? w / screenW : 1.0;
+            path = QTransform().translate(base.x(), base.y()).scale(ratio, ratio).map(path);
+            p.strokePath(path, QPen(Qt::white, 0.4 * d, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         }
         p.setPen(colour);
         p.drawText(base, text);
