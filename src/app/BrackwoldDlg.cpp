@@ -443,7 +443,6 @@ void CBrackwoldDlg::LayOutControls()
     const int x = find_->x();
     int yb = y0 + hE + 5;
     Place(openToPrint_, x, yb);
-    Place(printMap_, RightEdge(find_) + 15, yb);
     yb += openToPrint_->height() + 5;
     Place(about_, x, yb);
     yb += about_->height() + 5;
@@ -475,6 +474,8 @@ void CBrackwoldDlg::LayOutControls()
     const int comboX = view_.MapWidth - hillListsButton_->width() - hillList_->width() - 12;
     Place(hillList_, comboX, 6);
     Place(hillListsButton_, RightEdge(hillList_) + 4, 6, -1, hillList_->height());
+    // "Print map..." stands over the map's top-right corner too, left of the hill list.
+    Place(printMap_, comboX - printMap_->width() - 4, 6, -1, hillList_->height());
 
     // The picture stays at the top-left corner, below every other control.
     picture_->move(0, 0);
