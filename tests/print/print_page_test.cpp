@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cmath>
 #include <tuple>
 #include <cstdio>
@@ -225,7 +227,8 @@ TEST(PrintedPage, MapPictureLiesTrueUnderTheGrid)
         const int y = MapFrame::LatticeRow(north, view.metresPerPixel) - view.top;
         for (int dy = -4; dy <= 4; ++dy)
             for (int dx = -4; dx <= 4; ++dx)
-                image.setPixel(x + dx, y + dy, qRgb(200, 0, 0));
+                if (image.rect().contains(x + dx, y + dy))
+                    image.setPixel(x + dx, y + dy, qRgb(200, 0, 0));
         return true;
     };
     const QImage page = PagePicture(layout, PageContent{}, marked);
@@ -239,6 +242,46 @@ TEST(PrintedPage, MapPictureLiesTrueUnderTheGrid)
     ASSERT_GT(n, 4);
     EXPECT_NEAR(sx / n / kDotsPerMm, xMm, 0.2);
     EXPECT_NEAR(sy / n / kDotsPerMm, yMm, 0.2);
+}
+
+TEST(PrintedPage, MapIsDrawnWholeFromItsLatticeWhateverTheBands)
+{
+    // Each pixel shows its own lattice column and row, so that a band drawn at the wrong rows shows.
+    const PageLayout layout = Layout(kLangdaleEast, kLangdaleNorth, 50000, Paper::A3, true);
+    const MapDrawing lattice = [](const RenderView& view, QImage& image, std::string&) {
+        if (image.width() != view.width || image.height() != view.height)
+            return false;
+        for (int y = 0; y < view.height; ++y)
+            for (int x = 0; x < view.width; ++x)
+                image.setPixel(x, y, qRgb((view.left + x) % 251, (view.top + y) % 241, (view.top + y) / 241 % 256));
+        return true;
+    };
+    QImage map;
+    std::string error;
+    ASSERT_TRUE(DrawPageMap(layout, lattice, map, error)) << error;
+    ASSERT_EQ(map.width(), layout.pixelsWide);
+    ASSERT_EQ(map.height(), layout.pixelsHigh);
+    int wrong = 0;
+    for (int y = 0; y < map.height(); ++y)
+        for (int x = 0; x < map.width(); x += 97) {
+            const int row = layout.latticeTop + y;
+            wrong += map.pixel(x, y) != qRgb((layout.latticeLeft + x) % 251, row % 241, row / 241 % 256);
+        }
+    EXPECT_EQ(wrong, 0);
+
+    // One band that fails fails the map, with its message.
+    std::atomic<int> calls{0};
+    const MapDrawing oneFails = [&](const RenderView&, QImage&, std::string& e) {
+        if (calls++ == 0)
+            return true;
+        e = "a square is damaged";
+        return false;
+    };
+    QImage other;
+    if (std::thread::hardware_concurrency() > 1) {
+        EXPECT_FALSE(DrawPageMap(layout, oneFails, other, error));
+        EXPECT_EQ(error, "a square is damaged");
+    }
 }
 
 TEST(PrintedPage, PageAcrossTwoSquaresNumbersBoth)

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "data/HillTable.h"
 #include "data/PlaceTable.h"
@@ -399,7 +400,43 @@ bool DrawPageMap(const PageLayout& layout, const MapDrawing& drawing, QImage& ma
         return false;
     }
     map.fill(Rgb(Style::kSea));
-    return drawing(view, map, error);
+    // The page's map is drawn as bands of the lattice, one a processor, straight into its rows.
+    const int bands = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+    std::vector<std::string> errors(static_cast<size_t>(bands));
+    std::vector<char> drawn(static_cast<size_t>(bands), 0);
+    auto drawBand = [&](int band) {
+        const int top = view.height * band / bands, bottom = view.height * (band + 1) / bands;
+        RenderView part = view;
+        part.top = view.top + top;
+        part.height = bottom - top;
+        if (part.height <= 0) {
+            drawn[static_cast<size_t>(band)] = 1;
+            return;
+        }
+        QImage rows(map.scanLine(top), view.width, part.height, static_cast<qsizetype>(map.bytesPerLine()),
+                    QImage::Format_RGB32);
+        const uchar* const start = rows.constBits();
+        drawn[static_cast<size_t>(band)] = drawing(part, rows, errors[static_cast<size_t>(band)]);
+        // A drawing that made a picture of its own gives its rows back.
+        if (rows.constBits() != start && rows.width() == view.width && rows.height() == part.height) {
+            const QImage rgb = rows.convertToFormat(QImage::Format_RGB32);
+            for (int y = 0; y < part.height; ++y)
+                std::memcpy(map.scanLine(top + y), rgb.constScanLine(y), static_cast<size_t>(view.width) * 4);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int band = 1; band < bands; ++band)
+        threads.emplace_back(drawBand, band);
+    drawBand(0);
+    for (std::thread& t : threads)
+        t.join();
+    for (int band = 0; band < bands; ++band) {
+        if (!drawn[static_cast<size_t>(band)]) {
+            error = errors[static_cast<size_t>(band)];
+            return false;
+        }
+    }
+    return true;
 }
 
 PagePlacement PaintPage(QPainter& painter, double dotsPerMm, const PageLayout& layout, const QImage& map,

@@ -14,7 +14,8 @@
 #include "print/PageLayout.h"
 #include "render/RenderView.h"
 
-// Draws a view of the lattice into a picture of the view's size; false with a message.
+// Draws a view of the lattice into a picture of the view's size; false with a message. Called
+// from several threads at once, each with a band of the page's view.
 using MapDrawing = std::function<bool(const RenderView& view, QImage& image, std::string& error)>;
 
 struct PageContent {
@@ -40,7 +41,7 @@ struct PagePlacement {
 // Today's date as the page prints it, for example "17 December 2026".
 std::string PageDate();
 
-// Draws the map's picture for the layout.
+// Draws the map's picture for the layout, in bands drawn side by side.
 bool DrawPageMap(const PageLayout& layout, const MapDrawing& drawing, QImage& map, std::string& error);
 
 // Paints the page on a device of dotsPerMm dots a millimetre whose top-left is the page's.
