@@ -70,6 +70,8 @@ public:
 
     MapView& view() { return view_; }
     OwnClimbs& climbs() { return climbs_; }
+    // What draws the map at the scales other than the tiles'.
+    CGroundDrawer& ground() { return ground_; }
     Shell& shell() { return shell_; }
     const std::string& VersionText() const { return versionText_; }
     // Height of the outer rectangle and the count of climbing-log records, as measured at start-up.
