@@ -284,6 +284,29 @@ TEST(PrintedPage, MapIsDrawnWholeFromItsLatticeWhateverTheBands)
     }
 }
 
+TEST(PrintedPage, WalkIsDrawnWhereItsPointsLieAndJoinsTheKey)
+{
+    const PageLayout layout = Layout(kLangdaleEast, kLangdaleNorth, 25000);
+    PageContent content;
+    content.hills = kNoHills;
+    content.places = false;
+    // A walk from one kilometre corner to the next one east, and a lone point.
+    content.track = {{{328000, 506000}, {329000, 506000}}, {{327500, 505500}}};
+    PagePlacement placement;
+    const QImage page = PagePicture(layout, content, Plain(0xFFFFFF), &placement);
+    auto magenta = [&](double east, double north) {
+        double x = 0, y = 0;
+        layout.PageOf(east, north, x, y);
+        const QRgb p = page.pixel(static_cast<int>(x * kDotsPerMm), static_cast<int>(y * kDotsPerMm));
+        return qRed(p) > 150 && qBlue(p) > 150 && qGreen(p) < 80;
+    };
+    EXPECT_TRUE(magenta(328500, 506000));
+    EXPECT_TRUE(magenta(327500, 505500));
+    EXPECT_FALSE(magenta(328500, 506100));  // 100 m away is 4 mm on paper
+    EXPECT_NE(std::find(placement.keyEntries.begin(), placement.keyEntries.end(), std::string("Your track")),
+              placement.keyEntries.end());
+}
+
 TEST(PrintedPage, PageAcrossTwoSquaresNumbersBoth)
 {
     // NY meets NZ at easting 400 km.
