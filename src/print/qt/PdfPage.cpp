@@ -286,8 +286,8 @@ double PaintScale(const Sheet& paper, const PageLayout& layout)
                                (layout.request.scale == 25000 ? "4 cm" : "2 cm") +
                                " to 1 km; grid squares are 1 km");
     paper.Write(x0, y0 + barH + 4.5, words, Font(kKeyPt), Qt::AlignLeft | Qt::AlignTop);
-    // Grid north: an arrow up the page, parallel to the grid's eastings.
-    const double ax = end + 9, top = f.y + 1.5, bottom = f.y + 12;
+    // Grid north: an arrow up the page, parallel to the grid's eastings, right of the bar and its words.
+    const double ax = std::max(end, x0 + paper.Measure(words, Font(kKeyPt)).width()) + 9, top = f.y + 1.5, bottom = f.y + 12;
     paper.p.setPen(paper.Pen(Qt::black, 0.3));
     paper.p.drawLine(paper.At(ax, top + 1.5), paper.At(ax, bottom));
     QPolygonF head;
