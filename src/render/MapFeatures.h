@@ -27,5 +27,11 @@ struct MapFeatures {
 
 constexpr double kHaloWidth = 3.0;
 
+// The summit pixel of a hill standing at (east, north), National Grid metres, metres high.
+SummitPixel SummitAt(double east, double north, int metres);
+// The summits of the program's built-in hill table (the builder's hill extract made into code),
+// for the islets of the views the program draws itself.
+MapFeatures BuiltInSummits();
+
 // The heading's lettering: large and bold.
 QFont HeadingFont();

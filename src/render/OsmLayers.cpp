@@ -10,13 +10,13 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <utility>
 
-#include "render/Style.h"
 #include "render/Terrain.h"
 
 namespace {
@@ -28,16 +28,27 @@ bool IsRoad(OsmKind k) { return k <= OsmKind::Service; }
 bool IsTunnel(const OsmFeature& f) { return (f.flags & kOsmTunnel) != 0; }
 bool IsBridge(const OsmFeature& f) { return (f.flags & kOsmBridge) != 0; }
 
-// How a line is drawn: its fill, and a casing (wider, drawn first) when casingWidth > 0.
-struct LineStyle {
-    double width = 0; // 0: not drawn at this scale
-    uint32_t colour = 0;
-    double casingWidth = 0;
-    uint32_t casing = 0;
-    std::vector<qreal> dashes; // in units of the width; empty for a solid line
-};
+const LineClass* ClassOf(OsmKind kind)
+{
+    for (const LineClass& c : ScaleStyle::kLines) {
+        if (c.kind == kind)
+            return &c;
+    }
+    return nullptr;
+}
 
-LineStyle StyleOf(OsmKind kind, uint8_t flags, OsmScale scale)
+// The look of a line at the tiles' scale, as the style's table gives it.
+LineStyle TileStyle(const LineClass& c, uint8_t flags)
+{
+    LineStyle s{c.width, c.colour, c.casingWidth, c.casing, {}};
+    if (c.dash > 0)
+        s.dashes = {c.dash, c.gap};
+    if ((c.kind == OsmKind::Stream || c.kind == OsmKind::Drain) && (flags & kOsmIntermittent) != 0)
+        s.dashes = {ScaleStyle::kIntermittentDash, ScaleStyle::kIntermittentGap};
+    return s;
+}
+
+LineStyle StyleOf(OsmKind kind, uint8_t flags, OsmScale scale, double metresPerPixel)
 {
     using namespace OsmStyle;
     if (scale == OsmScale::Relief) {
@@ -47,29 +58,22 @@ LineStyle StyleOf(OsmKind kind, uint8_t flags, OsmScale scale)
         default: return {};
         }
     }
-    switch (kind) {
-    case OsmKind::Motorway: return {3, kMotorway, 5, kMotorwayCasing, {}};
-    case OsmKind::Trunk: return {3, kTrunk, 5, kCasing, {}};
-    case OsmKind::Primary: return {3, kPrimary, 5, kCasing, {}};
-    case OsmKind::Secondary: return {2, kSecondary, 4, kCasing, {}};
-    case OsmKind::Tertiary: return {2, kTertiary, 4, kCasing, {}};
-    case OsmKind::Minor: return {1, kMinor, 3, kMinorCasing, {}};
-    case OsmKind::Service: return {1, kService, 0, 0, {}};
-    case OsmKind::Track: return {1, kTrack, 0, 0, {5, 2}};
-    case OsmKind::Bridleway: return {1, kPath, 0, 0, {5, 2}};
-    case OsmKind::Path:
-    case OsmKind::Steps: return {1, kPath, 0, 0, {2, 2}};
-    case OsmKind::Rail: return {2, kRail, 0, 0, {}};
-    case OsmKind::River:
-    case OsmKind::Canal: return {2, Style::kRiver, 0, 0, {}};
-    case OsmKind::Stream:
-    case OsmKind::Drain:
-        // Streams that dry up in summer dashed, as OS maps show them.
-        if ((flags & kOsmIntermittent) != 0)
-            return {1, kStream, 0, 0, {3, 2}};
-        return {1, kStream, 0, 0, {}};
-    default: return {};
-    }
+    const LineClass* c = ClassOf(kind);
+    if (c == nullptr)
+        return {};
+    LineStyle s = TileStyle(*c, flags);
+    if (scale == OsmScale::Tile)
+        return s;
+    if (metresPerPixel > c->coarsest)
+        return {};
+    // Wider at finer scales, thinner at coarser; the casing's margin grows more gently.
+    const double f = ScaleStyle::LineWidthFactor(metresPerPixel);
+    s.width = std::max(ScaleStyle::kThinnest, c->width * f);
+    if (c->casingWidth > 0 && metresPerPixel <= ScaleStyle::kCasingsUpTo)
+        s.casingWidth = s.width + (c->casingWidth - c->width) * (f > 1 ? std::sqrt(f) : f);
+    else
+        s.casingWidth = 0;
+    return s;
 }
 
 QPolygonF Polyline(const std::vector<OsmPoint>& part, const OsmView& view)
@@ -81,7 +85,7 @@ QPolygonF Polyline(const std::vector<OsmPoint>& part, const OsmView& view)
     return poly;
 }
 
-QPen LinePen(double width, uint32_t colour, const std::vector<qreal>& dashes)
+QPen LinePen(double width, uint32_t colour, const std::vector<double>& dashes)
 {
     QPen pen(Colour(colour));
     pen.setWidthF(width);
@@ -103,7 +107,8 @@ void StrokeParts(QPainter& p, const OsmFeature& f, const OsmView& view, const QP
         if (part.size() < 2)
             continue;
         const QPolygonF poly = Polyline(part, view);
-        if (poly.boundingRect().adjusted(-4, -4, 4, 4).intersects(visible))
+        const double reach = std::max(4.0, pen.widthF() + 2);
+        if (poly.boundingRect().adjusted(-reach, -reach, reach, reach).intersects(visible))
             p.drawPolyline(poly);
     }
 }
@@ -146,12 +151,13 @@ uint32_t Toned(uint32_t c, uint32_t tone)
 }
 
 // Fills every area of one kind into the mask (cleared first); returns the rectangle it touched.
-QRect FillMask(const OsmSquare& osm, OsmKind kind, const OsmView& view, double minimumArea, QImage& mask)
+QRect FillMask(const OsmSquare& osm, OsmKind kind, const OsmView& view, double minimumArea, bool antialiased,
+               QImage& mask)
 {
     mask.fill(0);
     QRectF touched;
     QPainter p(&mask);
-    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::Antialiasing, antialiased);
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
     const QRectF all(0, 0, mask.width(), mask.height());
@@ -246,8 +252,10 @@ std::vector<bool> CrowdedCarParks(const std::vector<OsmPoint>& parks)
     return crowded;
 }
 
-void DrawPoints(const OsmSquare& osm, const OsmView& view, QImage& image)
+void DrawPoints(const OsmSquare& osm, const OsmView& view, QImage& image, bool carParks, bool stations)
 {
+    if (!carParks && !stations)
+        return;
     std::vector<const OsmFeature*> builtUp;
     std::vector<OsmPoint> parks;
     for (const OsmFeature& f : osm.features) {
@@ -269,12 +277,14 @@ void DrawPoints(const OsmSquare& osm, const OsmView& view, QImage& image)
         if (c.x() < -4 || c.y() < -4 || c.x() >= image.width() + 4 || c.y() >= image.height() + 4)
             continue;
         if (f.kind == OsmKind::Station) {
+            if (!stations)
+                continue;
             PutSymbol(image, c.x(), c.y(), kStationRows, 5,
                       {{{'K', OsmStyle::kRail}, {'R', OsmStyle::kStation}, {'.', 0}}});
             continue;
         }
         // Car parks where walkers start, not every car park of a town, and never two crowded.
-        if (inCrowd)
+        if (inCrowd || !carParks)
             continue;
         if (std::any_of(builtUp.begin(), builtUp.end(),
                         [&](const OsmFeature* b) { return InsideArea(*b, at.east, at.north); }))
@@ -318,34 +328,68 @@ OsmView ViewOf(const RenderView& view)
 
 OsmView SquareView(int left, int top) { return ViewOf(RenderView::Square(left, top)); }
 
+namespace {
+
+// Whether areas of a kind show at the scale, and the smallest that does (square metres).
+bool AreaShows(OsmKind kind, OsmScale scale, double metresPerPixel, double& minimumArea)
+{
+    minimumArea = 0;
+    if (scale == OsmScale::Tile)
+        return true;
+    if (scale == OsmScale::Relief) {
+        // On the relief map only built-up areas of two pixels or more (half a square km) show.
+        minimumArea = 5e5;
+        return kind == OsmKind::BuiltUp;
+    }
+    for (const ScaleStyle::AreaClass& a : ScaleStyle::kAreas) {
+        if (a.kind != kind)
+            continue;
+        if (metresPerPixel > 25)
+            minimumArea = a.smallestPixels * metresPerPixel * metresPerPixel;
+        return metresPerPixel <= a.coarsest;
+    }
+    return false;
+}
+
+} // namespace
+
 void DrawOsmAreas(const OsmSquare& osm, const OsmView& view, OsmScale scale, QImage& image,
                   const std::vector<uint32_t>& water, const QRect& within)
 {
     QImage mask(image.size(), QImage::Format_Grayscale8);
-    // On the relief map only built-up areas of two pixels or more (half a square kilometre) show.
-    const double minimumArea = scale == OsmScale::Relief ? 5e5 : 0;
+    // At the views' scales the mask holds each pixel's cover, and the tone is blended by it.
+    const bool blended = scale == OsmScale::View;
+    // Marsh marks lie on the lattice, so that neighbouring views continue them.
+    const long latticeLeft = std::lround(-view.originX);
+    const long latticeTop = std::lround(kGridTopMetres / view.metresPerPixel - view.originY);
     for (const AreaStyle& a : kAreas) {
-        if (scale == OsmScale::Relief && a.kind != OsmKind::BuiltUp)
+        double minimumArea = 0;
+        if (!AreaShows(a.kind, scale, view.metresPerPixel, minimumArea))
             continue;
         if (std::none_of(osm.features.begin(), osm.features.end(), [&](const OsmFeature& f) { return f.kind == a.kind; }))
             continue;
-        QRect r = FillMask(osm, a.kind, view, minimumArea, mask);
+        QRect r = FillMask(osm, a.kind, view, minimumArea, blended, mask);
         if (!within.isNull())
             r &= within;
-        const bool marsh = a.kind == OsmKind::Wetland && scale == OsmScale::Tile;
+        const bool marsh = a.kind == OsmKind::Wetland &&
+                           (scale == OsmScale::Tile || (blended && view.metresPerPixel <= kMetresPerPixel));
         for (int y = r.top(); y <= r.bottom(); ++y) {
             const uchar* m = mask.constScanLine(y);
             QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            const long ly = blended ? latticeTop + y : y;
             for (int x = r.left(); x <= r.right(); ++x) {
-                if (m[x] < 128)
+                if (blended ? m[x] == 0 : m[x] < 128)
                     continue;
                 const uint32_t c = row[x] & 0xFFFFFFu;
                 if (std::find(water.begin(), water.end(), c) != water.end())
                     continue;
                 uint32_t out = a.fillsWater ? a.tone : Toned(c, a.tone);
                 // Marsh: short blue strokes, three pixels long, on every sixth row.
-                if (marsh && y % 6 == 0 && (x + (y / 6 % 2) * 3) % 6 < 3)
+                const long lx = blended ? latticeLeft + x : x;
+                if (marsh && ly % 6 == 0 && (lx + (ly / 6 % 2) * 3) % 6 < 3 && m[x] >= 128)
                     out = OsmStyle::kWetlandMark;
+                if (blended && m[x] < 255)
+                    out = Mix(c, out, m[x] / 255.0);
                 row[x] = 0xFF000000u | out;
             }
         }
@@ -355,14 +399,14 @@ void DrawOsmAreas(const OsmSquare& osm, const OsmView& view, OsmScale scale, QIm
 void DrawOsmWaterways(const OsmSquare& osm, const OsmView& view, OsmScale scale, QImage& image)
 {
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::Antialiasing, scale == OsmScale::View);
     const QRectF visible(0, 0, image.width(), image.height());
     // Streams first, so that rivers lie over their mouths.
     for (OsmKind kind : {OsmKind::Drain, OsmKind::Stream, OsmKind::Canal, OsmKind::River}) {
         for (const OsmFeature& f : osm.features) {
             if (f.kind != kind)
                 continue;
-            const LineStyle s = StyleOf(kind, f.flags, scale);
+            const LineStyle s = StyleOf(kind, f.flags, scale, view.metresPerPixel);
             if (s.width > 0)
                 StrokeParts(p, f, view, LinePen(s.width, s.colour, s.dashes), visible);
         }
@@ -378,14 +422,14 @@ void DrawOsmWays(const OsmSquare& osm, const OsmView& view, OsmScale scale, QIma
                              OsmKind::Primary,   OsmKind::Trunk,    OsmKind::Motorway,  OsmKind::Rail};
     {
         QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setRenderHint(QPainter::Antialiasing, scale == OsmScale::View);
         const QRectF visible(0, 0, image.width(), image.height());
         for (bool bridges : {false, true}) {
             auto drawn = [&](const OsmFeature& f, OsmKind kind) {
                 return f.kind == kind && IsBridge(f) == bridges && (!IsTunnel(f) || bridges);
             };
             for (OsmKind kind : order) {
-                const LineStyle s = StyleOf(kind, 0, scale);
+                const LineStyle s = StyleOf(kind, 0, scale, view.metresPerPixel);
                 if (s.width <= 0 || s.casingWidth <= 0)
                     continue;
                 const QPen pen = LinePen(s.casingWidth, s.casing, {});
@@ -395,7 +439,7 @@ void DrawOsmWays(const OsmSquare& osm, const OsmView& view, OsmScale scale, QIma
                 }
             }
             for (OsmKind kind : order) {
-                const LineStyle s = StyleOf(kind, 0, scale);
+                const LineStyle s = StyleOf(kind, 0, scale, view.metresPerPixel);
                 if (s.width <= 0)
                     continue;
                 const QPen pen = LinePen(s.width, s.colour, s.dashes);
@@ -411,8 +455,10 @@ void DrawOsmWays(const OsmSquare& osm, const OsmView& view, OsmScale scale, QIma
             for (OsmKind kind : order) {
                 if (!IsRoad(kind) && kind != OsmKind::Rail)
                     continue;
-                const LineStyle s = StyleOf(kind, 0, scale);
-                const QPen pen = LinePen(1, s.casingWidth > 0 ? s.casing : s.colour, {3, 2});
+                const LineStyle s = StyleOf(kind, 0, scale, view.metresPerPixel);
+                if (s.width <= 0)
+                    continue;
+                const QPen pen = LinePen(scale == OsmScale::View ? std::max(1.0, s.width / 2) : 1.0, s.casingWidth > 0 ? s.casing : s.colour, {3, 2});
                 for (const OsmFeature& f : osm.features) {
                     if (f.kind == kind && IsTunnel(f) && !IsBridge(f))
                         StrokeParts(p, f, view, pen, visible);
@@ -421,7 +467,104 @@ void DrawOsmWays(const OsmSquare& osm, const OsmView& view, OsmScale scale, QIma
         }
     }
     if (scale == OsmScale::Tile)
-        DrawPoints(osm, view, image);
+        DrawPoints(osm, view, image, true, true);
+    else if (scale == OsmScale::View)
+        DrawPoints(osm, view, image, view.metresPerPixel <= ScaleStyle::kCarParksUpTo,
+                   view.metresPerPixel <= ScaleStyle::kStationsUpTo);
+}
+
+namespace {
+
+// Whether a feature of this kind shows at the view's scale at all.
+bool ShowsAtScale(const OsmFeature& f, double metresPerPixel)
+{
+    switch (ShapeOf(f.kind)) {
+    case OsmShape::Line: return StyleOf(f.kind, f.flags, OsmScale::View, metresPerPixel).width > 0;
+    case OsmShape::Area: {
+        double minimumArea = 0;
+        return AreaShows(f.kind, OsmScale::View, metresPerPixel, minimumArea);
+    }
+    case OsmShape::Point:
+        return metresPerPixel <= (f.kind == OsmKind::Parking ? ScaleStyle::kCarParksUpTo : ScaleStyle::kStationsUpTo);
+    }
+    return false;
+}
+
+struct Box {
+    double west, south, east, north;
+    bool Meets(const std::vector<OsmPoint>& part) const
+    {
+        int32_t w = INT32_MAX, s = INT32_MAX, e = INT32_MIN, n = INT32_MIN;
+        for (const OsmPoint& p : part) {
+            w = std::min(w, p.east);
+            e = std::max(e, p.east);
+            s = std::min(s, p.north);
+            n = std::max(n, p.north);
+        }
+        return !part.empty() && e >= west && w <= east && n >= south && s <= north;
+    }
+};
+
+// The part without the points that lie closer than step to the last one kept; its ends stay.
+std::vector<OsmPoint> Thinned(const std::vector<OsmPoint>& part, double step)
+{
+    if (part.size() <= 2 || step < 1)
+        return part;
+    std::vector<OsmPoint> out;
+    out.reserve(part.size());
+    out.push_back(part.front());
+    const double step2 = step * step;
+    for (size_t i = 1; i + 1 < part.size(); ++i) {
+        const double de = part[i].east - out.back().east, dn = part[i].north - out.back().north;
+        if (de * de + dn * dn >= step2)
+            out.push_back(part[i]);
+    }
+    out.push_back(part.back());
+    return out;
+}
+
+} // namespace
+
+OsmSquare OsmInView(const OsmSquare& osm, const OsmView& view, int width, int height, double margin)
+{
+    const double m = view.metresPerPixel;
+    const Box box{(-margin - view.originX) * m, (view.originY - height - margin) * m,
+                  (width + margin - view.originX) * m, (view.originY + margin) * m};
+    // Car parks are judged by their neighbours within a kilometre.
+    const Box parks{box.west - 1000, box.south - 1000, box.east + 1000, box.north + 1000};
+    const double step = ScaleStyle::kThinning * m;
+    OsmSquare out;
+    for (const OsmFeature& f : osm.features) {
+        if (!ShowsAtScale(f, m))
+            continue;
+        const OsmShape shape = ShapeOf(f.kind);
+        if (shape == OsmShape::Point) {
+            if (!f.parts.empty() && (f.kind == OsmKind::Parking ? parks : box).Meets(f.parts[0]))
+                out.features.push_back(f);
+            continue;
+        }
+        OsmFeature kept;
+        kept.kind = f.kind;
+        kept.flags = f.flags;
+        if (shape == OsmShape::Area) {
+            // Every ring or none, so that the holes stay with their outlines.
+            if (std::none_of(f.parts.begin(), f.parts.end(), [&](const auto& ring) { return box.Meets(ring); }))
+                continue;
+            for (const auto& ring : f.parts) {
+                std::vector<OsmPoint> t = Thinned(ring, step);
+                if (t.size() >= 3)
+                    kept.parts.push_back(std::move(t));
+            }
+        } else {
+            for (const auto& part : f.parts) {
+                if (part.size() >= 2 && box.Meets(part))
+                    kept.parts.push_back(Thinned(part, step));
+            }
+        }
+        if (!kept.parts.empty())
+            out.features.push_back(std::move(kept));
+    }
+    return out;
 }
 
 std::vector<uint32_t> OsmSymbolColours()
@@ -443,10 +586,14 @@ std::vector<QRect> TilesWithoutWaterways(const OsmSquare& osm, const RenderView&
         if (!IsWaterway(f.kind))
             continue;
         for (const auto& part : f.parts) {
+            std::pair<long, long> last(LONG_MIN, LONG_MIN); // neighbouring points mostly share a square
             for (const OsmPoint& pt : part) {
                 const QPointF p = at.At(pt);
-                wet.emplace(static_cast<long>(std::floor((p.x() + view.left) / block)),
-                            static_cast<long>(std::floor((p.y() + view.top) / block)));
+                const std::pair<long, long> key(static_cast<long>(std::floor((p.x() + view.left) / block)),
+                                                static_cast<long>(std::floor((p.y() + view.top) / block)));
+                if (key != last)
+                    wet.insert(key);
+                last = key;
             }
         }
     }

@@ -12,6 +12,7 @@
 
 #include "OsmExtract.h"
 #include "render/RenderView.h"
+#include "render/Style.h"
 
 // Where a National Grid point lands in a picture: x = east / metresPerPixel + originX,
 // y = originY - north / metresPerPixel.
@@ -38,36 +39,10 @@ OsmView SquareView(int left, int top);
 
 // How much of the extract a picture shows: everything on the tiles; on the relief map only what
 // reads at 500 m a pixel (motorways, railways in grey, built-up areas of half a square km or more:
-// trunk roads crowd the lowlands at that scale).
-enum class OsmScale { Tile, Relief };
+// trunk roads crowd the lowlands at that scale); at any other scale what Style.h's ScaleStyle
+// shows at the view's metres a pixel, antialiased, with parts far below a pixel thinned away.
+enum class OsmScale { Tile, Relief, View };
 
-// 0xRRGGBB. Areas multiply the ground under them by their tone, so that the shading and the
-// contours show through.
-namespace OsmStyle {
-constexpr uint32_t kWoodTone = 0xA6D28E;
-constexpr uint32_t kWetlandTone = 0xD2E6E2;
-constexpr uint32_t kWetlandMark = 0x4F86C6;
-constexpr uint32_t kBuiltUpTone = 0xF0C8B0;
-constexpr uint32_t kIndustrialTone = 0xDAC8D8;
-constexpr uint32_t kCasing = 0x3A3A3A;
-constexpr uint32_t kMotorwayCasing = 0x1C3B78;
-constexpr uint32_t kMotorway = 0x3F7FD6;
-constexpr uint32_t kTrunk = 0x2E9B4C;
-constexpr uint32_t kPrimary = 0xE03A3A;
-constexpr uint32_t kSecondary = 0xEE9B3C;
-constexpr uint32_t kTertiary = 0xF8E05C;
-constexpr uint32_t kMinor = 0xFFFFFF;
-constexpr uint32_t kMinorCasing = 0x7A7A7A;
-constexpr uint32_t kService = 0x9A9A9A;
-constexpr uint32_t kTrack = 0x4A3A2A;
-constexpr uint32_t kPath = 0xD0203A;
-constexpr uint32_t kRail = 0x111111;
-constexpr uint32_t kReliefRail = 0x505050;
-// Streams and drains lighter than the rivers, so that they stand apart from the blue grid.
-constexpr uint32_t kStream = 0x58A6E2;
-constexpr uint32_t kParking = 0x2B5FB8;
-constexpr uint32_t kStation = 0xD0203A;
-} // namespace OsmStyle
 
 // The three steps of the drawing, in the order the renderer calls them between its own.
 // Areas, over the painted ground and before any line: tones on woods, wetland, built-up and
@@ -81,6 +56,12 @@ void DrawOsmWaterways(const OsmSquare& osm, const OsmView& view, OsmScale scale,
 // Tracks and paths, then roads (casings under fills, minor classes under major), railways,
 // bridges over all of them, and last the car parks (outside built-up areas) and stations.
 void DrawOsmWays(const OsmSquare& osm, const OsmView& view, OsmScale scale, QImage& image);
+
+// The part of the extract a picture of this size shows at the view's scale (OsmScale::View):
+// the features whose classes show there and that reach within margin pixels of the picture,
+// their points thinned to steps of a few tenths of a pixel. Car parks keep their neighbours
+// within a kilometre of the picture, so that two neighbouring views judge a car park alike.
+OsmSquare OsmInView(const OsmSquare& osm, const OsmView& view, int width, int height, double margin = 16);
 
 // Every colour the lines and symbols are drawn in, for what must keep clear of them (the
 // contour figures).

@@ -16,6 +16,7 @@
 #include "OsmExtract.h"
 #include "render/HeightWindow.h"
 #include "render/MapFeatures.h"
+#include "render/OsmLayers.h"
 #include "render/RenderView.h"
 #include "render/Shores.h"
 #include "render/Style.h"
@@ -70,12 +71,16 @@ public:
     // The stages of Draw, in its order; each draws onto the view's picture.
     // Sea, then the shorelines' land and water (plain colours).
     static void DrawShorelines(const RenderView& view, const InView& shown, QImage& image);
-    // The ground painted from the heights over the plain land (at the tiles' scale); returns the
-    // heights it used, empty when none.
+    // The ground painted from the heights over the plain land, at any scale (TerrainAt's contours
+    // and shading); returns the heights it used, empty when none.
     GroundHeights DrawGround(const RenderView& view, const InView& shown, QImage& image, std::string& error) const;
     // The shorelines' rivers, outside the 10 km squares where the extract has waterways.
     static void DrawShorelineRivers(const RenderView& view, const InView& shown, const OsmSquare* osm,
                                     QImage& image);
+    // The extract's areas, the shorelines' rivers (outside the 10 km squares where whole, the
+    // view's whole extract, has waterways) and the extract's lines, at the scale given.
+    static void DrawOsmLayers(const RenderView& view, const InView& shown, const OsmSquare* osm, OsmScale scale,
+                              const OsmSquare* whole, QImage& image);
     // Round islets under the summits that the shorelines leave in the water.
     void DrawIslets(const RenderView& view, const std::vector<const SummitPixel*>& wetSummits, QImage& image) const;
     // Height figures on the index contours, clear of the summits and the labels.
@@ -84,7 +89,15 @@ public:
     // The labels' texts over their halos.
     static void DrawLabels(const RenderView& view, const InView& shown, QImage& image);
 
+    // The heights of the view's pixels with one more on every side, read from the model (in
+    // bands of rows for coarse pixels); empty when there are none or a read fails.
+    GroundHeights ViewGround(const RenderView& view, std::string& error) const;
+
 private:
+    GroundHeights DrawGroundAtScale(const RenderView& view, QImage& image, std::string& error) const;
+    void DrawIsletsAtScale(const RenderView& view, const std::vector<const SummitPixel*>& wetSummits,
+                           QImage& image) const;
+
     std::vector<Shape> rings_;
     std::vector<Shape> rivers_;
     const MapFeatures& features_;
@@ -92,9 +105,10 @@ private:
     std::vector<uint8_t> seaTile_;
 };
 
-// The 1 km grid of the view: the lattice's columns that begin at a whole kilometre east and its
-// rows that end at a whole kilometre north, one pixel wide, at the scales where kilometres are
-// whole numbers of pixels, at least four apart.
+// The grid of the view, one pixel wide: the lattice's columns that begin at a whole kilometre east
+// and its rows that end at a whole kilometre north where kilometres lie at least four pixels
+// apart (at other scales the columns and rows that hold the lines); coarser, the 10 km or
+// 100 km grid in a lighter colour (GridSpacing).
 void DrawGrid(const RenderView& view, QImage& image);
 
 // Makes the picture the view's size, filled with sea, with the grid over it.

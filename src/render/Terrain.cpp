@@ -9,10 +9,13 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <functional>
+#include <thread>
 
 namespace {
 
-constexpr float kLowestGround = -5; // the Fens lie at most a few metres below the sea
+constexpr float kLowestGround = -5;
+constexpr double kMetresPerPixelOfFigures = 25; // the Fens lie at most a few metres below the sea
 
 // The sample that bilinear resampling puts before the centre of 25 m pixel p, and the pixel
 // centre's place between it and the next: pixel centres lie at a quarter or three quarters of
@@ -108,6 +111,12 @@ Slope SlopeAt(const GroundHeights& g, int x, int y)
 {
     Slope s;
     s.h = g.At(x, y);
+    if (!g.riseEast.empty()) {
+        const size_t i = static_cast<size_t>(y) * g.width + x;
+        s.east = g.riseEast[i];
+        s.north = g.riseNorth[i];
+        return s;
+    }
     auto get = [&](int xx, int yy) {
         if (xx < 0 || yy < 0 || xx >= g.width || yy >= g.height)
             return s.h;
@@ -232,6 +241,217 @@ GroundHeights BlockHeights(const HeightWindow& window, int firstColumn, int firs
     return g;
 }
 
+namespace {
+
+// The model's top edge lies 70 km below the lattice's top edge.
+constexpr double kModelTopFromGridTop = 70000;
+// Samples beyond a view's own that its heights read, so that the gap filling and smoothing of
+// FilledSamples give every view the same heights.
+constexpr int kViewSampleMargin = 8;
+
+// Continuous sample coordinates (sample centres at whole numbers) of a lattice pixel's centre.
+double SampleX(double metresPerPixel, int column) { return ((column + 0.5) * metresPerPixel - 25) / kHeightSpacing; }
+double SampleY(double metresPerPixel, int row)
+{
+    return ((row + 0.5) * metresPerPixel - kModelTopFromGridTop - 25) / kHeightSpacing;
+}
+
+// The samples whose centres lie in lattice pixel p at this scale, along one axis: [first, last).
+// offset: metres from the lattice's origin to the model's first sample edge along that axis.
+void SamplesIn(double metresPerPixel, long pixel, double offset, long& first, long& last)
+{
+    const double half = kHeightSpacing / 2.0;
+    first = static_cast<long>(std::ceil((pixel * metresPerPixel - offset - half) / kHeightSpacing));
+    last = static_cast<long>(std::ceil(((pixel + 1) * metresPerPixel - offset - half) / kHeightSpacing));
+    if (last <= first) // a pixel narrower than a sample: the nearest sample
+        last = first + 1;
+}
+
+// Bilinear weights of the four samples around a point; the value of known samples, NaN where
+// too little is known.
+float Bilinear(const std::vector<float>& v, const HeightWindow& w, double sx, double sy)
+{
+    const int c0 = static_cast<int>(std::floor(sx)), r0 = static_cast<int>(std::floor(sy));
+    const float fx = static_cast<float>(sx - c0), fy = static_cast<float>(sy - r0);
+    const int c = c0 - w.firstColumn, r = r0 - w.firstRow;
+    float sum = 0, weight = 0;
+    for (int k = 0; k < 4; ++k) {
+        const int cc = c + (k & 1), rr = r + (k >> 1);
+        if (cc < 0 || rr < 0 || cc >= w.columns || rr >= w.rows)
+            continue;
+        const float h = v[static_cast<size_t>(rr) * w.columns + cc];
+        if (std::isnan(h))
+            continue;
+        const float wk = ((k & 1) ? fx : 1 - fx) * ((k >> 1) ? fy : 1 - fy);
+        sum += h * wk;
+        weight += wk;
+    }
+    return weight > 0.3f ? sum / weight : NAN;
+}
+
+// Rises per sample towards the east and the north at every sample, by central differences
+// (one-sided beside unknown samples).
+void SampleSlopes(const std::vector<float>& v, const HeightWindow& w, std::vector<float>& east,
+                  std::vector<float>& north)
+{
+    east.assign(v.size(), NAN);
+    north.assign(v.size(), NAN);
+    auto at = [&](int c, int r, float own) {
+        if (c < 0 || r < 0 || c >= w.columns || r >= w.rows)
+            return own;
+        const float h = v[static_cast<size_t>(r) * w.columns + c];
+        return std::isnan(h) ? own : h;
+    };
+    for (int r = 0; r < w.rows; ++r) {
+        for (int c = 0; c < w.columns; ++c) {
+            const size_t i = static_cast<size_t>(r) * w.columns + c;
+            const float h = v[i];
+            if (std::isnan(h))
+                continue;
+            east[i] = (at(c + 1, r, h) - at(c - 1, r, h)) / 2;
+            north[i] = (at(c, r - 1, h) - at(c, r + 1, h)) / 2; // rows run southwards
+        }
+    }
+}
+
+GroundHeights FineHeights(const HeightWindow& window, double metresPerPixel, GroundHeights g)
+{
+    const std::vector<float> v = FilledSamples(window);
+    std::vector<float> east, north;
+    SampleSlopes(v, window, east, north);
+    const size_t n = static_cast<size_t>(g.width) * g.height;
+    g.riseEast.assign(n, 0);
+    g.riseNorth.assign(n, 0);
+    // Rises per sample become rises per pixel.
+    const float perPixel = static_cast<float>(metresPerPixel / kHeightSpacing);
+    // The sample before each column and row, and the weight of the one after.
+    std::vector<int> c0(static_cast<size_t>(g.width));
+    std::vector<float> fx(static_cast<size_t>(g.width));
+    for (int x = 0; x < g.width; ++x) {
+        const double sx = SampleX(metresPerPixel, g.left + x);
+        c0[static_cast<size_t>(x)] = static_cast<int>(std::floor(sx));
+        fx[static_cast<size_t>(x)] = static_cast<float>(sx - c0[static_cast<size_t>(x)]);
+    }
+    const int W = window.columns;
+    for (int y = 0; y < g.height; ++y) {
+        const double sy = SampleY(metresPerPixel, g.top + y);
+        const int r0 = static_cast<int>(std::floor(sy));
+        const float fy = static_cast<float>(sy - r0);
+        const int r = r0 - window.firstRow;
+        const bool rowInside = r >= 0 && r + 1 < window.rows;
+        for (int x = 0; x < g.width; ++x) {
+            const size_t i = static_cast<size_t>(y) * g.width + x;
+            const int c = c0[static_cast<size_t>(x)] - window.firstColumn;
+            const float wx = fx[static_cast<size_t>(x)];
+            if (rowInside && c >= 0 && c + 1 < W) {
+                // Four known samples (the usual case): the weights directly.
+                const size_t k = static_cast<size_t>(r) * W + c;
+                const float a = v[k], b = v[k + 1], cc = v[k + W], d = v[k + W + 1];
+                if (!std::isnan(a) && !std::isnan(b) && !std::isnan(cc) && !std::isnan(d)) {
+                    const float w00 = (1 - wx) * (1 - fy), w01 = wx * (1 - fy), w10 = (1 - wx) * fy, w11 = wx * fy;
+                    g.metres[i] = a * w00 + b * w01 + cc * w10 + d * w11;
+                    g.riseEast[i] = (east[k] * w00 + east[k + 1] * w01 + east[k + W] * w10 + east[k + W + 1] * w11) *
+                                    perPixel;
+                    g.riseNorth[i] = (north[k] * w00 + north[k + 1] * w01 + north[k + W] * w10 +
+                                      north[k + W + 1] * w11) * perPixel;
+                    continue;
+                }
+            }
+            const double sx = c0[static_cast<size_t>(x)] + wx;
+            g.metres[i] = Bilinear(v, window, sx, sy);
+            if (std::isnan(g.metres[i]))
+                continue;
+            const float e = Bilinear(east, window, sx, sy), nn = Bilinear(north, window, sx, sy);
+            g.riseEast[i] = std::isnan(e) ? 0 : e * perPixel;
+            g.riseNorth[i] = std::isnan(nn) ? 0 : nn * perPixel;
+        }
+    }
+    return g;
+}
+
+GroundHeights CoarseHeights(const HeightWindow& window, double metresPerPixel, GroundHeights g)
+{
+    // Sample ranges of each column of pixels, once.
+    std::vector<std::pair<long, long>> columns(static_cast<size_t>(g.width));
+    for (int x = 0; x < g.width; ++x)
+        SamplesIn(metresPerPixel, g.left + x, 0, columns[static_cast<size_t>(x)].first,
+                  columns[static_cast<size_t>(x)].second);
+    std::vector<double> sum(static_cast<size_t>(g.width));
+    std::vector<int> count(static_cast<size_t>(g.width));
+    for (int y = 0; y < g.height; ++y) {
+        long firstRow = 0, lastRow = 0;
+        SamplesIn(metresPerPixel, g.top + y, kModelTopFromGridTop, firstRow, lastRow);
+        std::fill(sum.begin(), sum.end(), 0.0);
+        std::fill(count.begin(), count.end(), 0);
+        for (long r = std::max<long>(firstRow, window.firstRow); r < std::min<long>(lastRow, window.firstRow + window.rows);
+             ++r) {
+            const int16_t* line = window.metres.data() + static_cast<size_t>(r - window.firstRow) * window.columns;
+            for (int x = 0; x < g.width; ++x) {
+                const long c0 = std::max<long>(columns[static_cast<size_t>(x)].first, window.firstColumn);
+                const long c1 = std::min<long>(columns[static_cast<size_t>(x)].second, window.firstColumn + window.columns);
+                for (long c = c0; c < c1; ++c) {
+                    const int16_t h = line[c - window.firstColumn];
+                    if (h != kNoHeight) {
+                        sum[static_cast<size_t>(x)] += std::max<int>(h, static_cast<int>(kLowestGround));
+                        ++count[static_cast<size_t>(x)];
+                    }
+                }
+            }
+        }
+        for (int x = 0; x < g.width; ++x) {
+            if (count[static_cast<size_t>(x)] > 0)
+                g.metres[static_cast<size_t>(y) * g.width + x] =
+                    static_cast<float>(sum[static_cast<size_t>(x)] / count[static_cast<size_t>(x)]);
+        }
+    }
+    return g;
+}
+
+} // namespace
+
+void ModelWindowForView(double metresPerPixel, int left, int top, int width, int height, int& firstColumn,
+                        int& firstRow, int& columns, int& rows)
+{
+    if (metresPerPixel < kHeightSpacing) {
+        firstColumn = static_cast<int>(std::floor(SampleX(metresPerPixel, left))) - kViewSampleMargin;
+        firstRow = static_cast<int>(std::floor(SampleY(metresPerPixel, top))) - kViewSampleMargin;
+        columns = static_cast<int>(std::floor(SampleX(metresPerPixel, left + width - 1))) + 2 + kViewSampleMargin -
+                  firstColumn;
+        rows = static_cast<int>(std::floor(SampleY(metresPerPixel, top + height - 1))) + 2 + kViewSampleMargin -
+               firstRow;
+        return;
+    }
+    long c0 = 0, c1 = 0, r0 = 0, r1 = 0, unused = 0;
+    SamplesIn(metresPerPixel, left, 0, c0, unused);
+    SamplesIn(metresPerPixel, left + width - 1, 0, unused, c1);
+    SamplesIn(metresPerPixel, top, kModelTopFromGridTop, r0, unused);
+    SamplesIn(metresPerPixel, top + height - 1, kModelTopFromGridTop, unused, r1);
+    // Only the model's own samples: beyond it there are no heights.
+    c0 = std::max<long>(c0, 0);
+    r0 = std::max<long>(r0, 0);
+    c1 = std::min<long>(c1, kHeightColumns);
+    r1 = std::min<long>(r1, kHeightRows);
+    firstColumn = static_cast<int>(c0);
+    firstRow = static_cast<int>(r0);
+    columns = static_cast<int>(std::max<long>(0, c1 - c0));
+    rows = static_cast<int>(std::max<long>(0, r1 - r0));
+}
+
+GroundHeights ViewHeights(const HeightWindow& window, double metresPerPixel, int left, int top, int width,
+                          int height)
+{
+    GroundHeights g;
+    g.left = left;
+    g.top = top;
+    g.width = width;
+    g.height = height;
+    g.metresPerPixel = metresPerPixel;
+    g.metres.assign(static_cast<size_t>(width) * height, NAN);
+    if (metresPerPixel < kHeightSpacing)
+        return FineHeights(window, metresPerPixel, std::move(g));
+    return CoarseHeights(window, metresPerPixel, std::move(g));
+}
+
 uint32_t GroundTint(double metres)
 {
     struct Stop {
@@ -263,8 +483,109 @@ double HillShade(double riseEast, double riseNorth)
     return std::max(0.0, cosine) / up;
 }
 
+namespace {
+
+// GroundTint by whole metres from kLowestGround up to where the tints stop changing.
+const std::vector<uint32_t>& TintTable()
+{
+    static const std::vector<uint32_t> table = [] {
+        std::vector<uint32_t> t;
+        for (int m = static_cast<int>(kLowestGround); m <= 1400; ++m)
+            t.push_back(GroundTint(m));
+        return t;
+    }();
+    return table;
+}
+
+uint32_t ShadedFast(uint32_t rgb, double f, double towardWhite)
+{
+    // In sixteenths of a thousandth: the same sums as Scale's, in whole numbers.
+    const int fi = static_cast<int>(f * 65536 + 0.5), wi = static_cast<int>(towardWhite * 65536 + 0.5);
+    uint32_t out = 0;
+    for (int shift : {16, 8, 0}) {
+        const int64_t c = static_cast<int64_t>((rgb >> shift) & 0xFF) * fi;         // 16 fraction bits
+        const int64_t lit = c + (((255LL << 16) - c) * wi >> 16);
+        out |= static_cast<uint32_t>(std::clamp<int64_t>((lit + 32768) >> 16, 0, 255)) << shift;
+    }
+    return out;
+}
+
+// LineCover, returning at once for pixels beyond the line's half width (most of them).
+inline double CoverNear(double distanceMetres, double metresPerPixelOfSlope, int interval, double width, double crowded)
+{
+    if (metresPerPixelOfSlope <= 1e-6 || distanceMetres >= (width / 2 + 0.5) * metresPerPixelOfSlope)
+        return 0;
+    return LineCover(distanceMetres, metresPerPixelOfSlope, interval, width, crowded);
+}
+
+// HillShade, inlined for the views' pixels.
+inline double ShadeFast(double riseEast, double riseNorth)
+{
+    constexpr double up = 0.70710678118654752;
+    const double cosine = (0.5 * riseEast - 0.5 * riseNorth + up) / std::sqrt(riseEast * riseEast + riseNorth * riseNorth + 1);
+    return cosine > 0 ? cosine / up : 0;
+}
+
+// The ground of rows [y0, y1) with contours blended by their cover: the views' way, with the
+// tints from a table.
+void PaintBlendedRows(const GroundHeights& grid, int margin, uchar* bits, qsizetype bytesPerLine, uint32_t land,
+                      const GroundStyle& style, int y0, int y1, int width)
+{
+    const double mpp = grid.metresPerPixel;
+    const std::vector<uint32_t>& tints = TintTable();
+    const int lowest = static_cast<int>(kLowestGround), last = static_cast<int>(tints.size()) - 1;
+    for (int y = y0; y < y1; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(bits + y * bytesPerLine);
+        for (int x = 0; x < width; ++x) {
+            if ((row[x] & 0xFFFFFFu) != land)
+                continue;
+            const Slope n = SlopeAt(grid, x + margin, y + margin);
+            if (std::isnan(n.h))
+                continue;
+            const double riseEast = n.east / mpp, riseNorth = n.north / mpp;
+            const double light = ShadeFast(riseEast * style.exaggeration, riseNorth * style.exaggeration);
+            const uint32_t tint = tints[static_cast<size_t>(std::clamp(static_cast<int>(std::floor(n.h + 0.5f)) - lowest, 0, last))];
+            uint32_t c = light < 1 ? ShadedFast(tint, 1 - 0.55 * (1 - light), 0)
+                                   : ShadedFast(tint, 1, std::min(0.5, (light - 1) * 1.2));
+            if (style.contours && style.interval > 0) {
+                const double slope = std::sqrt(riseEast * riseEast + riseNorth * riseNorth) * mpp;
+                int level = 0;
+                const double ordinary =
+                    CoverNear(ToLevel(n.h, style.interval, level), slope, style.interval, style.width, 2.5);
+                const double index = CoverNear(ToLevel(n.h, style.indexInterval, level), slope, style.indexInterval,
+                                               style.indexWidth, 2.0);
+                // Ordinary contours let the ground show through by half.
+                const double cover = std::max(index, 0.5 * ordinary);
+                if (cover > 0)
+                    c = Mix(c, kContourColour, cover);
+            }
+            row[x] = 0xFF000000u | c;
+        }
+    }
+}
+
+} // namespace
+
 void PaintGround(const GroundHeights& grid, int margin, QImage& image, uint32_t land, const GroundStyle& style)
 {
+    if (style.antialiased) {
+        // Bands of rows on their own threads: each pixel depends on the heights alone.
+        const int width = std::min(image.width(), grid.width - 2 * margin);
+        const int height = std::min(image.height(), grid.height - 2 * margin);
+        const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+        const int band = (height + threads - 1) / std::max(1, threads);
+        TintTable();
+        uchar* bits = image.bits(); // detached here, once, before the threads write
+        const qsizetype bytesPerLine = image.bytesPerLine();
+        std::vector<std::thread> workers;
+        for (int y0 = band; y0 < height; y0 += band)
+            workers.emplace_back(PaintBlendedRows, std::cref(grid), margin, bits, bytesPerLine, land, std::cref(style),
+                                 y0, std::min(height, y0 + band), width);
+        PaintBlendedRows(grid, margin, bits, bytesPerLine, land, style, 0, std::min(height, band), width);
+        for (std::thread& t : workers)
+            t.join();
+        return;
+    }
     const double mpp = grid.metresPerPixel;
     const int width = std::min(image.width(), grid.width - 2 * margin);
     const int height = std::min(image.height(), grid.height - 2 * margin);
@@ -284,19 +605,20 @@ void PaintGround(const GroundHeights& grid, int margin, QImage& image, uint32_t 
             const uint32_t tint = GroundTint(n.h);
             uint32_t c = light < 1 ? Scale(tint, 1 - 0.55 * (1 - light), 0)
                                    : Scale(tint, 1, std::min(0.5, (light - 1) * 1.2));
-            if (style.contours) {
+            if (style.contours && style.interval > 0) {
                 const double slope = std::hypot(riseEast, riseNorth) * mpp; // metres per pixel
                 int level = 0;
                 const double ordinary =
-                    LineCover(ToLevel(n.h, kContourInterval, level), slope, kContourInterval, 1.2, 2.5);
-                const double index =
-                    LineCover(ToLevel(n.h, kIndexContourInterval, level), slope, kIndexContourInterval, 1.6, 2.0);
-                // Whole pixels, not blended edges: crisp at this scale, and they keep the tiles
-                // small. Ordinary contours let the ground show through by half.
-                if (index > 0.5)
+                    LineCover(ToLevel(n.h, style.interval, level), slope, style.interval, style.width, 2.5);
+                const double index = LineCover(ToLevel(n.h, style.indexInterval, level), slope, style.indexInterval,
+                                               style.indexWidth, 2.0);
+                if (index > 0.5) {
+                    // Whole pixels, not blended edges: crisp at this scale, and they keep the
+                    // tiles small. Ordinary contours let the ground show through by half.
                     c = kContourColour;
-                else if (ordinary > 0.5)
+                } else if (ordinary > 0.5) {
                     c = Mix(c, kContourColour, 0.5);
+                }
             }
             row[x] = 0xFF000000u | c;
         }
@@ -305,9 +627,12 @@ void PaintGround(const GroundHeights& grid, int margin, QImage& image, uint32_t 
 
 std::vector<ContourFigure> PlaceContourFigures(const GroundHeights& grid, int margin, const QImage& image,
                                                const std::vector<uint32_t>& notGround,
-                                               const std::vector<QRectF>& obstacles)
+                                               const std::vector<QRectF>& obstacles, int indexInterval)
 {
     std::vector<ContourFigure> figures;
+    // Steepness thresholds in metres a pixel, set at the tiles' 25 m and the 100 m interval.
+    const double perPixel = grid.metresPerPixel / kMetresPerPixelOfFigures;
+    const double perInterval = indexInterval / static_cast<double>(kIndexContourInterval);
     const int width = std::min(image.width(), grid.width - 2 * margin);
     const int height = std::min(image.height(), grid.height - 2 * margin);
     const QFont font = ContourFigureFont();
@@ -334,16 +659,16 @@ std::vector<ContourFigure> PlaceContourFigures(const GroundHeights& grid, int ma
             for (int y = cy + 20; y < std::min(height - 20, cy + kCell - 20) && !placed; y += 3) {
                 for (int x = cx + 20; x < std::min(width - 20, cx + kCell - 20) && !placed; x += 3) {
                     const float h = grid.At(x + margin, y + margin);
-                    if (std::isnan(h) || h < kIndexContourInterval / 2.0)
+                    if (std::isnan(h) || h < indexInterval / 2.0)
                         continue;
                     double gx = 0, gy = 0;
                     const double steep = slopeAt(x, y, gx, gy);
                     // Neighbouring index contours at least 16 pixels apart, and ground steep
                     // enough for the contour to run straight.
-                    if (steep < 1.2 || steep > kIndexContourInterval / 16.0)
+                    if (steep < 1.2 * perPixel || steep > indexInterval / 16.0)
                         continue;
                     int level = 0;
-                    const double off = ToLevel(h, kIndexContourInterval, level);
+                    const double off = ToLevel(h, indexInterval, level);
                     if (off / steep > 1.0)
                         continue;
                     // Onto the contour, along the slope.
@@ -362,7 +687,8 @@ std::vector<ContourFigure> PlaceContourFigures(const GroundHeights& grid, int ma
                         }
                         const double s = slopeAt(sx, sy, ax, ay);
                         const double hs = grid.At(sx + margin, sy + margin);
-                        if (s < 1.0 || (ax * gx + ay * gy) / (s * steep) < 0.94 || std::fabs(hs - level) > 6)
+                        if (s < 1.0 * perPixel || (ax * gx + ay * gy) / (s * steep) < 0.94 ||
+                            std::fabs(hs - level) > 6 * perInterval)
                             steady = false;
                     }
                     if (!steady)

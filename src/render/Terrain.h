@@ -21,6 +21,10 @@ struct GroundHeights {
     int width = 0, height = 0;
     double metresPerPixel = 25;
     std::vector<float> metres;
+    // When not empty, the rises towards the east and the north (metres per pixel) at each pixel,
+    // taken from the model's own slopes: the shading and contours of pixels finer than the model
+    // use them instead of differences between neighbouring pixels.
+    std::vector<float> riseEast, riseNorth;
 
     float At(int x, int y) const { return metres[static_cast<size_t>(y) * width + x]; }
     // The height at global pixel (column, row); NaN outside the block.
@@ -50,6 +54,21 @@ GroundHeights PixelHeights(const HeightWindow& window, int left, int top, int wi
 // covers the samples from (firstColumn, firstRow); a pixel with no known sample is NaN.
 GroundHeights BlockHeights(const HeightWindow& window, int firstColumn, int firstRow, int width, int height, int factor);
 
+// The rectangle of model samples that the heights of the lattice pixels [left, left + width) x
+// [top, top + height) at this scale need (ViewHeights), with a margin that keeps the heights of
+// a view independent of the window around it.
+void ModelWindowForView(double metresPerPixel, int left, int top, int width, int height, int& firstColumn,
+                        int& firstRow, int& columns, int& rows);
+
+// Heights of the lattice pixels [left, left + width) x [top, top + height) at any scale. Pixels
+// finer than the model's 50 m: bilinear between the samples (smoothed and gap-filled as
+// PixelHeights does), with the model's slopes interpolated alike. Pixels of 50 m and coarser: the
+// mean of the samples whose centres lie in the pixel (no slopes: they come from neighbouring
+// pixels). The window must cover ModelWindowForView's rectangle (for coarse pixels, the rows and
+// columns of the pixels asked for).
+GroundHeights ViewHeights(const HeightWindow& window, double metresPerPixel, int left, int top, int width,
+                          int height);
+
 // The tint of a height, 0xRRGGBB: low green through brown to pale grey on the tops.
 uint32_t GroundTint(double metres);
 
@@ -62,6 +81,12 @@ double HillShade(double riseEast, double riseNorth);
 struct GroundStyle {
     double exaggeration = 1.6; // of the slopes, for the shading
     bool contours = true;
+    int interval = kContourInterval;           // metres between contours
+    int indexInterval = kIndexContourInterval; // the heavier contours
+    double width = 1.2, indexWidth = 1.6;      // pixels
+    // Contours blended by the part of the pixel they cover (crisp lines at any scale), rather
+    // than whole pixels as on the tiles.
+    bool antialiased = false;
 };
 
 // Paints the ground onto every pixel of the image that holds the colour land (0xRRGGBB) and whose
@@ -82,9 +107,12 @@ struct ContourFigure {
 // steady contour but not so steep that the contours crowd, away from the obstacles (image
 // pixels) and wholly on painted ground: on known heights, off the colours notGround (water,
 // unpainted land).
+// indexInterval: the contours that carry figures; the thresholds of steepness follow the grid's
+// metres a pixel.
 std::vector<ContourFigure> PlaceContourFigures(const GroundHeights& grid, int margin, const QImage& image,
                                                const std::vector<uint32_t>& notGround,
-                                               const std::vector<QRectF>& obstacles);
+                                               const std::vector<QRectF>& obstacles,
+                                               int indexInterval = kIndexContourInterval);
 
 QFont ContourFigureFont();
 

@@ -5,6 +5,7 @@
 
 #include "SquareTiles.h"
 #include "grid/NationalGrid.h"
+#include "render/LevelTiles.h"
 
 namespace fs = std::filesystem;
 
@@ -34,6 +35,9 @@ FolderState ReadFolderState(const std::string& out, const std::vector<std::strin
     state.documentsPresent = true;
     for (const char* document : {"About.pdf", "Help Text.pdf", "index.html"})
         state.documentsPresent = state.documentsPresent && fs::exists(out + "/Documentation/" + document, ec);
+    state.levelsPresent = true;
+    for (int scale : kLevelScales)
+        state.levelsPresent = state.levelsPresent && fs::is_directory(LevelFolder(out, scale), ec);
     for (const std::string& letters : chosen) {
         bool complete = true;
         for (int e = 0; e < 10 && complete; ++e) {
@@ -50,8 +54,9 @@ bool HoldsCompleteBuild(const FolderState& folder, const std::vector<std::string
 {
     if (!folder.stampRead || !folder.stamp.relief || !folder.stamp.documents || !folder.documentsPresent)
         return false;
-    return std::all_of(chosen.begin(), chosen.end(),
-                       [&](const std::string& letters) { return folder.stamp.squares.count(letters) != 0; });
+    return std::all_of(chosen.begin(), chosen.end(), [&](const std::string& letters) {
+        return folder.stamp.squares.count(letters) != 0 && folder.stamp.levels.count(letters) != 0;
+    });
 }
 
 BuildPlan PlanBuild(const BuildOptions& options, const std::string& inputsHash, const FolderState& folder,
@@ -68,7 +73,18 @@ BuildPlan PlanBuild(const BuildOptions& options, const std::string& inputsHash, 
         if (force || plan.stamp.squares.count(letters) == 0 || folder.completeSquares.count(letters) == 0)
             plan.squares.push_back(letters);
     }
-    plan.upToDate = plan.squares.empty() && !plan.relief && !plan.documents && options.report.empty();
+    const bool levelsCover = std::all_of(chosen.begin(), chosen.end(), [&](const std::string& letters) {
+        return plan.stamp.levels.count(letters) != 0;
+    });
+    plan.levels = force || !folder.levelsPresent || !levelsCover;
+    if (plan.levels) {
+        std::set<std::string> shown(chosen.begin(), chosen.end());
+        shown.insert(plan.stamp.squares.begin(), plan.stamp.squares.end());
+        shown.insert(plan.stamp.levels.begin(), plan.stamp.levels.end());
+        plan.levelSquares = ChosenSquares(std::vector<std::string>(shown.begin(), shown.end()));
+    }
+    plan.upToDate =
+        plan.squares.empty() && !plan.relief && !plan.documents && !plan.levels && options.report.empty();
 
     // Until the build completes, the stamp must not claim anything it is about to rewrite.
     plan.pending = plan.stamp;
@@ -76,5 +92,7 @@ BuildPlan PlanBuild(const BuildOptions& options, const std::string& inputsHash, 
         plan.pending.squares.erase(letters);
     plan.pending.relief = plan.pending.relief && !plan.relief;
     plan.pending.documents = plan.pending.documents && !plan.documents;
+    if (plan.levels)
+        plan.pending.levels.clear();
     return plan;
 }

@@ -19,12 +19,15 @@ struct FolderState {
     bool reliefPresent = false;            // ReliefMap/ReliefMap.tif
     bool documentsPresent = false;         // About.pdf, Help Text.pdf and index.html
     std::set<std::string> completeSquares; // chosen squares with all their 100 tiles
+    bool levelsPresent = false;            // a folder for every level under Levels/
 };
 
 struct BuildPlan {
     std::vector<std::string> squares; // to render, in the grid's table order
     bool relief = false;              // draw the relief map
     bool documents = false;           // write the documents
+    bool levels = false;              // draw the levels (render/LevelTiles.h) again
+    std::vector<std::string> levelSquares; // the squares they show, in the grid's table order
     bool upToDate = false;            // nothing to make and no report asked for
     InputStamp stamp;                 // what the stamp holds before anything is made
     InputStamp pending;               // what it may claim while the build runs
@@ -37,10 +40,12 @@ std::vector<std::string> ChosenSquares(const std::vector<std::string>& only);
 FolderState ReadFolderState(const std::string& out, const std::vector<std::string>& chosen);
 
 // For --if-missing: the folder holds a complete build of the chosen squares, from any inputs.
-// Only the stamp is trusted for the squares; the documents are looked for as well, since a
+// Only the stamp is trusted for the squares and the levels; the documents are looked for as well, since a
 // folder built before the home page existed lacks it.
 bool HoldsCompleteBuild(const FolderState& folder, const std::vector<std::string>& chosen);
 
 // What to make. Inputs that differ from the stamp's make everything again; --force does too.
+// The levels are drawn again when they lack a chosen square, and then show every square built
+// with these inputs besides the chosen ones.
 BuildPlan PlanBuild(const BuildOptions& options, const std::string& inputsHash, const FolderState& folder,
                     const std::vector<std::string>& chosen);

@@ -1,30 +1,35 @@
 // The steps of a build: the plan (what the folder lacks), the inputs and shorelines, the summits
-// (for the islets under those in the water), then the documents, the relief map (on a thread beside
-// the tiles) and the tiles of every square on --jobs threads.
+// (for the islets under those in the water), then the documents, the detail (DetailData.h), the
+// relief map (on a thread beside the tiles) and the tiles and levels of every square on --jobs
+// threads.
 #include "Builder.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
 
 #include "BuildPlan.h"
 #include "Coast.h"
+#include "DetailData.h"
 #include "Documents.h"
 #include "Heights.h"
 #include "InputStamp.h"
 #include "Inputs.h"
 #include "Labels.h"
 #include "Lakes.h"
+#include "Levels.h"
 #include "render/MapGeometry.h"
 #include "render/OsmLayers.h"
 #include "Pictures.h"
@@ -50,7 +55,8 @@ const char* UsageText()
     return "Usage: brackwold-mkdata [--out DIR] [--jobs N] [--only SQ ...] [--force] [--report FILE]\n"
            "       brackwold-mkdata --res DIR\n"
            "       brackwold-mkdata --legend FILE\n"
-           "Builds Brackwold's map data folder (10 km tiles, relief map, documents) from open data:\n"
+           "Builds Brackwold's map data folder (10 km tiles, the map's coarse scales, relief map,\n"
+           "documents, the detail for closer views) from open data:\n"
            "GSHHG shorelines and rivers (through gmt), OS Terrain 50 heights, the hill, place and\n"
            "OpenStreetMap extracts of the project.\n"
            "  --out DIR      the data folder to build (default: the folder the program reads)\n"
@@ -382,42 +388,96 @@ struct SquaresDone {
     std::vector<std::string> failed;   // the others
     std::vector<std::string> failures; // their messages
     LandCheck land;
+    bool levelsFailed = false;              // a square's part of the levels was not drawn in full
+    std::vector<std::string> levelsWithoutOsm; // squares drawn into the levels without their extract
+    double levelSeconds = 0;                // spent drawing the levels, over all threads
 };
 
-// Renders the squares into tileFolder on jobs threads, each taking the next square.
-SquaresDone RenderSquares(const Inputs& in, const CSquareRenderer& renderer, const std::vector<std::string>& squares,
-                          const std::string& osmFolder, const std::string& tileFolder, int jobs, CProgress& progress)
+// One square of the build: its tiles, its part of the levels, or both.
+struct SquareJob {
+    std::string letters;
+    bool tiles = false, levels = false;
+};
+
+// The squares to draw in the grid's table order, from the plan.
+std::vector<SquareJob> SquareJobs(const BuildPlan& plan)
 {
-    const std::vector<std::vector<Probe>> probesOf = ProbesOfSquares(in, squares);
+    std::vector<std::string> all = plan.squares;
+    if (plan.levels)
+        all.insert(all.end(), plan.levelSquares.begin(), plan.levelSquares.end());
+    std::vector<SquareJob> jobs;
+    for (const std::string& letters : ChosenSquares(all)) {
+        SquareJob job{letters};
+        job.tiles = std::find(plan.squares.begin(), plan.squares.end(), letters) != plan.squares.end();
+        job.levels = plan.levels &&
+                     std::find(plan.levelSquares.begin(), plan.levelSquares.end(), letters) != plan.levelSquares.end();
+        jobs.push_back(job);
+    }
+    return jobs;
+}
+
+// Renders the squares' tiles into tileFolder and their parts of the levels (when levels is set) on
+// jobs threads, each taking the next square and reading its extract once for both. A damaged
+// extract fails the square's tiles; its part of the levels is drawn without the extract.
+SquaresDone RenderSquares(const Inputs& in, const CSquareRenderer& renderer, const std::vector<SquareJob>& squares,
+                          const std::string& osmFolder, const std::string& tileFolder, CLevelBuilder* levels, int jobs,
+                          CProgress& progress)
+{
+    std::vector<std::string> letters;
+    for (const SquareJob& job : squares)
+        letters.push_back(job.letters);
+    const std::vector<std::vector<Probe>> probesOf = ProbesOfSquares(in, letters);
     SquaresDone done;
     std::mutex doneMutex;
     std::atomic<size_t> next{0};
     auto worker = [&] {
-        CSquareTiles tiles(renderer, osmFolder, tileFolder);
+        CSquareTiles tiles(renderer, tileFolder);
         std::vector<std::pair<int, int>> pixels;
         std::vector<bool> onLand;
         std::string error;
         for (size_t k = next++; k < squares.size(); k = next++) {
-            const std::vector<Probe>& probes = probesOf[k];
-            pixels.clear();
-            for (const Probe& p : probes) {
-                const double e = p.hill ? in.hills[p.index].east : in.places[p.index].east;
-                const double n = p.hill ? in.hills[p.index].north : in.places[p.index].north;
-                pixels.emplace_back(PixelColumn(e), PixelRow(n));
-            }
-            const bool written = tiles.Write(squares[k], pixels, onLand, error);
-            {
+            const SquareJob& job = squares[k];
+            OsmSquare osm;
+            bool hasOsm = false;
+            std::string osmError;
+            const bool osmRead = LoadSquareExtract(osmFolder, job.letters, osm, hasOsm, osmError);
+            if (job.tiles) {
+                const std::vector<Probe>& probes = probesOf[k];
+                pixels.clear();
+                for (const Probe& p : probes) {
+                    const double e = p.hill ? in.hills[p.index].east : in.places[p.index].east;
+                    const double n = p.hill ? in.hills[p.index].north : in.places[p.index].north;
+                    pixels.emplace_back(PixelColumn(e), PixelRow(n));
+                }
+                error = osmError;
+                const bool written = osmRead && tiles.Write(job.letters, hasOsm ? &osm : nullptr, pixels, onLand, error);
                 std::lock_guard<std::mutex> lock(doneMutex);
                 // A square that failed checked no ground: its hills and places are not counted.
                 if (written) {
-                    done.squares.push_back(squares[k]);
+                    done.squares.push_back(job.letters);
                     done.land.Add(in, probes, onLand);
                 } else {
-                    done.failed.push_back(squares[k]);
+                    done.failed.push_back(job.letters);
                     done.failures.push_back(error);
                 }
             }
-            progress.Done(1, 100);
+            if (job.levels && levels != nullptr) {
+                const auto start = std::chrono::steady_clock::now();
+                std::string levelError;
+                const bool drawn = levels->DrawSquare(job.letters, hasOsm ? &osm : nullptr, levelError);
+                const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+                std::lock_guard<std::mutex> lock(doneMutex);
+                done.levelSeconds += took.count();
+                if (!osmRead) {
+                    done.levelsWithoutOsm.push_back(job.letters);
+                    done.failures.push_back(osmError);
+                }
+                if (!drawn) {
+                    done.levelsFailed = true;
+                    done.failures.push_back(levelError);
+                }
+            }
+            progress.Done(1, job.tiles ? 100 : 0);
         }
     };
     std::vector<std::thread> threads;
@@ -449,7 +509,7 @@ std::string LetterList(const std::vector<std::string>& squares)
 
 // Each message once (the tiles of a square and the relief map meet the same damaged extract), then
 // what was made and what was not.
-void PrintSummary(const BuildPlan& plan, const SquaresDone& done, bool reliefOk,
+void PrintSummary(const BuildPlan& plan, const SquaresDone& done, bool reliefOk, bool levelsOk, int levelTiles,
                   const std::vector<UnreadExtract>& unread, const std::string& out, double seconds)
 {
     std::vector<std::string> said;
@@ -472,6 +532,11 @@ void PrintSummary(const BuildPlan& plan, const SquaresDone& done, bool reliefOk,
     }
     if (plan.documents)
         made += ", the documents";
+    if (plan.levels && levelsOk) {
+        made += ", the levels (" + std::to_string(levelTiles) + " tiles)";
+        if (!done.levelsWithoutOsm.empty())
+            made += " without the OpenStreetMap layers of " + LetterList(done.levelsWithoutOsm);
+    }
     const LandCheck& land = done.land;
     auto share = [](int on, int all) { return all > 0 ? 100.0 * on / all : 100.0; };
     std::printf("brackwold-mkdata: %s in %s (%.1f MB) in %.0f s; summits on the shorelines' land %d/%d (%.2f%%; the "
@@ -479,11 +544,15 @@ void PrintSummary(const BuildPlan& plan, const SquaresDone& done, bool reliefOk,
                 made.c_str(), out.c_str(), FolderMegabytes(out), seconds, land.hillsOnLand, land.hillsChecked,
                 share(land.hillsOnLand, land.hillsChecked), land.placesOnLand, land.placesChecked,
                 share(land.placesOnLand, land.placesChecked));
+    if (plan.levels)
+        std::printf("brackwold-mkdata: drawing the levels took %.1f s of the threads' time.\n", done.levelSeconds);
     std::string missing;
     if (!done.failed.empty())
         missing = "the tiles of " + LetterList(done.failed);
     if (plan.relief && !reliefOk)
         missing += std::string(missing.empty() ? "" : "; ") + "the relief map";
+    if (plan.levels && !levelsOk)
+        missing += std::string(missing.empty() ? "" : "; ") + "the levels";
     if (!missing.empty())
         std::printf("brackwold-mkdata: not made: %s.\n", missing.c_str());
 }
@@ -500,7 +569,7 @@ int BuildDataFolder(const BuildOptions& options)
     }
     const std::vector<std::string> chosen = ChosenSquares(o.only);
     const FolderState folder = ReadFolderState(o.out, chosen);
-    if (o.ifMissing && !o.force && HoldsCompleteBuild(folder, chosen)) {
+    if (o.ifMissing && !o.force && HoldsCompleteBuild(folder, chosen) && DetailPresent(o.out)) {
         std::printf("brackwold-mkdata: the map data in %s is there.\n", o.out.c_str());
         return 0;
     }
@@ -518,7 +587,8 @@ int BuildDataFolder(const BuildOptions& options)
     }
 
     const BuildPlan plan = PlanBuild(o, InputsHash(inputs, work.Path()), folder, chosen);
-    if (plan.upToDate) {
+    // A folder from a builder that wrote no detail gets it, even when the rest is up to date.
+    if (plan.upToDate && DetailPresent(o.out)) {
         std::printf("brackwold-mkdata: the map data in %s is up to date.\n", o.out.c_str());
         return 0;
     }
@@ -537,6 +607,10 @@ int BuildDataFolder(const BuildOptions& options)
         }
         stamp.documents = true;
     }
+    if (!WriteDetailData(inputs, o.out, chosen, in.coast, error)) {
+        std::fprintf(stderr, "brackwold-mkdata: %s\n", error.c_str());
+        return 1;
+    }
 
     const MapFeatures features = SummitFeatures(in.hills);
     const CSquareRenderer renderer(in.coast, features, HeightsOf(in));
@@ -550,12 +624,31 @@ int BuildDataFolder(const BuildOptions& options)
         reliefThread = std::thread(
             [&] { reliefOk = WriteReliefMap(in, inputs, o.out + "/ReliefMap/ReliefMap.tif", unread, reliefError); });
 
-    const int squareCount = static_cast<int>(plan.squares.size());
-    CProgress progress(squareCount, squareCount * 100);
-    SquaresDone done = RenderSquares(in, renderer, plan.squares, OsmFolder(inputs), o.out + "/10kSquaresOutput", o.jobs, progress);
+    // The levels, drawn square by square beside the tiles.
+    std::unique_ptr<CLevelBuilder> levels;
+    std::string levelsError;
+    if (plan.levels) {
+        levels = std::make_unique<CLevelBuilder>(renderer, o.out, plan.levelSquares);
+        if (!levels->Prepare(levelsError))
+            levels.reset();
+    }
+
+    const std::vector<SquareJob> jobs = SquareJobs(plan);
+    const int squareCount = static_cast<int>(jobs.size());
+    CProgress progress(squareCount, static_cast<int>(plan.squares.size()) * 100);
+    SquaresDone done = RenderSquares(in, renderer, jobs, OsmFolder(inputs), o.out + "/10kSquaresOutput", levels.get(),
+                                     o.jobs, progress);
     if (reliefThread.joinable())
         reliefThread.join();
     progress.Finish();
+    const bool levelsOk = plan.levels && levels != nullptr && !done.levelsFailed;
+    if (!levelsError.empty())
+        done.failures.push_back(levelsError);
+    // Levels without some square's layers are written but not counted as made, as the relief map.
+    if (plan.levels)
+        stamp.levels.clear();
+    if (levelsOk && done.levelsWithoutOsm.empty())
+        stamp.levels.insert(plan.levelSquares.begin(), plan.levelSquares.end());
 
     stamp.squares.insert(done.squares.begin(), done.squares.end());
     // A relief map without some square's layers is written but not counted as made, so that the
@@ -569,7 +662,8 @@ int BuildDataFolder(const BuildOptions& options)
     WriteInputStamp(stampPath, stamp);
     if (!o.report.empty())
         WriteReport(o.report, done.land.wet);
-    PrintSummary(plan, done, reliefOk, unread, o.out, progress.Seconds());
+    PrintSummary(plan, done, reliefOk, levelsOk, levels ? levels->TilesWritten() : 0, unread, o.out,
+                 progress.Seconds());
     return done.failures.empty() ? 0 : 1;
 }
 

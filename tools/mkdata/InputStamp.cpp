@@ -51,10 +51,11 @@ bool ReadInputStamp(const std::string& path, InputStamp& stamp)
             stamp.relief = true;
         else if (key == "documents")
             stamp.documents = true;
-        else if (key == "squares") {
+        else if (key == "squares" || key == "levels") {
+            std::set<std::string>& into = key == "squares" ? stamp.squares : stamp.levels;
             std::string sq;
             while (words >> sq)
-                stamp.squares.insert(sq);
+                into.insert(sq);
         }
     }
     return !stamp.hash.empty();
@@ -75,6 +76,12 @@ bool WriteInputStamp(const std::string& path, const InputStamp& stamp)
         for (const std::string& s : stamp.squares)
             out << " " << s;
         out << "\n";
+        if (!stamp.levels.empty()) {
+            out << "levels";
+            for (const std::string& s : stamp.levels)
+                out << " " << s;
+            out << "\n";
+        }
         if (!out)
             return false;
     }

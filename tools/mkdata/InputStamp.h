@@ -19,6 +19,7 @@ private:
 struct InputStamp {
     std::string hash;
     std::set<std::string> squares; // 100 km squares whose tiles are complete
+    std::set<std::string> levels;  // 100 km squares the complete levels show
     bool relief = false, documents = false;
 };
 

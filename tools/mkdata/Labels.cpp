@@ -11,7 +11,7 @@ MapFeatures SummitFeatures(const std::vector<HillInput>& hills)
     MapFeatures out;
     out.summits.reserve(hills.size());
     for (const HillInput& h : hills)
-        out.summits.push_back({PixelColumn(h.east), PixelRow(h.north), h.metres});
+        out.summits.push_back(SummitAt(h.east, h.north, h.metres));
     return out;
 }
 

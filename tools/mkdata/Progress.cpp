@@ -39,7 +39,10 @@ void CProgress::Draw(bool force)
     if (!force && now - lastDraw_ < std::chrono::milliseconds(100))
         return;
     lastDraw_ = now;
-    const double fraction = tiles_ > 0 ? static_cast<double>(tilesDone_) / tiles_ : 1.0;
+    // By the tiles; by the squares when only the levels are drawn.
+    const double fraction = tiles_ > 0     ? static_cast<double>(tilesDone_) / tiles_
+                            : squares_ > 0 ? static_cast<double>(squaresDone_) / squares_
+                                           : 1.0;
     const int width = 30;
     const int filled = static_cast<int>(fraction * width);
     std::string bar(static_cast<size_t>(filled), '#');

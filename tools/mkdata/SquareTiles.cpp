@@ -22,24 +22,20 @@ void SquareCorner(const std::string& letters, int& left, int& top)
     top = static_cast<int>((kGridTopMetres - SquareFalseNorthingMetres(cell) - 100000) / kMetresPerPixel);
 }
 
-CSquareTiles::CSquareTiles(const CSquareRenderer& renderer, std::string osmFolder, std::string folder)
-    : renderer_(renderer), osmFolder_(std::move(osmFolder)), folder_(std::move(folder))
+CSquareTiles::CSquareTiles(const CSquareRenderer& renderer, std::string folder)
+    : renderer_(renderer), folder_(std::move(folder))
 {
     EncodeRgbTiff(renderer_.SeaTile().data(), kTilePixels, kTilePixels, seaBytes_);
 }
 
-bool CSquareTiles::Write(const std::string& letters, const std::vector<std::pair<int, int>>& probes,
-                         std::vector<bool>& onLand, std::string& error)
+bool CSquareTiles::Write(const std::string& letters, const OsmSquare* osm,
+                         const std::vector<std::pair<int, int>>& probes, std::vector<bool>& onLand, std::string& error)
 {
     int left = 0, top = 0;
     SquareCorner(letters, left, top);
     error.clear();
     onLand.assign(probes.size(), false);
-    OsmSquare osm;
-    bool hasOsm = false;
-    if (!LoadSquareExtract(osmFolder_, letters, osm, hasOsm, error))
-        return false;
-    renderer_.Render(left, top, picture_, error, probes, &onLand, hasOsm ? &osm : nullptr);
+    renderer_.Render(left, top, picture_, error, probes, &onLand, osm);
     for (int e = 0; e < 10 && error.empty(); ++e) {
         for (int n = 0; n < 10 && error.empty(); ++n) {
             CutTile(picture_, e, n, tile_);

@@ -9,6 +9,7 @@
 #include "BuildPlan.h"
 #include "SquareTiles.h"
 #include "TempDir.h"
+#include "render/LevelTiles.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ FolderState CompleteFolder()
     f.stamp.hash = "h1";
     f.stamp.squares = {"NG", "NN", "SV"};
     f.stamp.relief = f.stamp.documents = true;
-    f.reliefPresent = f.documentsPresent = true;
+    f.stamp.levels = {"NG", "NN", "SV"};
+    f.reliefPresent = f.documentsPresent = f.levelsPresent = true;
     f.completeSquares = {"NN", "SV"};
     return f;
 }
@@ -86,6 +88,46 @@ TEST(BuildPlan, MakesWhatTheFolderLacksAndNothingElse)
     }
 }
 
+TEST(BuildPlan, TheLevelsAreDrawnAgainWhenTheyLackAChosenSquareAndThenShowEveryBuiltSquare)
+{
+    using Squares = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        void (*change)(FolderState&, BuildOptions&);
+        bool levels;
+        Squares levelSquares;
+    };
+    const Case cases[] = {
+        {"a complete folder", [](FolderState&, BuildOptions&) {}, false, {}},
+        {"levels of more squares than chosen", [](FolderState& f, BuildOptions&) { f.stamp.levels.insert("TQ"); },
+         false, {}},
+        {"levels without SV", [](FolderState& f, BuildOptions&) { f.stamp.levels = {"NG", "NN"}; }, true,
+         {"NG", "NN", "SV"}},
+        {"levels never drawn, NG built before", [](FolderState& f, BuildOptions&) { f.stamp.levels.clear(); }, true,
+         {"NG", "NN", "SV"}},
+        {"a level's folder deleted", [](FolderState& f, BuildOptions&) { f.levelsPresent = false; }, true,
+         {"NG", "NN", "SV"}},
+        {"--force", [](FolderState&, BuildOptions& o) { o.force = true; }, true, {"NG", "NN", "SV"}},
+        {"other inputs: the chosen squares alone", [](FolderState& f, BuildOptions&) { f.stamp.hash = "h0"; }, true,
+         {"NN", "SV"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FolderState folder = CompleteFolder();
+        BuildOptions options;
+        c.change(folder, options);
+        const BuildPlan plan = PlanBuild(options, "h1", folder, kChosen);
+        EXPECT_EQ(plan.levels, c.levels);
+        EXPECT_EQ(plan.levelSquares, c.levelSquares);
+        EXPECT_EQ(plan.upToDate, !c.levels && plan.squares.empty() && !plan.relief && !plan.documents);
+        // Levels about to be drawn again are not claimed while they are.
+        if (c.levels)
+            EXPECT_TRUE(plan.pending.levels.empty());
+        else
+            EXPECT_EQ(plan.pending.levels, folder.stamp.levels);
+    }
+}
+
 TEST(BuildPlan, IfMissingTrustsTheStampForTheChosenSquaresWhateverTheInputs)
 {
     struct Case {
@@ -104,6 +146,8 @@ TEST(BuildPlan, IfMissingTrustsTheStampForTheChosenSquaresWhateverTheInputs)
         {"no stamp", [](FolderState& f) { f.stampRead = false; }, kChosen, false},
         {"the relief map unfinished", [](FolderState& f) { f.stamp.relief = false; }, kChosen, false},
         {"the documents unfinished", [](FolderState& f) { f.stamp.documents = false; }, kChosen, false},
+        {"levels without SV", [](FolderState& f) { f.stamp.levels = {"NN"}; }, kChosen, false},
+        {"levels without SV, NN chosen", [](FolderState& f) { f.stamp.levels = {"NN"}; }, {"NN"}, true},
         {"a document deleted", [](FolderState& f) { f.documentsPresent = false; }, kChosen, false},
     };
     for (const Case& c : cases) {
@@ -140,6 +184,7 @@ TEST(BuildPlan, FolderStateSeesTheStampTheReliefMapTheDocumentsAndEveryTile)
     InputStamp stamp;
     stamp.hash = "h1";
     stamp.squares = {"NN"};
+    stamp.levels = {"NN", "SV"};
     ASSERT_TRUE(WriteInputStamp(dir / kStampName, stamp));
     TempDir::Write(dir / "ReliefMap/ReliefMap.tif", "x");
     TempDir::Write(dir / "Documentation/About.pdf", "x");
@@ -155,6 +200,7 @@ TEST(BuildPlan, FolderStateSeesTheStampTheReliefMapTheDocumentsAndEveryTile)
     EXPECT_TRUE(state.stampRead);
     EXPECT_EQ(state.stamp.hash, "h1");
     EXPECT_EQ(state.stamp.squares, std::set<std::string>{"NN"});
+    EXPECT_EQ(state.stamp.levels, (std::set<std::string>{"NN", "SV"}));
     EXPECT_TRUE(state.reliefPresent);
     EXPECT_FALSE(state.documentsPresent) << "the home page is missing";
     EXPECT_EQ(state.completeSquares, std::set<std::string>{"NN"});
@@ -162,4 +208,12 @@ TEST(BuildPlan, FolderStateSeesTheStampTheReliefMapTheDocumentsAndEveryTile)
 
     TempDir::Write(dir / "Documentation/index.html", "x");
     EXPECT_TRUE(ReadFolderState(dir.path(), kChosen).documentsPresent);
+
+    // The levels: a folder for each of their scales.
+    EXPECT_FALSE(state.levelsPresent);
+    for (int scale : kLevelScales)
+        fs::create_directories(LevelFolder(dir.path(), scale));
+    EXPECT_TRUE(ReadFolderState(dir.path(), kChosen).levelsPresent);
+    fs::remove(LevelFolder(dir.path(), 800));
+    EXPECT_FALSE(ReadFolderState(dir.path(), kChosen).levelsPresent);
 }

@@ -15,9 +15,13 @@
 #include "Heights.h"
 #include "Inputs.h"
 #include "ManPage.h"
+#include "render/DetailFolder.h"
+#include "render/LiveMap.h"
 #include "render/MapGeometry.h"
 #include "render/OsmLayers.h"
 #include "Relief.h"
+#include "render/LevelTiles.h"
+#include "render/SquareRenderer.h"
 #include "render/Style.h"
 #include "TempDir.h"
 #include "render/Terrain.h"
@@ -328,6 +332,69 @@ TEST_F(BuiltFolder, ShadingOfBenNevisIsLitFromTheNorthWest)
     ASSERT_GT(count[0], 500);
     ASSERT_GT(count[1], 500);
     EXPECT_GT(sum[0] / count[0], sum[1] / count[1] + 60);
+}
+
+TEST_F(BuiltFolder, TheDetailHoldsTheExtractsAsTheyAreAndTheShorelinesTheTilesWereDrawnWith)
+{
+    const std::string source = BRACKWOLD_SOURCE_DIR;
+    for (const char* letters : {"NN", "SV"}) {
+        const std::string from = source + "/data/osm/" + letters + ".osmx";
+        if (fs::exists(from)) {
+            EXPECT_EQ(TempDir::Read(DetailOsmFolder(dir_->path()) + "/" + letters + ".osmx"), TempDir::Read(from));
+        }
+    }
+    const std::string heights = HeightExtractFolder(source);
+    EXPECT_EQ(TempDir::Read(DetailHeightsFolder(dir_->path()) + "/squares.txt"), TempDir::Read(heights + "/squares.txt"));
+    EXPECT_EQ(TempDir::Read(DetailHeightsFolder(dir_->path()) + "/NN.tif"), TempDir::Read(heights + "/NN.tif"));
+    CoastData coast;
+    std::string error;
+    ASSERT_TRUE(ReadShoreFile(DetailShoresPath(dir_->path()), coast, error)) << error;
+    EXPECT_GT(coast.rings.size(), 1000u);
+    EXPECT_GT(coast.rivers.size(), 100u);
+    const bool lake = std::any_of(coast.rings.begin(), coast.rings.end(), [](const ShorePiece& p) { return p.level == 2; });
+    EXPECT_TRUE(lake);
+    CLiveMap map;
+    EXPECT_TRUE(map.Open(dir_->path(), error)) << error;
+}
+
+// The map at the coarse scales: tiles of the chosen squares at every level, none of open sea, and
+// the program's reader shows Ben Nevis on land and the Atlantic west of Scilly as sea.
+TEST_F(BuiltFolder, EveryLevelHasTilesOfTheChosenSquaresAndTheReaderShowsThem)
+{
+    CLevelTiles levels;
+    std::string error;
+    ASSERT_TRUE(levels.Open(dir_->path(), error)) << error;
+    for (int scale : kLevelScales) {
+        SCOPED_TRACE(scale);
+        ASSERT_TRUE(levels.Has(scale));
+        // Ben Nevis, NN 166 712; the Atlantic at SV 100 100; the tile over the Atlantic is left out.
+        const int benColumn = MapFrame::LatticeColumn(216600, scale), benRow = MapFrame::LatticeRow(771200, scale);
+        const int seaColumn = MapFrame::LatticeColumn(10000, scale), seaRow = MapFrame::LatticeRow(10000, scale);
+        const std::string tile = LevelFolder(dir_->path(), scale) + "/" +
+                                 LevelTileName(LevelTileOf(benColumn), LevelTileOf(benRow));
+        CImage image;
+        ASSERT_EQ(image.Load(tile), kImageOk) << tile;
+        EXPECT_EQ(image.GetWidth(), 400);
+        EXPECT_EQ(image.GetHeight(), 400);
+        EXPECT_EQ(image.GetBPP(), 24);
+        if (scale <= 100) {
+            EXPECT_FALSE(fs::exists(LevelFolder(dir_->path(), scale) + "/" +
+                                    LevelTileName(LevelTileOf(seaColumn), LevelTileOf(seaRow))));
+        }
+        RenderView view;
+        view.metresPerPixel = scale;
+        view.left = benColumn - 2;
+        view.top = benRow - 2;
+        view.width = view.height = 5;
+        QImage ben, sea;
+        ASSERT_TRUE(levels.Draw(view, ben, error)) << error;
+        EXPECT_NE(ben.pixel(2, 2) & 0xFFFFFFu, Style::kSea);
+        view.left = seaColumn;
+        view.top = seaRow;
+        ASSERT_TRUE(levels.Draw(view, sea, error)) << error;
+        EXPECT_EQ(sea.pixel(2, 2) & 0xFFFFFFu, Style::kSea);
+    }
+    EXPECT_NE(output_.find("the levels ("), std::string::npos) << output_;
 }
 
 TEST_F(BuiltFolder, DocumentsArePdfFiles)
