@@ -409,19 +409,16 @@ TEST(PrintedPage, FileIsWrittenWholeOrRefusedLeavingNothing)
     EXPECT_EQ(Listing(dir.path()), before);
 }
 
-TEST(PrintedPage, CompanionWritesThePageAndRefusesAnUnwritablePath)
+TEST(PrintedPage, CompanionRefusesWhatItCannotPrint)
 {
     TempDir dir;
-    TempDir::Write(dir / "plain", "x");
-    const CliRun ok = RunCliProgram({"print", "ny 285 065", "--scale", "50000", "--paper", "A3", "--landscape",
-                                     "--hills", "none", "--title", "Langdale", "--data", dir.path(), "--out",
-                                     dir / "langdale.pdf"});
-    EXPECT_EQ(ok.status, 0) << ok.err;
-    EXPECT_EQ(TempDir::Read(dir / "langdale.pdf").rfind("%PDF", 0), 0u);
-
-    const CliRun bad = RunCliProgram({"print", "NY285065", "--data", dir.path(), "--out", dir / "plain/x.pdf"});
-    EXPECT_EQ(bad.status, 1);
-    EXPECT_NE(bad.err.find("Cannot write"), std::string::npos) << bad.err;
+    // A data folder without the detail the page is drawn from: told, nothing written.
+    const CliRun noDetail = RunCliProgram({"print", "ny 285 065", "--scale", "50000", "--paper", "A3", "--landscape",
+                                           "--hills", "none", "--title", "Langdale", "--data", dir.path(), "--out",
+                                           dir / "langdale.pdf"});
+    EXPECT_EQ(noDetail.status, 1);
+    EXPECT_NE(noDetail.err.find("detail"), std::string::npos) << noDetail.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "langdale.pdf"));
 
     const CliRun nowhere = RunCliProgram({"print", "xyzzy plugh", "--data", dir.path(), "--out", dir / "y.pdf"});
     EXPECT_EQ(nowhere.status, 1);

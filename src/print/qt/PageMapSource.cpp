@@ -1,13 +1,16 @@
 // The printed page's map source: the one spot where the page is tied to the live renderer.
 #include "print/qt/PageMapSource.h"
 
+#include <memory>
+
+#include "render/LiveMap.h"
+
 MapDrawing OpenPageMap(const std::string& dataFolder, std::string& error)
 {
-    // Until the live renderer is part of the program, the page shows plain sea under its grid.
-    (void)dataFolder;
-    (void)error;
-    return [](const RenderView&, QImage& image, std::string&) {
-        image.fill(QColor::fromRgb(0xFFA9CFEA));
-        return true;
+    auto live = std::make_shared<CLiveMap>();
+    if (!live->Open(dataFolder, error))
+        return {};
+    return [live](const RenderView& view, QImage& image, std::string& drawError) {
+        return live->Draw(view, image, drawError);
     };
 }
