@@ -3,7 +3,9 @@
 // the ladder going from pixels to metres and back to the same pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "grid/NationalGrid.h"
@@ -146,4 +148,18 @@ TEST(SquareCellAt, FindsTheTableEntryOfAPointAndNothingBeyondTheTable)
     EXPECT_EQ(SquareCellAt(-0.1, 500000), -1);
     EXPECT_EQ(SquareCellAt(700000, 500000), -1);
     EXPECT_EQ(SquareCellAt(300000, 1300000), -1);
+}
+
+TEST(MapFrame, FreeViewListsTheSquaresItsGroundReaches)
+{
+    auto letters = [](const MapFrame& frame) {
+        std::vector<std::string> out;
+        for (int cell : frame.SquareCells())
+            out.push_back(g_SquareLetters[cell]);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    // Across NY and NZ at 2 m a pixel, and wholly inside NY.
+    EXPECT_EQ(letters(MapFrame::Centred(400000, 520000, 2.0, 2000, 2000)), (std::vector<std::string>{"NY", "NZ"}));
+    EXPECT_EQ(letters(MapFrame::Centred(328500, 506500, 4.0, 500, 500)), (std::vector<std::string>{"NY"}));
 }

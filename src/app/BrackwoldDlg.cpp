@@ -35,6 +35,8 @@
 #include "lists/HillLists.h"
 #include "log/ClimbingLog.h"
 #include "log/OpenToPrint.h"
+#include "app/PrintMapDlg.h"
+#include "print/qt/PageMapSource.h"
 #include "map/LastUsedSquare.h"
 #include "map/StartPicture.h"
 #include "platform/Folders.h"
@@ -183,6 +185,8 @@ void CBrackwoldDlg::CreateControls()
     picture_->setGeometry(0, 0, DluX(15), DluY(13));
 
     openToPrint_ = button(1004, "Open to Print", 50, 14);
+    printMap_ = button(0, "Print map...", 50, 14);
+    printMap_->setObjectName("printMap");
 
     // The hill list drop-down and the "Hill lists" button lie over the map's top-right corner, so
     // that the controls below the map keep their places.
@@ -242,6 +246,7 @@ void CBrackwoldDlg::CreateControls()
     connect(userGuide_, &QPushButton::clicked, this, [this] { ShowUserGuide(); });
     connect(close_, &QPushButton::clicked, this, [this] { reject(); });
     connect(openToPrint_, &QPushButton::clicked, this, [this] { if (started_) OpenToPrint(view_); });
+    connect(printMap_, &QPushButton::clicked, this, [this] { ShowPrintMap(); });
     connect(hillList_, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
         if (started_)
             ChooseHillList(hillList_->itemData(index).toInt());
@@ -476,6 +481,8 @@ void CBrackwoldDlg::LayOutControls()
     const int comboX = view_.MapWidth - hillListsButton_->width() - hillList_->width() - 12;
     Place(hillList_, comboX, 6);
     Place(hillListsButton_, RightEdge(hillList_) + 4, 6, -1, hillList_->height());
+    // "Print map..." stands over the map's top-right corner too, left of the hill list.
+    Place(printMap_, comboX - printMap_->width() - 4, 6, -1, hillList_->height());
 
     PlaceRouteControls();
 
@@ -774,7 +781,30 @@ void CBrackwoldDlg::ShowContextMenu(const QPoint& globalPos, QMenu* menu)
     QAction* lists = menu->addAction("&Hill lists...");
     lists->setObjectName("hillLists");
     connect(lists, &QAction::triggered, this, [this] { if (started_) ShowHillLists(); }, Qt::QueuedConnection);
+    QAction* print = menu->addAction("&Print map...");
+    print->setObjectName("printMap");
+    connect(print, &QAction::triggered, this, [this] { ShowPrintMap(); }, Qt::QueuedConnection);
     menu->popup(globalPos);
+}
+
+void CBrackwoldDlg::ShowPrintMap()
+{
+    if (!started_)
+        return;
+    const MapFrame frame = view_.Frame();
+    CPrintMapDlg::MapState state;
+    frame.GridOf(frame.Width() / 2, frame.Height() / 2, state.centreEast, state.centreNorth);
+    state.hills = view_.hillLayer.selection;
+    state.climbedDates = view_.ClimbedDates.get();
+    state.track = view_.trackLayer.lines;
+    std::string error;
+    MapDrawing drawing = OpenPageMap(view_.DataFolder, error);
+    if (!drawing) {
+        shell_.MessageBox(error, "Print map", MessageButtons::Ok, true);
+        return;
+    }
+    CPrintMapDlg dialog(shell_, std::move(state), std::move(drawing), DownloadsFolder(), this);
+    dialog.exec();
 }
 
 void CBrackwoldDlg::contextMenuEvent(QContextMenuEvent* event)

@@ -113,6 +113,8 @@ private:
     void UpdateLinkColour(int control);
     bool HandleKey(QObject* watched, QKeyEvent* key);
     void ShowContextMenu(const QPoint& globalPos, QMenu* menu);
+    // Opens the "Print map..." dialog on the map's centre.
+    void ShowPrintMap();
     // The climb and track items of the map's menu, for the hill under the pointer (or none).
     void AddClimbItems(QMenu* menu, const HillRecord* hill);
     // The information box anew at the point the menu was opened, after the climbs changed.
@@ -164,6 +166,7 @@ private:
     QPushButton* userGuide_ = nullptr;   // 1003
     QPushButton* close_ = nullptr;       // 1002
     QPushButton* openToPrint_ = nullptr; // 1004
+    QPushButton* printMap_ = nullptr;    // "Print map...": the page at true scale
     QListWidget* results_ = nullptr;     // 1046
     QLabel* texts_[6] = {};              // 1033 .. 1038
     QComboBox* hillList_ = nullptr;      // the list whose hills the map shows, over the map's top-right corner
