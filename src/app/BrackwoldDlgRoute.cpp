@@ -41,9 +41,9 @@ void CBrackwoldDlg::PlaceRouteControls()
 {
     if (routeButton_ == nullptr)
         CreateRouteControls();
-    // Left of the hill list drop-down, over the map's top-right corner.
+    // Left of "Print map..." and the hill list drop-down, over the map's top-right corner.
     routeButton_->setFixedHeight(hillList_->height());
-    routeButton_->move(hillList_->x() - routeButton_->width() - 4, hillList_->y());
+    routeButton_->move(printMap_->x() - routeButton_->width() - 4, hillList_->y());
     routeButton_->raise();
     routeButton_->show();
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_set>
 
@@ -26,6 +27,10 @@ constexpr LabelBox kStampBox{0, 0, 143, 23};
 // The order in which labels get room. Villages and hamlets near the chosen hills come before the
 // hills themselves: they are where a walk on those hills starts.
 enum Rank { kFoundRank, kCityRank, kTownRank, kStartPlaceRank, kHillRank, kVillageRank, kHamletRank, kOtherPlaceRank };
+
+// Coarser than the tiles, the least distance across or up between two hills' markers, so that
+// the overview keeps the higher hills with room for their names.
+constexpr int kOverviewSpacing = 40;
 
 // How near one of the chosen hills a village or hamlet lies to count as a start of its walks.
 constexpr int64_t kStartPlaceMetres = 2500;
@@ -440,8 +445,8 @@ void HillLayer::Draw(CMyBitMap& picture, const MapFrame& frame, const std::vecto
     }
 
     // Markers of the hills, but none under the legend or the attribution (the found hill's always).
-    // Coarser than the tiles, where summits crowd, a marker that would touch one drawn before it
-    // (a higher hill's) is left out with its label.
+    // Coarser than the tiles, where summits crowd, a marker that would stand within
+    // kOverviewSpacing of one drawn before it (a higher hill's) is left out with its label.
     const bool thin = frame.MetresPerPixel() > kMetresPerPixel;
     std::vector<LabelBox> obstacles = {kStampBox};
     for (const LabelBox& box : {legend_, attribution_, scaleBar_}) {
@@ -459,7 +464,10 @@ void HillLayer::Draw(CMyBitMap& picture, const MapFrame& frame, const std::vecto
         auto under = [&](const LabelBox& cover) { return cover.w > 0 && box.Overlaps(cover); };
         if (item.rank != kFoundRank && (under(legend_) || under(attribution_) || under(scaleBar_)))
             continue;
-        if (thin && item.rank != kFoundRank && std::any_of(symbols.begin(), symbols.end(), under))
+        if (thin && item.rank != kFoundRank &&
+            std::any_of(markers_.begin(), markers_.end(), [&](const Marker& m) {
+                return std::abs(m.x - item.x) < kOverviewSpacing && std::abs(m.y - item.y) < kOverviewSpacing;
+            }))
             continue;
         markers_.push_back({g_Hills[item.what.index].number, item.x, item.y, item.climbed, item.what.index});
         obstacles.push_back(box);

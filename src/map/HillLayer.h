@@ -95,7 +95,8 @@ public:
     void Draw(CMyBitMap& picture, const std::vector<TileCell>& layout, int columns, int rows, int width, int height,
               const std::vector<int32_t>* climbedDates);
     // The same over any frame (a free view at any scale). Coarser than the tiles' scale, a hill
-    // whose marker would touch a higher one's is left out, and only the larger places are named.
+    // whose marker would stand close to a higher one's is left out, and only the larger places
+    // are named.
     void Draw(CMyBitMap& picture, const MapFrame& frame, const std::vector<int32_t>* climbedDates);
 
     // Forgets where the labels stood.

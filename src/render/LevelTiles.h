@@ -16,8 +16,10 @@
 
 #include "render/RenderView.h"
 
-// The scales that have levels, metres a pixel: the map's scales coarser than the tiles'.
-inline constexpr int kLevelScales[] = {50, 100, 200, 400, 800, 1600};
+// The scales that have levels, metres a pixel: the map's scales from 100 m a pixel out. The next
+// scale coarser than the tiles', 50 m, is drawn live from the detail as the closer ones are: its
+// pictures would take more room than all the other levels together.
+inline constexpr int kLevelScales[] = {100, 200, 400, 800, 1600};
 constexpr int kLevelCount = static_cast<int>(sizeof kLevelScales / sizeof kLevelScales[0]);
 // Pixels a side of a level's tile.
 constexpr int kLevelTilePixels = 400;

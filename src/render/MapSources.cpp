@@ -11,13 +11,25 @@ void CMapSources::Open(const std::string& dataFolder, CGroundDrawer& drawer)
     } else {
         drawer.SetFine({}, error);
     }
+    // The coarse scales from their pictures, where the folder has them; the scales between the
+    // tiles' and the pictures' (50 m a pixel) live from the detail.
+    const bool live = error.empty();
+    const std::string liveWhy = error;
     error.clear();
-    if (levels_.Open(dataFolder, error)) {
-        drawer.SetCoarse([this](const RenderView& view, QImage& image, std::string& why) {
+    const bool levels = levels_.Open(dataFolder, error);
+    if (!levels && !live) {
+        drawer.SetCoarse({}, error);
+        return;
+    }
+    drawer.SetCoarse([this, levels, live, liveWhy](const RenderView& view, QImage& image, std::string& why) {
+        if (levels && levels_.Has(view.metresPerPixel)) {
             std::lock_guard<std::mutex> lock(levelsMutex_);
             return levels_.Draw(view, image, why);
-        }, "");
-    } else {
-        drawer.SetCoarse({}, error);
-    }
+        }
+        if (!live) {
+            why = liveWhy;
+            return false;
+        }
+        return live_.Draw(view, image, why);
+    }, "");
 }

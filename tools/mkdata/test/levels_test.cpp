@@ -49,12 +49,12 @@ void WritePatternTile(const std::string& dataFolder, int scale, int column, int 
         << error;
 }
 
-// A data folder whose levels at 50 and 400 m hold the pattern in tiles (2..4, 5..6) but (3, 6).
+// A data folder whose levels at 200 and 400 m hold the pattern in tiles (2..4, 5..6) but (3, 6).
 class PatternLevels : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (int scale : {50, 400}) {
+        for (int scale : {200, 400}) {
             fs::create_directories(LevelFolder(dir_.path(), scale));
             for (int c = 2; c <= 4; ++c)
                 for (int r = 5; r <= 6; ++r)
@@ -165,7 +165,7 @@ void ExpectLevelsDrawWhatOneViewDraws(const OsmSquare& osm)
         EXPECT_EQ(apart, 0);
     }
     // Far from the land the level's tiles are left out as open sea.
-    EXPECT_FALSE(fs::exists(LevelFolder(dir.path(), 50) + "/" + LevelTileName(0, 0)));
+    EXPECT_FALSE(fs::exists(LevelFolder(dir.path(), 100) + "/" + LevelTileName(0, 0)));
 }
 
 OsmFeature Feature(OsmKind kind, std::vector<OsmPoint> points)
@@ -214,9 +214,10 @@ TEST_F(PatternLevels, AViewAtAnyOffsetTakesEachLatticePixelFromItsTileAndMissing
         CLevelTiles levels(cacheBytes);
         std::string error;
         ASSERT_TRUE(levels.Open(dir_.path(), error)) << error;
-        EXPECT_TRUE(levels.Has(50));
+        EXPECT_TRUE(levels.Has(200));
         EXPECT_TRUE(levels.Has(400));
         EXPECT_FALSE(levels.Has(100));
+        EXPECT_FALSE(levels.Has(50));  // drawn live, never from pictures
         EXPECT_FALSE(levels.Has(25));
         const struct {
             int left, top, width, height;
@@ -227,7 +228,7 @@ TEST_F(PatternLevels, AViewAtAnyOffsetTakesEachLatticePixelFromItsTileAndMissing
             {-300, -200, 500, 300},                     // left of and above the grid
             {3 * 400 + 50, 6 * 400 + 50, 300, 300},     // inside the missing tile
         };
-        for (int scale : {50, 400}) {
+        for (int scale : {200, 400}) {
             for (const auto& v : views) {
                 const RenderView view = View(scale, v.left, v.top, v.width, v.height);
                 SCOPED_TRACE(std::to_string(scale) + " at " + std::to_string(v.left) + "," + std::to_string(v.top));
