@@ -52,8 +52,10 @@ bool CopyOsmSquares(const std::string& inputs, const std::string& dataFolder, co
         if (!ReadWholeFile(from, bytes, error))
             return false;
         if (!PlainOsmSquareFile(std::vector<uint8_t>(bytes.begin(), bytes.end()), plain, why)) {
-            error = from + ": " + why;
-            return false;
+            // A damaged square was told with its tiles: the detail goes without it, and the
+            // program draws that square's closer views without the OpenStreetMap layers.
+            fs::remove(to + "/" + name, ec);
+            continue;
         }
         if (!WriteFileAtomically(to + "/" + name, plain, error))
             return false;
