@@ -161,3 +161,34 @@ TEST_F(MapCliCompose, ListsTheLabelsItDrew)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MapCliRender, DrawsTheScalesTheDataFolderHoldsAndSaysWhyNotTheOthers)
+{
+    // A data folder of an older builder: no detail, no overview pictures.
+    TempDir old;
+    std::filesystem::create_directories(old / "10kSquaresOutput");
+    const std::string out = old / "view.bmp";
+    for (const char* scale : {"6.25", "400"}) {
+        SCOPED_TRACE(scale);
+        const CliRun run = RunCli({"render", "NY 215 072", "--scale", scale, "--width", "300", "--height", "200",
+                                   "--data", old.path(), "--out", out});
+        EXPECT_NE(run.status, 0);
+        EXPECT_NE(run.err.find("older brackwold-mkdata"), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    // At the tiles' scale it draws the tiles (missing here: each told), centred on the reference.
+    const CliRun tiles = RunCli({"render", "ny215072", "--scale", "25", "--width", "300", "--height", "200",
+                                 "--data", old.path(), "--out", out});
+    EXPECT_EQ(tiles.status, 3) << tiles.err;
+    ASSERT_TRUE(std::filesystem::exists(out));
+    const std::string bmp = TempDir::Read(out);
+    EXPECT_EQ(Get32(bmp, 18), 300u);
+    EXPECT_EQ(Get32(bmp, 22), 200u);
+    // A scale off the ladder and a text that is no reference are usage errors.
+    EXPECT_EQ(RunCli({"render", "NY215072", "--scale", "30", "--data", old.path(), "--out", out}).status, 2);
+    EXPECT_EQ(RunCli({"render", "Scafell", "--scale", "25", "--data", old.path(), "--out", out}).status, 2);
+}
+
+} // namespace

@@ -140,6 +140,22 @@ TEST(RouteSearch, FarPointJoinsStraightNearPointJoinsTheNearestLine)
     EXPECT_NEAR(LineLength(back.points), 520, 1e-6);
 }
 
+TEST(RouteSearch, AClickOnARoadReachesThePathThatLeavesItAFewMetresAway)
+{
+    // A car park on a road (the click lies on the road) and a footpath that starts 30 m off it and
+    // goes straight to the goal; the road reaches the goal only by a long way round. Joining only
+    // the nearest way (the road) would walk the whole way round.
+    WalkNetwork net;
+    net.Build({Way({At(-2000, 0), At(2000, 0), At(2000, 3000), At(0, 3000)}, WalkKind::Secondary),
+               Way({At(0, 30), At(0, 1000), At(0, 2000), At(0, 2900)})},
+              {});
+    const RouteLeg leg = QuickestLeg(net, At(0, 0), At(0, 2950));
+    ASSERT_TRUE(leg.followsPaths);
+    EXPECT_TRUE(PassesNear(leg.points, At(0, 1000), 1));
+    EXPECT_FALSE(PassesNear(leg.points, At(2000, 0), 1));
+    EXPECT_LT(LineLength(leg.points), 3100);
+}
+
 TEST(RouteSummary, ConeGivesItsHeightUpAndDown)
 {
     // A cone 500 m high and 5 km in radius on level ground, sampled like the height model.

@@ -643,6 +643,53 @@ bool WalkNetwork::Nearest(GridMetres point, double within, NetworkPlace& place) 
     return found;
 }
 
+std::vector<NetworkPlace> WalkNetwork::NearestPlaces(GridMetres point, double within, size_t count) const
+{
+    std::vector<NetworkPlace> places;
+    if (cellColumns_ == 0 || count == 0)
+        return places;
+    if (point.easting + within < cellOriginE_ || point.northing + within < cellOriginN_ ||
+        point.easting - within > cellOriginE_ + cellColumns_ * kCellMetres ||
+        point.northing - within > cellOriginN_ + cellRows_ * kCellMetres)
+        return places;
+    SegmentCells cells;
+    cells.originE = cellOriginE_, cells.originN = cellOriginN_;
+    cells.columns = cellColumns_, cells.rows = cellRows_;
+    // The nearest place of every edge near the point, then the nearest edges.
+    std::unordered_map<int32_t, NetworkPlace> byEdge;
+    for (int32_t r = cells.Row(point.northing - within); r <= cells.Row(point.northing + within); ++r)
+        for (int32_t c = cells.Column(point.easting - within); c <= cells.Column(point.easting + within); ++c) {
+            const size_t cell = static_cast<size_t>(r) * cellColumns_ + c;
+            for (uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
+                const uint32_t i = cellSegments_[k];
+                double t = 0;
+                const double d = NearestOnSegment(point, points_[i], points_[i + 1], t);
+                if (d > within)
+                    continue;
+                const int32_t edge = pointEdge_[i];
+                const auto at = byEdge.find(edge);
+                if (at != byEdge.end() && at->second.distance <= d)
+                    continue;
+                NetworkPlace place;
+                place.edge = edge;
+                place.segment = static_cast<int32_t>(i - edges_[static_cast<size_t>(edge)].firstPoint);
+                place.t = t;
+                place.point = {points_[i].easting + t * (points_[i + 1].easting - points_[i].easting),
+                               points_[i].northing + t * (points_[i + 1].northing - points_[i].northing)};
+                place.distance = d;
+                byEdge[edge] = place;
+            }
+        }
+    for (const auto& [edge, place] : byEdge)
+        places.push_back(place);
+    std::sort(places.begin(), places.end(), [](const NetworkPlace& x, const NetworkPlace& y) {
+        return x.distance != y.distance ? x.distance < y.distance : x.edge < y.edge;
+    });
+    if (places.size() > count)
+        places.resize(count);
+    return places;
+}
+
 size_t WalkNetwork::MemoryBytes() const
 {
     return points_.capacity() * sizeof(GridMetres) + junctionPoints_.capacity() * sizeof(GridMetres) +

@@ -77,6 +77,10 @@ public:
 
     // The nearest place on the network to the point, within `within` metres; false when none is.
     bool Nearest(GridMetres point, double within, NetworkPlace& place) const;
+    // The nearest place on each of the `count` nearest edges within `within` metres, nearest
+    // first: a click beside a car park or a road may be meant for the path that starts a few
+    // metres further off.
+    std::vector<NetworkPlace> NearestPlaces(GridMetres point, double within, size_t count) const;
 
     // The cost factor of a kind: 1 for paths, tracks, minor and service roads, more for larger roads.
     static double KindFactor(WalkKind kind);

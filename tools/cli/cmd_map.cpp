@@ -329,8 +329,15 @@ int RunRender(const CliArgs& args)
     view.drawer = &ground;
     int64_t east = 0, north = 0;
     FullCoordinatesMetres(point.letters, point.eastMetres, point.northMetres, east, north);
+    // A scale the folder can't draw is said before anything is written.
+    std::string why;
+    if (scale != kTileScaleIndex && !ground.CanDraw(kMapScales[scale], why)) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return kCliFailed;
+    }
     try {
-        WriteStartPicture(view);
+        if (scale == kTileScaleIndex)
+            WriteStartPicture(view);  // the background of the tiles' map, as at start-up
         if (!view.ShowAt(scale, static_cast<double>(east), static_cast<double>(north)))
             return kCliFailed;
         if (!view.SaveMapBitmap())
