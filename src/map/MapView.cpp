@@ -3,14 +3,11 @@
 #include "map/MapView.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 
 #include "data/HillDescriptions.h"
@@ -20,6 +17,7 @@
 #include "map/CImage.h"
 #include "map/CImagePixels.h"
 #include "platform/Folders.h"
+#include "platform/OnCores.h"
 #include "platform/SafeFiles.h"
 #include "platform/Text.h"
 
@@ -48,37 +46,20 @@ struct TileToLoad {
     uint32_t result = kImageOk;
 };
 
-// Loads the tiles and paints each one that loads with paint(image, tile), this thread and helpers
-// on the other cores each taking the next tile not yet taken; every tile decodes on its own and is
-// freed once painted. The tiles cover cells of the map that do not overlap, so the painting needs
-// no lock. Without a helper thread this thread does it all.
+// Loads the tiles and paints each one that loads with paint(image, tile) on every core; every tile
+// decodes on its own and is freed once painted. The tiles cover cells of the map that do not
+// overlap, so the painting needs no lock.
 template <typename Paint>
 void LoadAndPaintTiles(std::vector<TileToLoad>& tiles, const Paint& paint)
 {
-    std::atomic<size_t> next{0};
-    auto work = [&tiles, &next, &paint] {
-        for (size_t i = next++; i < tiles.size(); i = next++) {
-            if (tiles[i].path.empty())
-                continue;
-            CImage image;
-            tiles[i].result = image.Load(tiles[i].path);
-            if (tiles[i].result == kImageOk)
-                paint(image, tiles[i]);
-        }
-    };
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t helpers = std::min<size_t>({cores - 1, 3, tiles.size() > 0 ? tiles.size() - 1 : 0});
-    std::vector<std::thread> threads;
-    for (size_t i = 0; i < helpers; ++i) {
-        try {
-            threads.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    work();
-    for (std::thread& t : threads)
-        t.join();
+    OnCores(tiles.size(), [&tiles, &paint](size_t i) {
+        if (tiles[i].path.empty())
+            return;
+        CImage image;
+        tiles[i].result = image.Load(tiles[i].path);
+        if (tiles[i].result == kImageOk)
+            paint(image, tiles[i]);
+    });
 }
 
 } // namespace

@@ -5,15 +5,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "map/CImage.h"
+#include "platform/OnCores.h"
 #include "render/SquareRenderer.h"
 
 namespace {
@@ -49,30 +47,6 @@ TileRead ReadTile(const std::string& path)
     read.result = image.Load(path);
     read.readable = read.result == kImageOk && ToRgb32(image, read.pixels);
     return read;
-}
-
-// Runs job(i) for i below count on this thread and helpers on the other cores.
-template <typename Job>
-void OnCores(size_t count, const Job& job)
-{
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i = next++; i < count; i = next++)
-            job(i);
-    };
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t helpers = std::min<size_t>({cores - 1, 3, count > 0 ? count - 1 : 0});
-    std::vector<std::thread> threads;
-    for (size_t i = 0; i < helpers; ++i) {
-        try {
-            threads.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    work();
-    for (std::thread& t : threads)
-        t.join();
 }
 
 } // namespace

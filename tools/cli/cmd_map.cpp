@@ -181,6 +181,17 @@ std::unique_ptr<QGuiApplication> MakeGuiApplication()
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
+// The map view of a drawing command: the run's folder as TEMP (the last-used file and the map
+// bitmap go there, never to the user's), the data folder, the picture written to --out, its size.
+void SetUpView(MapView& view, const MapOptions& options, const RunFolder& run)
+{
+    ::setenv("TEMP", run.path().c_str(), 1);
+    view.SetFolders(options.data, run.path());
+    view.MapBitmapPath = options.out;
+    view.MapWidth = static_cast<int>(options.width);
+    view.MapHeight = static_cast<int>(options.height);
+}
+
 int RunCompose(const CliArgs& args)
 {
     if (args.size() < 3)
@@ -201,13 +212,9 @@ int RunCompose(const CliArgs& args)
         std::fprintf(stderr, "brackwold-cli: cannot make a temporary folder\n");
         return kCliFailed;
     }
-    ::setenv("TEMP", run.path().c_str(), 1);
     CliShell shell;
     MapView view(shell);
-    view.SetFolders(options.data, run.path());
-    view.MapBitmapPath = options.out;
-    view.MapWidth = static_cast<int>(options.width);
-    view.MapHeight = static_cast<int>(options.height);
+    SetUpView(view, options, run);
     // The label layer draws its texts with Qt, which needs an application object but no display.
     std::unique_ptr<QGuiApplication> application;
     std::unique_ptr<CQtHillPainter> painter;
@@ -309,15 +316,11 @@ int RunRender(const CliArgs& args)
         std::fprintf(stderr, "brackwold-cli: cannot make a temporary folder\n");
         return kCliFailed;
     }
-    ::setenv("TEMP", run.path().c_str(), 1);
     const std::unique_ptr<QGuiApplication> application = MakeGuiApplication();
     CQtHillPainter painter;
     CliShell shell;
     MapView view(shell);
-    view.SetFolders(options.data, run.path());
-    view.MapBitmapPath = options.out;
-    view.MapWidth = static_cast<int>(options.width);
-    view.MapHeight = static_cast<int>(options.height);
+    SetUpView(view, options, run);
     view.ClimbedDates = LoadCliClimbingLog(options.haveLog ? &options.log : nullptr);
     view.hillLayer.selection = options.hills;
     view.hillLayer.places = options.places;
