@@ -43,6 +43,7 @@ struct HillMap {
     MapFolders folders{kPaletteLzw};
     QuietShell shell;
     MapView view{shell};
+    std::vector<int32_t> climbed = std::vector<int32_t>(20000, 0);  // the log's dates, lent to the view
     HillMap()
     {
         // One column more to the east, for the move.
@@ -56,9 +57,9 @@ struct HillMap {
         view.MapWidth = 1920;
         view.MapHeight = 905;
         view.mapBitmap.CreateBlank(1920, 905, BackgroundColour);
-        view.ClimbedDates = std::make_unique<std::vector<int32_t>>(20000, 0);
-        for (size_t n = 0; n < view.ClimbedDates->size(); n += 3)
-            (*view.ClimbedDates)[n] = 20190512;
+        for (size_t n = 0; n < climbed.size(); n += 3)
+            climbed[n] = 20190512;
+        view.ClimbedDates = &climbed;
         view.hillLayer.painter = LabelPainter();
         view.hillLayer.selection = kAllHills;
         view.hillLayer.places = true;
@@ -114,7 +115,7 @@ void BM_HillLayer_1920x905_NN_AllHillsAndPlaces(benchmark::State& state)
     map.view.ComposeTileMap("NN", 3, 3);
     for (auto _ : state)
         map.view.hillLayer.Draw(map.view.mapBitmap, map.view.TileLayout, map.view.tilesAcross, map.view.tilesDown,
-                                1920, 905, map.view.ClimbedDates.get());
+                                1920, 905, map.view.ClimbedDates);
 }
 BENCHMARK(BM_HillLayer_1920x905_NN_AllHillsAndPlaces)->Unit(benchmark::kMillisecond);
 

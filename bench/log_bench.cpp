@@ -39,13 +39,12 @@ void BM_LoadClimbingLog(benchmark::State& state)
 {
     const std::string profile = MakeProfile(static_cast<int>(state.range(0)));
     ::setenv("USERPROFILE", profile.c_str(), 1);
-    NullShell shell;
-    MapView view(shell);
     for (auto _ : state) {
-        const int count = LoadClimbingLog(view);
-        if (count != state.range(0))
+        ClimbingLogSummary read;
+        auto dates = LoadClimbingLog(&read);
+        if (read.records != state.range(0))
             state.SkipWithError("wrong record count");
-        benchmark::DoNotOptimize(view.ClimbedDates);
+        benchmark::DoNotOptimize(dates);
     }
     std::filesystem::remove_all(profile);
 }
@@ -70,10 +69,10 @@ void BM_LoadClimbingLogHugeLine(benchmark::State& state)
         out << ",2019-05-12";
     }
     ::setenv("USERPROFILE", profile.c_str(), 1);
-    NullShell shell;
-    MapView view(shell);
     for (auto _ : state) {
-        if (LoadClimbingLog(view) != 1 || (*view.ClimbedDates)[278] != 20190512)
+        ClimbingLogSummary read;
+        const auto dates = LoadClimbingLog(&read);
+        if (read.records != 1 || (*dates)[278] != 20190512)
             state.SkipWithError("the record was not read");
     }
     std::filesystem::remove_all(profile);

@@ -25,6 +25,7 @@
 #include "app/HillListsDlg.h"
 #include "lists/HillLists.h"
 #include "log/ClimbingLog.h"
+#include "log/OwnClimbs.h"
 
 namespace {
 
@@ -130,10 +131,14 @@ void BM_HillListsWindow_SwitchBetweenMunrosAndAllHills(benchmark::State& state)
 {
     Application();
     NullShell shell;
-    std::vector<int32_t> dates(static_cast<size_t>(LargestHillNumber()) + 1, 0);
-    for (size_t n = 0; n < dates.size(); n += 3)
-        dates[n] = 20190512;
-    CHillListsDlg lists(shell, &dates, "", kMunro);
+    auto dates = std::make_unique<std::vector<int32_t>>(static_cast<size_t>(LargestHillNumber()) + 1, 0);
+    for (size_t n = 0; n < dates->size(); n += 3)
+        (*dates)[n] = 20190512;
+    MapView view(shell);
+    const std::string folder = bench::MakeBenchFolder();  // holds no own log: only the dates above count
+    OwnClimbs climbs(view, folder + "/climbs.csv");
+    climbs.Start(std::move(dates));
+    CHillListsDlg lists(shell, climbs, "", kMunro);
     lists.show();
     QCoreApplication::processEvents();
     QTableWidget* table = lists.Table();
@@ -152,6 +157,7 @@ void BM_HillListsWindow_SwitchBetweenMunrosAndAllHills(benchmark::State& state)
         rows = std::max(rows, lists.Hills()->model()->rowCount());
     }
     state.counters["all_hills_rows"] = rows;
+    std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_HillListsWindow_SwitchBetweenMunrosAndAllHills)->Unit(benchmark::kMillisecond);
 

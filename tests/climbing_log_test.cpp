@@ -216,8 +216,17 @@ class LoadClimbingLogTest : public ::testing::Test {
 protected:
     TempDir profile;
     ScopedEnv env{"USERPROFILE", profile.path().c_str()};
-    FakeShell shell;
-    MapView view{shell};
+    std::unique_ptr<std::vector<int32_t>> dates;  // the dates the last load gave
+
+    // Loads the log as start-up does and returns the count of records read.
+    int Load(ClimbingLogSummary* summary = nullptr)
+    {
+        ClimbingLogSummary read;
+        dates = LoadClimbingLog(&read);
+        if (summary != nullptr)
+            *summary = read;
+        return read.records;
+    }
 
     std::string Downloads()
     {
@@ -237,34 +246,34 @@ protected:
 
 TEST_F(LoadClimbingLogTest, NoDownloadsFolderNoProfileOrNoMatchingFileGivesNoLog)
 {
-    view.ClimbedDates = std::make_unique<std::vector<int32_t>>(3, 1); // a previous array is released
-    EXPECT_EQ(LoadClimbingLog(view), 0);
-    EXPECT_EQ(view.ClimbedDates, nullptr);
+    dates = std::make_unique<std::vector<int32_t>>(3, 1); // a previous array is released
+    EXPECT_EQ(Load(), 0);
+    EXPECT_EQ(dates, nullptr);
 
     const std::string d = Downloads();
     for (const char* name : {"mylogs.txt", "mylogs.csv.bak", "notmylogs.csv", "mylog.csv"})
         TempDir::Write(d + "/" + name, LogWithRecords(1));
     ::mkdir((d + "/mylogsfolder.csv").c_str(), 0755);
-    EXPECT_EQ(LoadClimbingLog(view), 0);
-    EXPECT_EQ(view.ClimbedDates, nullptr);
+    EXPECT_EQ(Load(), 0);
+    EXPECT_EQ(dates, nullptr);
 
     TempDir::Write(d + "/mylogs.csv", LogWithRecords(2));
     ScopedEnv noProfile("USERPROFILE", nullptr);
     ScopedEnv noHome("HOME", nullptr);
-    EXPECT_EQ(LoadClimbingLog(view), 0);
-    EXPECT_EQ(view.ClimbedDates, nullptr);
+    EXPECT_EQ(Load(), 0);
+    EXPECT_EQ(dates, nullptr);
 }
 
 TEST_F(LoadClimbingLogTest, TheSummarySaysWhichFileAndHowManyRecordsHadNoUsableDate)
 {
     ClimbingLogSummary summary;
     summary.records = 7;
-    EXPECT_EQ(LoadClimbingLog(view, &summary), 0);  // no Downloads folder
+    EXPECT_EQ(Load(&summary), 0);  // no Downloads folder
     EXPECT_EQ(summary.path, "");
     EXPECT_EQ(summary.records, 0);
     const std::string path = Downloads() + "/mylogs.csv";
     TempDir::Write(path, "Number,Name,Date\n278,Ben Nevis,2024-07-20\n2515,Helvellyn,someday\n");
-    EXPECT_EQ(LoadClimbingLog(view, &summary), 2);
+    EXPECT_EQ(Load(&summary), 2);
     EXPECT_EQ(summary.path, path);
     EXPECT_EQ(summary.records, 2);
     EXPECT_EQ(summary.undated, 1);
@@ -275,17 +284,17 @@ TEST_F(LoadClimbingLogTest, ProfileFallsBackToHome)
     TempDir::Write(Downloads() + "/mylogs.csv", LogWithRecords(2));
     ScopedEnv noProfile("USERPROFILE", nullptr);
     ScopedEnv home("HOME", profile.path().c_str());
-    EXPECT_EQ(LoadClimbingLog(view), 2);
-    EXPECT_NE(view.ClimbedDates, nullptr);
+    EXPECT_EQ(Load(), 2);
+    EXPECT_NE(dates, nullptr);
 }
 
 TEST_F(LoadClimbingLogTest, EmptyFileStillCountsAsALoadedLogSizedByTheLargestHillNumber)
 {
     TempDir::Write(Downloads() + "/mylogs.csv", "");
-    EXPECT_EQ(LoadClimbingLog(view), 0);
-    ASSERT_NE(view.ClimbedDates, nullptr);
-    EXPECT_EQ(view.ClimbedDates->size(), static_cast<size_t>(LargestHillNumber()) + 1);
-    for (int32_t d : *view.ClimbedDates)
+    EXPECT_EQ(Load(), 0);
+    ASSERT_NE(dates, nullptr);
+    EXPECT_EQ(dates->size(), static_cast<size_t>(LargestHillNumber()) + 1);
+    for (int32_t d : *dates)
         EXPECT_EQ(d, 0);
 }
 
@@ -301,7 +310,7 @@ TEST_F(LoadClimbingLogTest, TheMostRecentlyAccessedFileIsRead)
     std::string chosen;
     ASSERT_TRUE(ChooseClimbingLog(d, chosen));
     EXPECT_EQ(chosen, "mylogs_a.csv");
-    EXPECT_EQ(LoadClimbingLog(view), 1);
+    EXPECT_EQ(Load(), 1);
 
     SetAccessTime(d + "/mylogs_a.csv", 1000000000);
     SetAccessTime(d + "/mylogs_b.csv", 1000000001);
@@ -329,8 +338,8 @@ TEST_F(LoadClimbingLogTest, AProfilePathLongerThanAThousandBytesIsReadSafely)
     ASSERT_EQ(::mkdir((deep + "/Downloads").c_str(), 0755), 0);
     TempDir::Write(deep + "/Downloads/mylogs.csv", LogWithRecords(4));
     ScopedEnv longProfile("USERPROFILE", deep.c_str());
-    EXPECT_EQ(LoadClimbingLog(view), 4);
-    EXPECT_NE(view.ClimbedDates, nullptr);
+    EXPECT_EQ(Load(), 4);
+    EXPECT_NE(dates, nullptr);
 }
 
 TEST_F(LoadClimbingLogTest, AnUnreadableLogIsLoadedEmpty)
@@ -340,6 +349,6 @@ TEST_F(LoadClimbingLogTest, AnUnreadableLogIsLoadedEmpty)
     const std::string path = Downloads() + "/mylogs.csv";
     TempDir::Write(path, LogWithRecords(2));
     ::chmod(path.c_str(), 0);
-    EXPECT_EQ(LoadClimbingLog(view), 0);
-    EXPECT_NE(view.ClimbedDates, nullptr);
+    EXPECT_EQ(Load(), 0);
+    EXPECT_NE(dates, nullptr);
 }

@@ -11,7 +11,7 @@
 #include "EnvOverride.h"
 #include "FaultFixture.h"
 #include "log/ClimbingLog.h"
-#include "log/OpenToPrint.h"
+#include "map/OpenToPrint.h"
 #include "map/LastUsedSquare.h"
 #include "platform/Text.h"
 
@@ -207,7 +207,8 @@ TEST_F(FaultTest, LinkPlantedAsTheClimbedHillsMapIsNotWrittenThroughNorOpened)
     const std::string userFile = dir / "letter.txt";
     TempDir::Write(userFile, "Dear Sir");
     ASSERT_EQ(::symlink(userFile.c_str(), view.ReliefBitmapPath.c_str()), 0);
-    view.ClimbedDates = std::make_unique<std::vector<int32_t>>(size_t(LargestHillNumber()) + 1, 20190512);
+    const std::vector<int32_t> climbed(size_t(LargestHillNumber()) + 1, 20190512);
+    view.ClimbedDates = &climbed;
     shell.answers = {MessageAnswer::No};  // the climbed-hills map
 
     OpenToPrint(view);
@@ -360,7 +361,8 @@ TEST_F(FaultTest, CorruptReliefMapIsReportedAndNothingIsWrittenOrOpened)
     const std::string relief = ReliefMapPath(dataFolder);
     ASSERT_TRUE(fixtures::WriteRgbTiff(relief, 120, 300, [](int, int) { return Rgb(9, 9, 9); }));
     const std::string good = TempDir::Read(relief);
-    view.ClimbedDates = std::make_unique<std::vector<int32_t>>(size_t(LargestHillNumber()) + 1, 20190512);
+    const std::vector<int32_t> climbed(size_t(LargestHillNumber()) + 1, 20190512);
+    view.ClimbedDates = &climbed;
     for (const std::string& bytes : {std::string(), good.substr(0, good.size() / 3), std::string(4000, 'M'),
                                      std::string("II*\0\x08\0\0\0\xFF\xFF", 10) + std::string(100, '\0')}) {
         SCOPED_TRACE(bytes.size());
@@ -419,7 +421,10 @@ TEST_F(FaultTest, UnreadableTileAndUnreadableDownloadsFolder)
 
     const ChildRun run = RunInChild(
         [&] {
-            const int count = LoadClimbingLog(view);
+            ClimbingLogSummary read;
+            const std::unique_ptr<std::vector<int32_t>> climbed = LoadClimbingLog(&read);
+            const int count = read.records;
+            view.ClimbedDates = climbed.get();
             view.MapWidth = 800;
             view.MapHeight = 400;
             view.mapBitmap.CreateBlank(800, 400, 0x00123456);
@@ -566,7 +571,10 @@ TEST_F(FaultTest, LongPathsForTheTemporaryDataAndProfileFolders)
     view.SetFolders(deepData, deepTemp);
     WriteTile("NN", 1, 6, kGreen);
 
-    EXPECT_EQ(LoadClimbingLog(view), 1);
+    ClimbingLogSummary read;
+    const std::unique_ptr<std::vector<int32_t>> climbed = LoadClimbingLog(&read);
+    view.ClimbedDates = climbed.get();
+    EXPECT_EQ(read.records, 1);
     ASSERT_TRUE(view.ClimbedDates);
     EXPECT_EQ(view.ClimbedDates->at(417), 20190512);
     StartMap(400, 400);

@@ -285,7 +285,9 @@ TEST(GpxTrack, FilesTooLargeOrNotFilesAreRefusedWithoutWaiting)
     EXPECT_NE(error.find("is not a file"), std::string::npos) << error;
 
     EXPECT_FALSE(ReadGpxTrack(dir / "missing.gpx", track, error));
-    EXPECT_NE(error.find("cannot be opened (error 0x2)"), std::string::npos) << error;
+    // In the system's words, as the own log's messages are, not as a raw code.
+    EXPECT_NE(error.find("cannot be opened: No such file or directory."), std::string::npos) << error;
+    EXPECT_EQ(error.find("0x"), std::string::npos) << error;
 
     // A real file is read in pieces just as bytes in memory are.
     TempDir::Write(dir / "ridge.gpx", TrackGpx(kRidge, true));

@@ -134,8 +134,9 @@ TEST_F(HillLayerTest, MarkerLandsOnTheSummitPixelFilledWhenClimbedHollowWhenNot)
     // A Munro Top beside it is not a Munro.
     EXPECT_EQ(MarkerOf(view.hillLayer, 280), nullptr);
 
-    view.ClimbedDates = std::make_unique<std::vector<int32_t>>(20000, 0);
-    (*view.ClimbedDates)[278] = 20190512;
+    std::vector<int32_t> climbed(20000, 0);
+    climbed[278] = 20190512;
+    view.ClimbedDates = &climbed;
     bmp = Composed("NN", 1, 7);
     ASSERT_NE(MarkerOf(view.hillLayer, 278), nullptr);
     EXPECT_TRUE(MarkerOf(view.hillLayer, 278)->climbed);

@@ -8,7 +8,7 @@
 #include "TempDir.h"
 #include "data/HillTable.h"
 #include "log/ClimbingLog.h"
-#include "log/OpenToPrint.h"
+#include "map/OpenToPrint.h"
 #include "map/CImage.h"
 #include "map/CImagePixels.h"
 #include "map/CMyBitMap.h"
@@ -25,7 +25,7 @@ bool HaveStamp()
 {
     const unsigned char* data = nullptr;
     size_t size = 0;
-    return FindEmbeddedFile(kStampName, data, size);
+    return FindEmbeddedFile(kAttributionStampName, data, size);
 }
 
 int HillIndex(int number)
@@ -76,10 +76,12 @@ protected:
     }
     void LoadLog(std::initializer_list<std::pair<int, int32_t>> dates)
     {
-        view.ClimbedDates = std::make_unique<std::vector<int32_t>>(static_cast<size_t>(LargestHillNumber()) + 1, 0);
+        climbed = std::make_unique<std::vector<int32_t>>(static_cast<size_t>(LargestHillNumber()) + 1, 0);
         for (const auto& d : dates)
-            (*view.ClimbedDates)[static_cast<size_t>(d.first)] = d.second;
+            (*climbed)[static_cast<size_t>(d.first)] = d.second;
+        view.ClimbedDates = climbed.get();
     }
+    std::unique_ptr<std::vector<int32_t>> climbed;  // the log's dates, lent to the view
 };
 
 } // namespace
@@ -93,7 +95,7 @@ TEST_F(OpenToPrintTest, WithoutALogTheOnScreenMapIsStampedAndOpenedAtOnce)
     EXPECT_EQ(shell.opened, std::vector<std::string>{view.MapBitmapPath});
 
     CImage stamp;
-    ASSERT_TRUE(stamp.Attach(kStampName));
+    ASSERT_TRUE(stamp.Attach(kAttributionStampName));
     EXPECT_EQ(stamp.GetWidth(), 143);
     EXPECT_EQ(stamp.GetHeight(), 23);
     CImagePixels stampPixels(stamp);

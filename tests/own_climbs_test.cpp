@@ -78,18 +78,18 @@ TEST_F(OwnClimbsTest, ATickFromTheMapShowsAtOnceAndSurvivesARestart)
 
 TEST_F(OwnClimbsTest, UnmarkLeavesTheWebsitesClimbAndTheArrayStaysThePlaceWindowsRead)
 {
-    view.ClimbedDates = std::make_unique<std::vector<int32_t>>(static_cast<size_t>(LargestHillNumber()) + 1, 0);
-    (*view.ClimbedDates)[kHelvellyn] = 20100505;
+    auto website = std::make_unique<std::vector<int32_t>>(static_cast<size_t>(LargestHillNumber()) + 1, 0);
+    (*website)[kHelvellyn] = 20100505;
     OwnClimbs climbs(view, OwnLogPath());
-    climbs.Start();
-    const std::vector<int32_t>* held = view.ClimbedDates.get();
+    climbs.Start(std::move(website));
+    const std::vector<int32_t>* held = view.ClimbedDates;
     Compose();
     shell.dateAnswers = {20090101};
     ASSERT_TRUE(climbs.MarkAsClimbed(kHelvellyn));
     EXPECT_EQ(Shown(kHelvellyn), 20090101);  // the earlier climb
     ASSERT_TRUE(climbs.Unmark(kHelvellyn));
     EXPECT_EQ(Shown(kHelvellyn), 20100505);  // the website's stays
-    EXPECT_EQ(view.ClimbedDates.get(), held);
+    EXPECT_EQ(view.ClimbedDates, held);
 }
 
 TEST_F(OwnClimbsTest, ATrackWithoutTimeAsksForTheDayAndAddsTheTickedHills)

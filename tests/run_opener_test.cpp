@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 #include "TempDir.h"
 #include "platform/RunOpener.h"
@@ -21,6 +22,13 @@ std::string Script(const TempDir& dir, const std::string& name, const std::strin
     return path;
 }
 
+// An opener's script body and the outcome it must give.
+struct OpenerCase {
+    const char* name;
+    std::string body;
+    OpenerOutcome outcome;
+};
+
 bool AppearsWithin(const std::string& path, int seconds)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -35,19 +43,14 @@ bool AppearsWithin(const std::string& path, int seconds)
 TEST(RunOpener, TheOpenersVerdictWithinTheWait)
 {
     TempDir dir;
-    struct Case {
-        const char* name;
-        std::string body;
-        OpenerOutcome outcome;
-    };
-    const Case cases[] = {
+    const OpenerCase cases[] = {
         {"ends with 0", "printf '%s' \"$1\" > \"$0.arg\"\nexit 0", OpenerOutcome::Succeeded},
         {"no method available", "printf '%s' \"$1\" > \"$0.arg\"\nexit 3", OpenerOutcome::Failed},
         {"ends with 1", "printf '%s' \"$1\" > \"$0.arg\"\nexit 1", OpenerOutcome::Failed},
         {"killed", "printf '%s' \"$1\" > \"$0.arg\"\nkill -9 $$", OpenerOutcome::Failed},
     };
     int n = 0;
-    for (const Case& c : cases) {
+    for (const OpenerCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string opener = Script(dir, "opener" + std::to_string(n++), c.body);
         EXPECT_EQ(RunOpener(opener, "/home/walker/Documentation/Help Text.pdf", 10000), c.outcome);
@@ -62,6 +65,40 @@ TEST(RunOpener, AnOpenerStillRunningAfterTheWaitIsLeftToRun)
     EXPECT_EQ(RunOpener(opener, "https://www.hills-database.co.uk", 100), OpenerOutcome::StillRunning);
     // Not killed when the wait ended: it finishes its work afterwards.
     ASSERT_TRUE(AppearsWithin(opener + ".arg", 20));
+}
+
+// An opener slowed past the wait still gives its verdict: a failure found late is not taken for
+// a program started.
+TEST(RunOpener, AVerdictAfterTheWaitIsStillHeard)
+{
+    TempDir dir;
+    const OpenerCase cases[] = {
+        {"no method available, late", "sleep 0.3\nexit 3", OpenerOutcome::Failed},
+        {"opened, late", "sleep 0.3\nexit 0", OpenerOutcome::Succeeded},
+        {"killed, late", "sleep 0.3\nkill -9 $$", OpenerOutcome::Failed},
+    };
+    int n = 0;
+    for (const OpenerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string opener = Script(dir, "late" + std::to_string(n++), c.body);
+        int late = -2;
+        ASSERT_EQ(RunOpener(opener, "/tmp/Brackwoldmap.bmp", 50, &late), OpenerOutcome::StillRunning);
+        ASSERT_GE(late, 0);
+        EXPECT_EQ(ReadLateVerdict(late, 10000), c.outcome);
+        ::close(late);
+    }
+
+    // Still running when the late wait ends too: no verdict yet.
+    const std::string slow = Script(dir, "slow", "sleep 2\nexit 3");
+    int late = -2;
+    ASSERT_EQ(RunOpener(slow, "/tmp/Brackwoldmap.bmp", 50, &late), OpenerOutcome::StillRunning);
+    EXPECT_EQ(ReadLateVerdict(late, 50), OpenerOutcome::StillRunning);
+    ::close(late);
+
+    // A verdict within the wait leaves no descriptor to watch.
+    const std::string quick = Script(dir, "quick", "exit 3");
+    ASSERT_EQ(RunOpener(quick, "/tmp/Brackwoldmap.bmp", 10000, &late), OpenerOutcome::Failed);
+    EXPECT_EQ(late, -1);
 }
 
 TEST(RunOpener, TheArgumentIsOneWordNeverACommand)

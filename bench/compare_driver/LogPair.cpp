@@ -60,10 +60,9 @@ std::vector<CompareRow> CompareLog(const CompareOptions& options)
     ::setenv("USERPROFILE", profile.c_str(), 1);
 
     CoProcess python({"python3", "-c", kPythonReader, path});
-    FakeShell shell;
-    MapView view(shell);
-    const int records = LoadClimbingLog(view);
-    if (records != 20000 || !view.ClimbedDates)
+    ClimbingLogSummary read;
+    const int records = LoadClimbingLog(&read) ? read.records : -1;
+    if (records != 20000)
         throw std::runtime_error("LoadClimbingLog read " + std::to_string(records) + " records, not 20000");
     int pythonHills = 0;
     {
@@ -75,7 +74,7 @@ std::vector<CompareRow> CompareLog(const CompareOptions& options)
     std::vector<double> oursTimes, oursCpu, peerTimes, floorTimes;
     for (int run = 0; run < options.runs; ++run) {
         auto timeOurs = [&] {
-            TimeRun(oursTimes, oursCpu, [&] { LoadClimbingLog(view); });
+            TimeRun(oursTimes, oursCpu, [&] { LoadClimbingLog(); });
         };
         auto timePeer = [&] {
             double seconds = -1;

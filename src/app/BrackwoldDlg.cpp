@@ -34,7 +34,7 @@
 #include "data/HillTable.h"
 #include "lists/HillLists.h"
 #include "log/ClimbingLog.h"
-#include "log/OpenToPrint.h"
+#include "map/OpenToPrint.h"
 #include "app/PrintMapDlg.h"
 #include "print/qt/PageMapSource.h"
 #include "map/LastUsedSquare.h"
@@ -325,8 +325,9 @@ bool CBrackwoldDlg::OnInitDialog()
     // it, and the map's file paths.
     versionText_ = BRACKWOLD_VERSION_TEXT;
     ClimbingLogSummary websiteLog;
-    logCount_ = LoadClimbingLog(view_, &websiteLog);
-    climbs_.Start(websiteLog);
+    std::unique_ptr<std::vector<int32_t>> websiteDates = LoadClimbingLog(&websiteLog);
+    logCount_ = websiteLog.records;
+    climbs_.Start(std::move(websiteDates), websiteLog);
     view_.SetFolders(dataFolder, tempFolder);
     // The detail and the overview pictures, for the scales other than the tiles'. A test may have
     // given the drawer sources of its own.
@@ -795,7 +796,7 @@ void CBrackwoldDlg::ShowPrintMap()
     CPrintMapDlg::MapState state;
     frame.GridOf(frame.Width() / 2, frame.Height() / 2, state.centreEast, state.centreNorth);
     state.hills = view_.hillLayer.selection;
-    state.climbedDates = view_.ClimbedDates.get();
+    state.climbedDates = climbs_.ClimbedDates();
     state.track = view_.trackLayer.lines;
     std::string error;
     MapDrawing drawing = OpenPageMap(view_.DataFolder, error);
@@ -991,6 +992,6 @@ void CBrackwoldDlg::OnDestroy()
     view_.TileLayout.shrink_to_fit();
     ::unlink(view_.MapBitmapPath.c_str());
     ::unlink(view_.ReliefBitmapPath.c_str());
-    view_.ClimbedDates.reset();
+    climbs_.Close();
     picture_->clear();
 }

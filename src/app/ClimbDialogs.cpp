@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/NumberCell.h"
 #include "lists/HillLists.h"
 #include "platform/Text.h"
 #include "platform/qt/QtText.h"
@@ -21,23 +22,6 @@ QDate ToDate(int32_t date)
     const QDate d(date / 10000, date / 100 % 100, date % 100);
     return d.isValid() ? d : QDate::currentDate();
 }
-
-// A cell that sorts by a number.
-class NumberCell : public QTableWidgetItem {
-public:
-    NumberCell(const QString& text, double value) : QTableWidgetItem(text), value_(value)
-    {
-        setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    }
-    bool operator<(const QTableWidgetItem& other) const override
-    {
-        const auto* number = dynamic_cast<const NumberCell*>(&other);
-        return number != nullptr ? value_ < number->value_ : QTableWidgetItem::operator<(other);
-    }
-
-private:
-    double value_;
-};
 
 constexpr int kRowRole = Qt::UserRole + 1;
 

@@ -14,6 +14,7 @@
 #include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <unistd.h>
 
 #include "app/BrackwoldDlg.h"
 #include "app/ClimbDialogs.h"
@@ -48,8 +50,10 @@ QString WithPlainLineEnds(const std::string& text)
 
 } // namespace
 
-int OpenWithDesktop(const std::string& target)
+int OpenWithDesktop(const std::string& target, int* lateVerdict)
 {
+    if (lateVerdict != nullptr)
+        *lateVerdict = -1;
     if (target.empty())
         return 31;
     QUrl url;
@@ -72,7 +76,7 @@ int OpenWithDesktop(const std::string& target)
     // after the short wait has handed it to a program.
     const std::string argument =
         url.isLocalFile() ? FromQt(url.toLocalFile()) : FromQt(url.toString(QUrl::FullyEncoded));
-    switch (RunOpener(kDesktopOpener, argument, kOpenerWaitMilliseconds)) {
+    switch (RunOpener(kDesktopOpener, argument, kOpenerWaitMilliseconds, lateVerdict)) {
     case OpenerOutcome::Succeeded:
     case OpenerOutcome::StillRunning:
         return 42;
@@ -229,7 +233,29 @@ int CDlgShell::OpenWithDefaultProgramRaw(const std::string& target)
 {
     if (hooks_.open)
         return hooks_.open(target);
-    return OpenWithDesktop(target);
+    int late = -1;
+    const int result = OpenWithDesktop(target, &late);
+    if (late >= 0)
+        HearLateVerdict(target, late);
+    return result;
+}
+
+void CDlgShell::HearLateVerdict(const std::string& target, int fd)
+{
+    auto* notifier = new QSocketNotifier(static_cast<qintptr>(fd), QSocketNotifier::Read, &dlg_);
+    // Closed once the notifier no longer watches it, however the listening ends.
+    QObject::connect(notifier, &QObject::destroyed, [fd] { ::close(fd); });
+    auto* timeout = new QTimer(notifier);
+    timeout->setSingleShot(true);
+    // Unheard by then: the opener is left to run, counted as opened.
+    QObject::connect(timeout, &QTimer::timeout, notifier, &QObject::deleteLater);
+    timeout->start(kOpenerLateVerdictMilliseconds - kOpenerWaitMilliseconds);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this, notifier, fd, target] {
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+        if (ReadLateVerdict(fd, kOpenerWaitMilliseconds) == OpenerOutcome::Failed)
+            TellOpenFailure(*this, target, 31);
+    });
 }
 
 int CDlgShell::AskLookupChoice()

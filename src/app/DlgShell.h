@@ -33,8 +33,10 @@ inline const char* const kDesktopOpener = "xdg-open";
 // Opens a local file (any path holding a "/", made full), a full address ("scheme://...") or a
 // bare host name (taken as an https address) with the desktop's default program: 42 on success, 2
 // for a local file that does not exist, 31 for any other failure, including an opener that reports
-// within about a second that it could not open the target.
-int OpenWithDesktop(const std::string& target);
+// within about a second that it could not open the target. An opener still running then counts as
+// success; when lateVerdict is given it receives the descriptor that brings its verdict later (see
+// RunOpener), else -1.
+int OpenWithDesktop(const std::string& target, int* lateVerdict = nullptr);
 
 class CDlgShell : public Shell {
 public:
@@ -65,6 +67,11 @@ public:
     bool ConfirmTrackHills(const std::string& trackName, std::vector<TrackHillRow>& rows, int32_t date) override;
 
 private:
+    // Listens, while the window lasts and for kOpenerLateVerdictMilliseconds at most, for the late
+    // verdict of an opener that was still running after the wait, and tells a failure as an
+    // opening's failure is told. Takes the descriptor.
+    void HearLateVerdict(const std::string& target, int fd);
+
     CBrackwoldDlg& dlg_;
     ShellHooks hooks_;
     std::string shownInfoText_;   // the information text as the logic wrote it ("\r\n" line ends)

@@ -24,6 +24,7 @@
 #include <functional>
 #include <unordered_map>
 
+#include "app/NumberCell.h"
 #include "lists/HillLists.h"
 #include "log/OwnClimbs.h"
 #include "map/HillLayer.h"
@@ -37,23 +38,6 @@ namespace {
 
 constexpr int kListRole = Qt::UserRole + 1;
 const char* const kExportCaption = "Export hills";
-
-// A cell shown as text that sorts by a number.
-class NumberItem : public QTableWidgetItem {
-public:
-    NumberItem(const QString& text, double value) : QTableWidgetItem(text), value_(value)
-    {
-        setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    }
-    bool operator<(const QTableWidgetItem& other) const override
-    {
-        const auto* number = dynamic_cast<const NumberItem*>(&other);
-        return number != nullptr ? value_ < number->value_ : QTableWidgetItem::operator<(other);
-    }
-
-private:
-    double value_;
-};
 
 enum HillColumn { kNumberColumn, kNameColumn, kHeightColumn, kClimbedColumn, kHillColumns };
 
@@ -178,21 +162,9 @@ private:
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };
 
-CHillListsDlg::CHillListsDlg(Shell& shell, const std::vector<int32_t>* climbedDates, const std::string& logFolder,
-                             int currentList, QWidget* parent)
-    : CHillListsDlg(shell, nullptr, climbedDates, logFolder, currentList, parent)
-{
-}
-
 CHillListsDlg::CHillListsDlg(Shell& shell, OwnClimbs& climbs, const std::string& logFolder, int currentList,
                              QWidget* parent)
-    : CHillListsDlg(shell, &climbs, nullptr, logFolder, currentList, parent)
-{
-}
-
-CHillListsDlg::CHillListsDlg(Shell& shell, OwnClimbs* climbs, const std::vector<int32_t>* climbedDates,
-                             const std::string& logFolder, int currentList, QWidget* parent)
-    : QDialog(parent), shell_(shell), climbs_(climbs), fixedDates_(climbedDates), logFolder_(logFolder)
+    : QDialog(parent), shell_(shell), climbs_(climbs), logFolder_(logFolder)
 {
     setWindowTitle("Hill lists");
     auto* layout = new QVBoxLayout(this);
@@ -231,14 +203,14 @@ void CHillListsDlg::FitToScreen(QWidget* parent)
 
 const std::vector<int32_t>* CHillListsDlg::ClimbedDates() const
 {
-    return climbs_ != nullptr ? climbs_->ClimbedDates() : fixedDates_;
+    return climbs_.ClimbedDates();
 }
 
 std::string CHillListsDlg::LogRecordsNote() const
 {
-    if (climbs_ == nullptr || climbs_->WebsiteLog().path.empty())
+    if (climbs_.WebsiteLog().path.empty())
         return "";
-    const ClimbingLogSummary& read = climbs_->WebsiteLog();
+    const ClimbingLogSummary& read = climbs_.WebsiteLog();
     const size_t slash = read.path.find_last_of('/');
     const std::string name = slash == std::string::npos ? read.path : read.path.substr(slash + 1);
     return FormatText(" Read from %s: %d record%s, %d of them without a usable date.", name.c_str(), read.records,
@@ -249,8 +221,8 @@ void CHillListsDlg::ShowLogNote()
 {
     // Without a profile folder there is no Downloads folder to look in.
     const std::string folder = logFolder_.empty() ? "the Downloads folder, and no home folder is set" : logFolder_;
-    const bool websiteLog = climbs_ != nullptr ? climbs_->HasWebsiteLog() : fixedDates_ != nullptr;
-    const bool ownLog = climbs_ != nullptr && !climbs_->Own().Empty();
+    const bool websiteLog = climbs_.HasWebsiteLog();
+    const bool ownLog = !climbs_.Own().Empty();
     std::string note;
     if (websiteLog)
         note = FormatText("Climbs from the most recently used mylogs*.csv in %s.", folder.c_str()) + LogRecordsNote();
@@ -261,7 +233,7 @@ void CHillListsDlg::ShowLogNote()
     else
         note = FormatText("No mylogs*.csv was found in %s.", folder.c_str());
     if (ownLog)
-        note += FormatText(" Your own ticks come from %s.", climbs_->Own().Path().c_str());
+        note += FormatText(" Your own ticks come from %s.", climbs_.Own().Path().c_str());
     logNote_->setText(ToQt(note));
 }
 
@@ -312,8 +284,6 @@ void CHillListsDlg::CreateHills(QVBoxLayout* layout)
     hills_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     hills_->setSortingEnabled(true);
     layout->addWidget(hills_, 1);
-    if (climbs_ == nullptr)
-        return;
 
     // The own log's changes, from the buttons below the table or its right-button menu. Queued, so
     // that the menu has closed before a dialog asks for the day.
@@ -325,13 +295,13 @@ void CHillListsDlg::CreateHills(QVBoxLayout* layout)
     importAction_->setObjectName("importTrack");
     connect(markAction_, &QAction::triggered, this, [this] {
         if (const int32_t number = SelectedHill())
-            ChangeClimbs(climbs_->MarkAsClimbed(number));
+            ChangeClimbs(climbs_.MarkAsClimbed(number));
     }, Qt::QueuedConnection);
     connect(unmarkAction_, &QAction::triggered, this, [this] {
         if (const int32_t number = SelectedHill())
-            ChangeClimbs(climbs_->Unmark(number));
+            ChangeClimbs(climbs_.Unmark(number));
     }, Qt::QueuedConnection);
-    connect(importAction_, &QAction::triggered, this, [this] { ChangeClimbs(climbs_->ImportTrack()); },
+    connect(importAction_, &QAction::triggered, this, [this] { ChangeClimbs(climbs_.ImportTrack()); },
             Qt::QueuedConnection);
 
     auto* climbRow = new QHBoxLayout;
@@ -395,11 +365,11 @@ void CHillListsDlg::Fill()
         auto* name = new QTableWidgetItem(ToQt(HillListName(list)));
         name->setData(kListRole, list);
         table_->setItem(row, 0, name);
-        table_->setItem(row, 1, new NumberItem(QString::number(p.hills), p.hills));
-        table_->setItem(row, 2, new NumberItem(QString::number(p.climbed), p.climbed));
+        table_->setItem(row, 1, new NumberCell(QString::number(p.hills), p.hills));
+        table_->setItem(row, 2, new NumberCell(QString::number(p.climbed), p.climbed));
         const double percent = p.hills > 0 ? 100.0 * p.climbed / p.hills : -1.0;
-        table_->setItem(row, 3, new NumberItem(p.hills > 0 ? QString::number(percent, 'f', 1) : "-", percent));
-        table_->setItem(row, 4, new NumberItem(ToQt(ClimbDateText(p.latest)), p.latest));
+        table_->setItem(row, 3, new NumberCell(p.hills > 0 ? QString::number(percent, 'f', 1) : "-", percent));
+        table_->setItem(row, 4, new NumberCell(ToQt(ClimbDateText(p.latest)), p.latest));
     }
 }
 
@@ -422,12 +392,10 @@ int32_t CHillListsDlg::SelectedHill() const
 
 void CHillListsDlg::EnableClimbActions()
 {
-    if (climbs_ == nullptr)
-        return;
     const int32_t number = SelectedHill();
     markAction_->setEnabled(number != 0);
     // Only a climb of the own log can be taken away; the website's log is never changed.
-    unmarkAction_->setEnabled(number != 0 && climbs_->InOwnLog(number));
+    unmarkAction_->setEnabled(number != 0 && climbs_.InOwnLog(number));
 }
 
 void CHillListsDlg::ShowHillsMenu(const QPoint& pos)

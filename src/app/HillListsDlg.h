@@ -23,14 +23,10 @@ class Shell;
 class CHillListsDlg : public QDialog {
     Q_OBJECT
 public:
-    // shell: shows the window's messages; climbedDates: the climbing log's dates, null when no log
-    // was found; logFolder: where the program looks for the log (empty when no profile folder is
-    // known); currentList: the list the map shows (kAllHills or a list). This window only shows the
-    // climbs; it has no climb buttons.
-    CHillListsDlg(Shell& shell, const std::vector<int32_t>* climbedDates, const std::string& logFolder,
-                  int currentList, QWidget* parent = nullptr);
-    // The same window over the joined logs of climbs, which it reads anew after every change, with
-    // "Mark as climbed...", "Unmark" and "Import GPX track..." acting on the own log.
+    // shell: shows the window's messages; climbs: the joined logs of climbs, which the window reads
+    // anew after every change, with "Mark as climbed...", "Unmark" and "Import GPX track..." acting
+    // on the own log; logFolder: where the program looks for the log (empty when no profile folder
+    // is known); currentList: the list the map shows (kAllHills or a list).
     CHillListsDlg(Shell& shell, OwnClimbs& climbs, const std::string& logFolder, int currentList,
                   QWidget* parent = nullptr);
 
@@ -55,8 +51,6 @@ private:
     // Sizes the window for the screen it opens on.
     void FitToScreen(QWidget* parent);
     static constexpr int kNoList = -3;  // no list shown yet (kAllHills and kNoHills are lists here)
-    CHillListsDlg(Shell& shell, OwnClimbs* climbs, const std::vector<int32_t>* climbedDates,
-                  const std::string& logFolder, int currentList, QWidget* parent);
     // The climbs as they are now.
     const std::vector<int32_t>* ClimbedDates() const;
     void CreateLists(QVBoxLayout* layout, int currentList);
@@ -82,8 +76,7 @@ private:
     QString AskForFile(const QString& suggested, const QString& filter);
 
     Shell& shell_;
-    OwnClimbs* climbs_;                                // null when the window only reads the dates
-    const std::vector<int32_t>* fixedDates_;           // the dates read when climbs_ is null
+    OwnClimbs& climbs_;
     std::string logFolder_;
     QLabel* logNote_ = nullptr;
     QTableWidget* table_ = nullptr;

@@ -104,7 +104,7 @@ void CRoutePanel::Refresh(bool again)
 {
     if (again)
         editor_.SummaryChanged();
-    const RouteSummary& summary = editor_.Summary(Heights(), view_.ClimbedDates.get());
+    const RouteSummary& summary = editor_.Summary(Heights(), view_.ClimbedDates);
     totals_->setText(ToQt(RouteTotalsText(summary)));
     const int list = view_.hillLayer.selection;
     const std::string hills = RouteHillsText(summary.hills, list >= 0 ? list : kAllHills);

@@ -300,29 +300,28 @@ int ReadClimbingLogFile(const std::string& path, std::vector<int32_t>& dates, Lo
     return count;
 }
 
-int LoadClimbingLog(MapView& view, ClimbingLogSummary* summary)
+std::unique_ptr<std::vector<int32_t>> LoadClimbingLog(ClimbingLogSummary* summary)
 {
-    view.ClimbedDates.reset();
     ClimbingLogSummary ignored;
     ClimbingLogSummary& read = summary != nullptr ? *summary : ignored;
     read = {};
 
     const std::string downloads = DownloadsFolder();
     if (downloads.empty())
-        return 0;
+        return nullptr;
     std::string fileName;
     if (!ChooseClimbingLog(downloads, fileName))
-        return 0;
+        return nullptr;
 
+    std::unique_ptr<std::vector<int32_t>> dates;
     try {
-        view.ClimbedDates = std::make_unique<std::vector<int32_t>>(static_cast<size_t>(LargestHillNumber()) + 1, 0);
+        dates = std::make_unique<std::vector<int32_t>>(static_cast<size_t>(LargestHillNumber()) + 1, 0);
     } catch (const std::bad_alloc&) {
-        view.ClimbedDates.reset();
-        return 0;
+        return nullptr;
     }
     read.path = downloads + "/" + fileName;
     LogFileProblem problem;
-    read.records = ReadClimbingLogFile(read.path, *view.ClimbedDates, &problem);
+    read.records = ReadClimbingLogFile(read.path, *dates, &problem);
     read.undated = problem.undated;
-    return read.records;
+    return dates;
 }

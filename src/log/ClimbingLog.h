@@ -2,11 +2,11 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "map/MapView.h"
 
 // What start-up read from the website's log, for the windows that tell it.
 struct ClimbingLogSummary {
@@ -15,10 +15,10 @@ struct ClimbingLogSummary {
     int undated = 0;   // of those, the records that gave no hill a real calendar date
 };
 
-// Reads the most recently accessed Downloads/mylogs*.csv of the user's profile into
-// view.ClimbedDates (left absent when there is none) and returns the count of records read;
-// summary, when given, receives what was read.
-int LoadClimbingLog(MapView& view, ClimbingLogSummary* summary = nullptr);
+// Reads the most recently accessed Downloads/mylogs*.csv of the user's profile and returns its
+// dates, indexed by hill number (null when there is none); summary, when given, receives what was
+// read, the count of records among it.
+std::unique_ptr<std::vector<int32_t>> LoadClimbingLog(ClimbingLogSummary* summary = nullptr);
 
 // The largest hill number in g_Hills (0 for a table holding only its end record).
 int32_t LargestHillNumber();

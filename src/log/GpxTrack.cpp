@@ -19,6 +19,7 @@
 #include "grid/NationalGrid.h"
 #include "grid/Osgb.h"
 #include "log/OwnLog.h"
+#include "platform/PlainFiles.h"
 #include "platform/Text.h"
 
 namespace {
@@ -421,6 +422,21 @@ bool Stopped(GpxTrack& track, std::string& error)
     return false;
 }
 
+// Whether a reading can start: the grid's transformation and the XML reader both made; false with
+// error when either is missing.
+bool ReadyToRead(const COsgbTransform& transform, const GpxStream& stream, std::string& error)
+{
+    if (!transform.Valid()) {
+        error = transform.Error();
+        return false;
+    }
+    if (!stream.Valid()) {
+        error = "The XML reader cannot be started.";
+        return false;
+    }
+    return true;
+}
+
 // Feeds bytes to the stream a piece at a time, telling progress the share of total fed.
 bool FeedPieces(GpxStream& stream, const char* bytes, size_t size, bool final, size_t before, size_t total,
                 const Progress& progress, bool& stopped)
@@ -452,15 +468,9 @@ bool ParseGpxTrack(const char* bytes, size_t size, const std::string& name, GpxT
         return false;
     }
     const COsgbTransform transform;
-    if (!transform.Valid()) {
-        error = transform.Error();
-        return false;
-    }
     GpxStream stream(track, transform);
-    if (!stream.Valid()) {
-        error = "The XML reader cannot be started.";
+    if (!ReadyToRead(transform, stream, error))
         return false;
-    }
     bool stopped = false;
     if (!FeedPieces(stream, bytes, size, true, 0, size, progress, stopped)) {
         if (stopped)
@@ -479,9 +489,14 @@ bool ParseGpxTrack(const char* bytes, size_t size, const std::string& name, GpxT
 bool ReadGpxTrack(const std::string& path, GpxTrack& track, std::string& error, const Progress& progress)
 {
     track = GpxTrack();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    int code = 0;
+    const int fd = OpenPlainFileForReading(path, code);
     if (fd < 0) {
-        error = FormatText("The track %s cannot be opened (error 0x%x).", path.c_str(), errno);
+        // A folder, a pipe or a device: no code of the open's own.
+        if (code == 0 || code == EISDIR)
+            error = FormatText("The track %s is not a file.", path.c_str());
+        else
+            error = FormatText("The track %s cannot be opened: %s.", path.c_str(), std::strerror(code));
         return false;
     }
     struct FdCloser {
@@ -489,7 +504,7 @@ bool ReadGpxTrack(const std::string& path, GpxTrack& track, std::string& error, 
         ~FdCloser() { ::close(fd); }
     } closer{fd};
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
         error = FormatText("The track %s is not a file.", path.c_str());
         return false;
     }
@@ -498,15 +513,9 @@ bool ReadGpxTrack(const std::string& path, GpxTrack& track, std::string& error, 
         return false;
     }
     const COsgbTransform transform;
-    if (!transform.Valid()) {
-        error = transform.Error();
-        return false;
-    }
     GpxStream stream(track, transform);
-    if (!stream.Valid()) {
-        error = "The XML reader cannot be started.";
+    if (!ReadyToRead(transform, stream, error))
         return false;
-    }
     std::vector<char> buffer(size_t{1} << 20);
     const size_t expected = static_cast<size_t>(st.st_size);
     size_t total = 0;
@@ -516,7 +525,7 @@ bool ReadGpxTrack(const std::string& path, GpxTrack& track, std::string& error, 
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            error = FormatText("The track %s cannot be read (error 0x%x).", path.c_str(), errno);
+            error = FormatText("The track %s cannot be read: %s.", path.c_str(), std::strerror(errno));
             track = GpxTrack();
             return false;
         }

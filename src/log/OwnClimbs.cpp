@@ -39,27 +39,33 @@ const HillRecord* HillByNumber(int32_t number)
 
 OwnClimbs::OwnClimbs(MapView& view, std::string ownLogPath) : view_(view), own_(std::move(ownLogPath)) {}
 
-void OwnClimbs::Start(const ClimbingLogSummary& websiteLog)
+void OwnClimbs::Start(std::unique_ptr<std::vector<int32_t>> websiteDates, const ClimbingLogSummary& websiteLog)
 {
     websiteLog_ = websiteLog;
-    websiteDates_.reset();
-    if (view_.ClimbedDates)
-        websiteDates_ = std::make_unique<std::vector<int32_t>>(*view_.ClimbedDates);
+    websiteDates_ = std::move(websiteDates);
     if (!own_.Load())
         view_.shell().MessageBox(own_.ReadError(), kLogCaption, MessageButtons::Ok, true);
     else if (!own_.DamagedLines().empty())
         view_.shell().MessageBox(own_.DamageReport(), kLogCaption, MessageButtons::Ok, true);
-    view_.ClimbedDates = MergeClimbedDates(websiteDates_.get(), own_);
+    dates_ = MergeClimbedDates(websiteDates_.get(), own_);
+    view_.ClimbedDates = dates_.get();
+}
+
+void OwnClimbs::Close()
+{
+    view_.ClimbedDates = nullptr;
+    dates_.reset();
 }
 
 void OwnClimbs::Show()
 {
     auto merged = MergeClimbedDates(websiteDates_.get(), own_);
     // The dates stay in the same array while there is one, so that a window holding it sees the change.
-    if (view_.ClimbedDates && merged)
-        *view_.ClimbedDates = std::move(*merged);
+    if (dates_ && merged)
+        *dates_ = std::move(*merged);
     else
-        view_.ClimbedDates = std::move(merged);
+        dates_ = std::move(merged);
+    view_.ClimbedDates = dates_.get();
     view_.Recompose();
 }
 
@@ -184,7 +190,7 @@ bool OwnClimbs::ImportTrackFile(const std::string& path)
         row.name = h.hill->name;
         row.metres = h.hill->heightMetres;
         row.distance = static_cast<int32_t>(std::lround(h.distance));
-        row.climbedDate = ClimbDate(*h.hill, view_.ClimbedDates.get());
+        row.climbedDate = ClimbDate(*h.hill, dates_.get());
         row.ticked = row.climbedDate == 0;
         rows.push_back(row);
     }

@@ -1,6 +1,7 @@
 // The climbs the window shows and changes: the website's log as start-up read it, joined with the
-// walker's own log into the map view's ClimbedDates; ticking, unticking and importing a GPX track
-// change the own log and show at once on the map (and everywhere else that reads ClimbedDates).
+// walker's own log into the dates kept here and lent to the map view for its drawing; ticking,
+// unticking and importing a GPX track change the own log and show at once on the map (and
+// everywhere else that reads ClimbedDates).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -18,10 +19,12 @@ class OwnClimbs {
 public:
     explicit OwnClimbs(MapView& view, std::string ownLogPath = OwnLog::DefaultPath());
 
-    // After LoadClimbingLog: keeps the website's dates as read and what was read (websiteLog),
-    // reads the own log (telling its damaged lines once, or that it cannot be read) and joins the
-    // two into view.ClimbedDates. The map is not composed here.
-    void Start(const ClimbingLogSummary& websiteLog = {});
+    // After LoadClimbingLog: keeps the website's dates as read (null when no log was found) and
+    // what was read (websiteLog), reads the own log (telling its damaged lines once, or that it
+    // cannot be read) and joins the two into the dates the map view draws. The map is not composed here.
+    void Start(std::unique_ptr<std::vector<int32_t>> websiteDates = nullptr, const ClimbingLogSummary& websiteLog = {});
+    // Lets the dates go as the window closes: the map view draws none from then on.
+    void Close();
 
     // "Mark as climbed...": asks for the day (today by default) and ticks the hill in the own log.
     bool MarkAsClimbed(int32_t number);
@@ -51,13 +54,13 @@ public:
     const ClimbingLogSummary& WebsiteLog() const { return websiteLog_; }
     // The joined dates as they are now, null when neither log has a climb. A change may put them in
     // a new array (the first tick without a website's log does), so a reader asks again after one.
-    const std::vector<int32_t>* ClimbedDates() const { return view_.ClimbedDates.get(); }
+    const std::vector<int32_t>* ClimbedDates() const { return dates_.get(); }
 
 private:
     // Reads the track and finds the hills near it with progress and a way to cancel; tells why a
     // track cannot be read. False when it cannot, or on Cancel.
     bool ReadTrack(const std::string& path, GpxTrack& track, std::vector<TrackHill>& found);
-    // Joins the two logs into view.ClimbedDates again and composes the map where it is.
+    // Joins the two logs into the dates again and composes the map where it is.
     void Show();
     // Composes the map around the track's start when the map does not show it; false when it does.
     bool BringIntoView(double easting, double northing);
@@ -65,5 +68,6 @@ private:
     MapView& view_;
     OwnLog own_;
     std::unique_ptr<std::vector<int32_t>> websiteDates_;
+    std::unique_ptr<std::vector<int32_t>> dates_;  // the two logs joined; null when neither has a climb
     ClimbingLogSummary websiteLog_;
 };

@@ -15,6 +15,7 @@
 #include "lists/HillLists.h"
 #include "log/ClimbingLog.h"
 #include "platform/Folders.h"
+#include "platform/PlainFiles.h"
 #include "platform/SafeFiles.h"
 #include "platform/Text.h"
 
@@ -89,41 +90,28 @@ std::string TooLarge(const std::string& path, off_t bytes)
 bool ReadWholeFile(const std::string& path, std::string& bytes, bool& missing, std::string& error)
 {
     missing = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        if (errno == ENOENT) {
+    PlainFileFailure failure;
+    bool ok = ReadWholePlainFile(path, bytes, failure, static_cast<unsigned long long>(kLargestLog));
+    switch (failure.stage) {
+    case PlainFileFailure::None:
+        break;
+    case PlainFileFailure::Open:
+        if (failure.error == ENOENT) {
             missing = true;
             return true;
         }
-        error = FormatText("Your climbing log %s cannot be opened: %s.", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (!ok)
+        error = FormatText("Your climbing log %s cannot be opened: %s.", path.c_str(), std::strerror(failure.error));
+        break;
+    case PlainFileFailure::NotPlain:
         error = FormatText("Your climbing log %s is not a file of climbs the program can read.", path.c_str());
-    else if (st.st_size > kLargestLog) {
-        error = TooLarge(path, st.st_size);
-        ok = false;
+        break;
+    case PlainFileFailure::TooLarge:
+        error = TooLarge(path, static_cast<off_t>(failure.size));
+        break;
+    case PlainFileFailure::Read:
+        error = FormatText("Your climbing log %s cannot be read: %s.", path.c_str(), std::strerror(failure.error));
+        break;
     }
-    char buffer[1 << 16];
-    while (ok) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            error = FormatText("Your climbing log %s cannot be read: %s.", path.c_str(), std::strerror(errno));
-            ok = false;
-        }
-        if (n <= 0)
-            break;
-        bytes.append(buffer, static_cast<size_t>(n));
-        if (bytes.size() > static_cast<size_t>(kLargestLog)) {
-            error = TooLarge(path, static_cast<off_t>(bytes.size()));
-            ok = false;
-        }
-    }
-    ::close(fd);
     if (ok && LooksLikeUtf16(std::string_view(bytes).substr(0, bytes.find('\n')))) {
         // Read as 8-bit text it would give no climb, and a change would add 8-bit lines to it.
         error = FormatText("Your climbing log %s is UTF-16 text, which the program can neither read nor change; "

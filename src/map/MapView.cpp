@@ -183,7 +183,7 @@ void MapView::ComposeTileMap(const std::string& letters, int eastDigit, int nort
     if (routeOverlay != nullptr)
         hillLayer.overlays.push_back(routeOverlay);
     hillLayer.scaleBar = scaleBar;
-    hillLayer.Draw(mapBitmap, TileLayout, tilesAcross, tilesDown, MapWidth, MapHeight, ClimbedDates.get());
+    hillLayer.Draw(mapBitmap, TileLayout, tilesAcross, tilesDown, MapWidth, MapHeight, ClimbedDates);
 
     mapBitmap.SaveToFile(MapBitmapPath);
     bitmapSaved_ = true;
@@ -507,9 +507,9 @@ void MapView::UpdateHoverInfo(int x, int y)
         const HillRecord* hill = nearest != nullptr && nearest->index >= 0 ? &g_Hills[nearest->index] : nullptr;
         if (hill != nullptr && ReadGridReference(hill->gridRef6, point))
             infoText = DescribeHillsNear(point.letters.c_str(), point.eastMetres / 100, point.northMetres / 100,
-                                         ClimbedDates.get());
+                                         ClimbedDates);
     } else if (GridPositionAt(x, y, letters, easting, northing)) {
-        infoText = DescribeHillsNear(letters.c_str(), easting, northing, ClimbedDates.get());
+        infoText = DescribeHillsNear(letters.c_str(), easting, northing, ClimbedDates);
     } else {
         infoText = "";
     }
@@ -725,7 +725,7 @@ void MapView::ComposeFreeView(const MapFrame& frame)
     if (routeOverlay != nullptr)
         hillLayer.overlays.push_back(routeOverlay);
     hillLayer.scaleBar = scaleBar;
-    hillLayer.Draw(mapBitmap, frame, ClimbedDates.get());
+    hillLayer.Draw(mapBitmap, frame, ClimbedDates);
     bitmapSaved_ = false;
     firstComposition = 0;
     shell_.ShowPictureBytes(mapBitmap.Data(), mapBitmap.Size(), MapWidth, MapHeight);

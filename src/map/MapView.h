@@ -44,7 +44,7 @@ public:
     std::string MapBitmapPath;           // TempFolder + "/Brackwoldmap.bmp"
     std::string ReliefBitmapPath;        // TempFolder + "/BrackwoldmapRelief.bmp"
     std::string LastUsedPath;            // TempFolder + "/BrackwoldLastUsed.txt"
-    std::unique_ptr<std::vector<int32_t>> ClimbedDates; // absent (null) when no log was found
+    const std::vector<int32_t>* ClimbedDates = nullptr; // the climb dates the map marks, kept by the logs' reader; null: none
     std::string searchText;              // text of the search box (1020)
     std::string infoText;                // text of the information box (1027)
     ResultsList results;                 // lines of the results list (1046)

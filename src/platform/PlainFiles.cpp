@@ -31,3 +31,50 @@ int OpenPlainFileForReading(const std::string& path, int& error)
     }
     return fd;
 }
+
+bool ReadWholePlainFile(const std::string& path, std::string& bytes, PlainFileFailure& failure,
+                        unsigned long long limit)
+{
+    bytes.clear();
+    failure = {};
+    int code = 0;
+    const int fd = OpenPlainFileForReading(path, code);
+    if (fd < 0) {
+        // A folder is refused by the check after opening, as is anything else that is no plain file.
+        failure.stage = code == 0 || code == EISDIR ? PlainFileFailure::NotPlain : PlainFileFailure::Open;
+        failure.error = code;
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && static_cast<unsigned long long>(st.st_size) > limit) {
+        ::close(fd);
+        failure.stage = PlainFileFailure::TooLarge;
+        failure.size = static_cast<unsigned long long>(st.st_size);
+        return false;
+    }
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            failure.stage = PlainFileFailure::Read;
+            failure.error = errno;
+            break;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<size_t>(n));
+        if (bytes.size() > limit) {  // the file grew while being read
+            failure.stage = PlainFileFailure::TooLarge;
+            failure.size = bytes.size();
+            break;
+        }
+    }
+    ::close(fd);
+    if (failure.stage != PlainFileFailure::None) {
+        bytes.clear();
+        return false;
+    }
+    return true;
+}

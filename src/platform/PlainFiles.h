@@ -7,3 +7,23 @@
 // there is none, with error set to the system's code: the open's own, EISDIR for a folder, or 0
 // for anything else that is no plain file (a pipe, a device, a socket), which has no code of its own.
 int OpenPlainFileForReading(const std::string& path, int& error);
+
+// Why ReadWholePlainFile gave no bytes.
+struct PlainFileFailure {
+    enum Stage {
+        None,      // read whole
+        Open,      // could not be opened; error holds the system's code
+        NotPlain,  // a folder (error EISDIR), a pipe, a device or a socket (error 0): not read
+        TooLarge,  // larger than the limit; size holds the bytes it was found to hold
+        Read,      // a read failed; error holds the system's code
+    };
+    Stage stage = None;
+    int error = 0;
+    unsigned long long size = 0;
+};
+
+// Reads the whole plain file at path (symbolic links followed) into bytes, refusing one larger
+// than limit bytes before reading it, or once it has grown past the limit while being read. False
+// when it could not be read whole: bytes is then empty and failure says why.
+bool ReadWholePlainFile(const std::string& path, std::string& bytes, PlainFileFailure& failure,
+                        unsigned long long limit = ~0ULL);

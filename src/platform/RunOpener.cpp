@@ -122,10 +122,19 @@ bool ReadReport(int fd, std::chrono::steady_clock::time_point deadline, int& sta
     return true;
 }
 
+// The outcome of an opener's wait status: only an exit with status 0 succeeded.
+OpenerOutcome Verdict(int status)
+{
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? OpenerOutcome::Succeeded : OpenerOutcome::Failed;
+}
+
 } // namespace
 
-OpenerOutcome RunOpener(const std::string& program, const std::string& argument, int waitMilliseconds)
+OpenerOutcome RunOpener(const std::string& program, const std::string& argument, int waitMilliseconds,
+                        int* lateVerdict)
 {
+    if (lateVerdict != nullptr)
+        *lateVerdict = -1;
     const std::string path = FindProgram(program);
     if (path.empty())
         return OpenerOutcome::NotFound;
@@ -164,8 +173,22 @@ OpenerOutcome RunOpener(const std::string& program, const std::string& argument,
     int status = 0;
     bool ended = false;
     const bool reported = ReadReport(fds[0], deadline, status, ended);
+    if (!reported && !ended && lateVerdict != nullptr) {
+        *lateVerdict = fds[0];  // the watcher's report is still to come
+        return OpenerOutcome::StillRunning;
+    }
     CloseQuietly(fds[0]);
     if (!reported)
         return ended ? OpenerOutcome::Failed : OpenerOutcome::StillRunning;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? OpenerOutcome::Succeeded : OpenerOutcome::Failed;
+    return Verdict(status);
+}
+
+OpenerOutcome ReadLateVerdict(int fd, int waitMilliseconds)
+{
+    int status = 0;
+    bool ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+    if (ReadReport(fd, deadline, status, ended))
+        return Verdict(status);
+    return ended ? OpenerOutcome::Failed : OpenerOutcome::StillRunning;
 }

@@ -127,3 +127,5 @@ public:
 // Opens target through the shell and shows "ShellExecute() failed to open %s with %d" on failure.
 // owned: whether the message box is owned by the main window.
 void OpenWithDefaultProgram(Shell& shell, const std::string& target, bool owned = true);
+// The failure message of an opening that gave result (a value of 32 or less).
+void TellOpenFailure(Shell& shell, const std::string& target, int result, bool owned = true);

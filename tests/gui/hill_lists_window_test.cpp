@@ -35,6 +35,7 @@
 #include "app/HillListsDlg.h"
 #include "lists/HillLists.h"
 #include "log/ClimbingLog.h"
+#include "log/OwnClimbs.h"
 #include "platform/Folders.h"
 
 namespace {
@@ -432,9 +433,12 @@ private slots:
         qunsetenv("USERPROFILE");
         qunsetenv("HOME");
         FakeShell shell;
-        std::vector<int32_t> dates(static_cast<size_t>(LargestHillNumber()) + 1, 0);
-        dates[278] = 20190512;
-        auto lists = std::make_unique<CHillListsDlg>(shell, &dates, DownloadsFolder(), kAllHills);
+        auto dates = std::make_unique<std::vector<int32_t>>(static_cast<size_t>(LargestHillNumber()) + 1, 0);
+        (*dates)[278] = 20190512;
+        MapView view(shell);
+        OwnClimbs climbs(view, folders_->root / "own/climbs.csv");
+        climbs.Start(std::move(dates));
+        auto lists = std::make_unique<CHillListsDlg>(shell, climbs, DownloadsFolder(), kAllHills);
         qputenv("HOME", home);
         lists->show();
         QVERIFY(QTest::qWaitForWindowExposed(lists.get()));

@@ -50,6 +50,18 @@ class OpenWithDesktopTest : public QObject {
         qputenv("FAKE_OPENER_SLEEP", QByteArray::number(seconds));
     }
 
+    // The main window started and shown, opening through the test's opener and recording its
+    // messages in recorder; null when it did not start.
+    static std::unique_ptr<CBrackwoldDlg> StartWindow(Recorder& recorder)
+    {
+        ShellHooks hooks = recorder.Hooks();
+        hooks.open = nullptr;  // the real opening, through the test's opener
+        auto dlg = std::make_unique<CBrackwoldDlg>(nullptr, hooks);
+        if (!dlg->OnInitDialog() || !QTest::qWaitForWindowExposed(dlg.get()))
+            return nullptr;
+        return dlg;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -137,11 +149,9 @@ private slots:
             TempDir::Write(folders.data + "/Documentation/" + name, "document");
         TempDir::Write(folders.LastUsed(), "NN100600");
         Recorder recorder;
-        ShellHooks hooks = recorder.Hooks();
-        hooks.open = nullptr;  // the real opening, through the test's opener
-        CBrackwoldDlg dlg(nullptr, hooks);
-        QVERIFY(dlg.OnInitDialog());
-        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        const std::unique_ptr<CBrackwoldDlg> window = StartWindow(recorder);
+        QVERIFY(window);
+        CBrackwoldDlg& dlg = *window;
         recorder.messages.clear();
         OpenerEnds(3);
 
@@ -186,6 +196,34 @@ private slots:
         const size_t before = recorder.messages.size();
         QTest::mouseClick(button(1001), Qt::LeftButton);
         QCOMPARE(recorder.messages.size(), before);
+        dlg.reject();
+    }
+
+    // Open to Print's screen map ("Yes" to the question a climbing log brings) with an opener that
+    // a busy machine slows past the wait before it finds no program for bitmaps: the failure is
+    // told when it comes, as one found at once is.
+    void aFailureFoundAfterTheWaitIsStillReported()
+    {
+        TestFolders folders;
+        TempDir::Write(folders.LastUsed(), "NN100600");
+        TempDir::Write(folders.profile + "/Downloads/mylogs.csv", "header\n278,\"2019-05-12#\"\n");
+        Recorder recorder;
+        const std::unique_ptr<CBrackwoldDlg> window = StartWindow(recorder);
+        QVERIFY(window);
+        CBrackwoldDlg& dlg = *window;
+        QVERIFY(dlg.view().ClimbedDates != nullptr);
+        recorder.messages.clear();
+        OpenerEnds(3, 2);
+
+        recorder.answers = {MessageAnswer::Yes};
+        QTest::mouseClick(dlg.findChild<QPushButton*>("1004"), Qt::LeftButton);
+        QCOMPARE(recorder.messages.size(), size_t(1));  // the question; the opener is still at work
+        QCOMPARE(recorder.messages[0].text, std::string("Print on screen display (Yes) or map of the hills you've "
+                                                        "climbed (No)"));
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.messages.size(), size_t(2), 8000);
+        QCOMPARE(recorder.messages[1].text, "ShellExecute() failed to open " + folders.MapBitmap() + " with 31");
+        QVERIFY(recorder.messages[1].owned);
+        QCOMPARE(Opened(), std::vector<std::string>{folders.MapBitmap()});
         dlg.reject();
     }
 };

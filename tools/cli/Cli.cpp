@@ -9,7 +9,6 @@
 #include "lists/HillLists.h"
 #include "log/ClimbingLog.h"
 #include "log/OwnLog.h"
-#include "platform/SilentShell.h"
 
 namespace {
 
@@ -83,18 +82,14 @@ std::string CliLogProblemText(const std::string& path, const LogFileProblem& pro
 std::unique_ptr<std::vector<int32_t>> LoadCliClimbingLog(const std::string* file)
 {
     if (file == nullptr) {
-        struct LogShell : SilentShell {
-            void EndProgram(int) override {}  // reading the log never ends the program
-        } shell;
-        MapView view(shell);
-        LoadClimbingLog(view);
+        const std::unique_ptr<std::vector<int32_t>> website = LoadClimbingLog();
         // The walker's own log counts too; its damaged lines are told, and left as they are.
         OwnLog own;
         if (!own.Load())
             std::fprintf(stderr, "brackwold-cli: %s\n", own.ReadError().c_str());
         else if (!own.DamagedLines().empty())
             std::fprintf(stderr, "brackwold-cli: %s\n", own.DamageReport().c_str());
-        return MergeClimbedDates(view.ClimbedDates.get(), own);
+        return MergeClimbedDates(website.get(), own);
     }
     auto dates = std::make_unique<std::vector<int32_t>>(static_cast<size_t>(LargestHillNumber()) + 1, 0);
     LogFileProblem problem;

@@ -7,7 +7,7 @@
 #include "Cli.h"
 #include "grid/NationalGrid.h"
 #include "log/ClimbingLog.h"
-#include "log/OpenToPrint.h"
+#include "map/OpenToPrint.h"
 #include "platform/SilentShell.h"
 #include "search/Find.h"
 

@@ -218,10 +218,12 @@ int RunCompose(const CliArgs& args)
     // The label layer draws its texts with Qt, which needs an application object but no display.
     std::unique_ptr<QGuiApplication> application;
     std::unique_ptr<CQtHillPainter> painter;
+    std::unique_ptr<std::vector<int32_t>> climbed;
     if (options.hills != kNoHills || options.places) {
         application = MakeGuiApplication();
         painter = std::make_unique<CQtHillPainter>();
-        view.ClimbedDates = LoadCliClimbingLog(options.haveLog ? &options.log : nullptr);
+        climbed = LoadCliClimbingLog(options.haveLog ? &options.log : nullptr);
+        view.ClimbedDates = climbed.get();
         view.hillLayer.selection = options.hills;
         view.hillLayer.places = options.places;
         view.hillLayer.painter = painter.get();
@@ -321,7 +323,8 @@ int RunRender(const CliArgs& args)
     CliShell shell;
     MapView view(shell);
     SetUpView(view, options, run);
-    view.ClimbedDates = LoadCliClimbingLog(options.haveLog ? &options.log : nullptr);
+    const std::unique_ptr<std::vector<int32_t>> climbed = LoadCliClimbingLog(options.haveLog ? &options.log : nullptr);
+    view.ClimbedDates = climbed.get();
     view.hillLayer.selection = options.hills;
     view.hillLayer.places = options.places;
     view.hillLayer.painter = &painter;

@@ -9,7 +9,7 @@
 
 namespace fs = std::filesystem;
 
-const char* const kStampName = ".brackwold-mkdata-stamp";
+const char* const kBuildStampName = ".brackwold-mkdata-stamp";
 
 std::vector<std::string> ChosenSquares(const std::vector<std::string>& only)
 {
@@ -27,7 +27,7 @@ std::vector<std::string> ChosenSquares(const std::vector<std::string>& only)
 FolderState ReadFolderState(const std::string& out, const std::vector<std::string>& chosen)
 {
     FolderState state;
-    state.stampRead = ReadInputStamp(out + "/" + kStampName, state.stamp);
+    state.stampRead = ReadInputStamp(out + "/" + kBuildStampName, state.stamp);
     if (!state.stampRead)
         state.stamp = InputStamp();
     std::error_code ec;

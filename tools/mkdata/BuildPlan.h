@@ -10,7 +10,7 @@
 #include "InputStamp.h"
 
 // The stamp's file name inside a data folder.
-extern const char* const kStampName;
+extern const char* const kBuildStampName;
 
 // What the data folder holds, as far as the plan is concerned.
 struct FolderState {

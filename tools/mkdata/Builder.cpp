@@ -596,7 +596,7 @@ int BuildDataFolder(const BuildOptions& options)
         std::fprintf(stderr, "brackwold-mkdata: %s\n", error.c_str());
         return 1;
     }
-    const std::string stampPath = o.out + "/" + kStampName;
+    const std::string stampPath = o.out + "/" + kBuildStampName;
     WriteInputStamp(stampPath, plan.pending);
     InputStamp stamp = plan.stamp;
 

@@ -5,22 +5,17 @@
 #include <fstream>
 #include <sstream>
 
+#include "grid/BoundingBox.h"
+
 namespace {
 
-struct Box {
-    double west = 1e30, east = -1e30, south = 1e30, north = -1e30;
-    bool Contains(double x, double y) const { return x >= west && x <= east && y >= south && y <= north; }
-};
+using Box = BoundingBox;
 
 Box BoxOf(const std::vector<GeoPoint>& pts)
 {
     Box b;
-    for (const GeoPoint& p : pts) {
-        b.west = std::min(b.west, p.x);
-        b.east = std::max(b.east, p.x);
-        b.south = std::min(b.south, p.y);
-        b.north = std::max(b.north, p.y);
-    }
+    for (const GeoPoint& p : pts)
+        b.Add(p.x, p.y);
     return b;
 }
 

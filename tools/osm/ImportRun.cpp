@@ -2,6 +2,7 @@
 
 #include "OsmImport.h"
 #include "RailLines.h"
+#include "grid/BoundingBox.h"
 #include "grid/NationalGrid.h"
 #include "grid/Osgb.h"
 
@@ -40,15 +41,11 @@ bool Overlaps(const GridRect& a, const GridRect& b)
 
 GridRect Bounds(const GridFeature& f)
 {
-    GridRect r{1e18, 1e18, -1e18, -1e18};
+    BoundingBox box;
     for (const auto& part : f.parts)
-        for (const GridPoint& p : part) {
-            r.west = std::min(r.west, p.east);
-            r.east = std::max(r.east, p.east);
-            r.south = std::min(r.south, p.north);
-            r.north = std::max(r.north, p.north);
-        }
-    return r;
+        for (const GridPoint& p : part)
+            box.Add(p.east, p.north);
+    return GridRect{box.west, box.south, box.east, box.north};
 }
 
 // The tile's outline on the grid (corners and edge middles), grown a little for the edges' bend.

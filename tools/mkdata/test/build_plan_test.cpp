@@ -185,7 +185,7 @@ TEST(BuildPlan, FolderStateSeesTheStampTheReliefMapTheDocumentsAndEveryTile)
     stamp.hash = "h1";
     stamp.squares = {"NN"};
     stamp.levels = {"NN", "SV"};
-    ASSERT_TRUE(WriteInputStamp(dir / kStampName, stamp));
+    ASSERT_TRUE(WriteInputStamp(dir / kBuildStampName, stamp));
     TempDir::Write(dir / "ReliefMap/ReliefMap.tif", "x");
     TempDir::Write(dir / "Documentation/About.pdf", "x");
     TempDir::Write(dir / "Documentation/Help Text.pdf", "x");

@@ -1,6 +1,6 @@
 // Open to Print: the on-screen map with the attribution stamp in its top-left corner, or the relief
 // map of Great Britain with a red mark on every climbed hill, written to a file and opened.
-#include "log/OpenToPrint.h"
+#include "map/OpenToPrint.h"
 
 #include "data/HillTable.h"
 #include "grid/NationalGrid.h"

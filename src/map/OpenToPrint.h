@@ -10,7 +10,7 @@
 constexpr uint32_t kClimbedMarkColour = 0x000000FF;
 
 // The compiled-in attribution stamp.
-inline const char* const kStampName = "stamp.bmp";
+inline const char* const kAttributionStampName = "stamp.bmp";
 
 // The relief map in the data folder (which ends in "/").
 std::string ReliefMapPath(const std::string& dataFolder);
@@ -21,7 +21,7 @@ void OpenToPrint(MapView& view);
 // Copies the compiled-in picture stampName (the attribution stamp) into the top-left corner of the
 // BMP file at mapPath. False, after a message, when the stamp or the file cannot be had; the file
 // is then left alone.
-bool StampMapFile(Shell& shell, const std::string& mapPath, const char* stampName = kStampName);
+bool StampMapFile(Shell& shell, const std::string& mapPath, const char* stampName = kAttributionStampName);
 
 // The pixel of a six-figure reference's summit on a relief map height pixels high; false when the
 // reference's letters name no square.
