@@ -1,7 +1,8 @@
 // The printed page: an A4 and an A3 page at 1:25 000 with a planned route laid out, painted and
-// written as a PDF, with the bytes of the PDF as a counter. The map is a busy picture of shaded ground and lines (so that
-// its compression is no easier than a real map's) unless BRACKWOLD_BENCH_DATA names a data folder
-// with detail, which is then drawn live as the companion draws it.
+// written as a PDF, with the bytes of the PDF as a counter. The map is a busy picture of shaded
+// ground and lines (so that its compression is no easier than a real map's) unless
+// BRACKWOLD_BENCH_DATA names a data folder with detail, which is then drawn live as the companion
+// draws it.
 #if BRACKWOLD_BENCH_PRINT
 #include <benchmark/benchmark.h>
 
