@@ -1,7 +1,8 @@
-// The printed page: an A4 and an A3 page at 1:25 000 laid out, painted and written as a PDF, with
-// the bytes of the PDF as a counter. The map is a busy picture of shaded ground and lines (so that
-// its compression is no easier than a real map's) unless BRACKWOLD_BENCH_DATA names a data folder
-// with detail, which is then drawn live as the companion draws it.
+// The printed page: an A4 and an A3 page at 1:25 000 with a planned route laid out, painted and
+// written as a PDF, with the bytes of the PDF as a counter. The map is a busy picture of shaded
+// ground and lines (so that its compression is no easier than a real map's) unless
+// BRACKWOLD_BENCH_DATA names a data folder with detail, which is then drawn live as the companion
+// draws it.
 #if BRACKWOLD_BENCH_PRINT
 #include <benchmark/benchmark.h>
 
@@ -63,6 +64,13 @@ void BM_PrintPage(benchmark::State& state, Paper paper)
     PageContent content;
     content.title = "Langdale";
     content.hills = kAllHills;
+    // A planned route of a day's walk: 3000 points of its line, a point every 300.
+    for (int i = 0; i < 3000; ++i) {
+        const double t = i / 3000.0 * 6.283;
+        content.route.push_back({328500 + 1800 * std::sin(t) + 40 * std::sin(t * 40), 506500 + 1400 * std::cos(t)});
+        if (i % 300 == 0)
+            content.routePoints.push_back(content.route.back());
+    }
     double bytes = 0;
     for (auto _ : state) {
         QImage map;

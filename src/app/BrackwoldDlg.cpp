@@ -35,8 +35,6 @@
 #include "lists/HillLists.h"
 #include "log/ClimbingLog.h"
 #include "map/OpenToPrint.h"
-#include "app/PrintMapDlg.h"
-#include "print/qt/PageMapSource.h"
 #include "map/LastUsedSquare.h"
 #include "map/StartPicture.h"
 #include "platform/Folders.h"
@@ -788,26 +786,6 @@ void CBrackwoldDlg::ShowContextMenu(const QPoint& globalPos, QMenu* menu)
     menu->popup(globalPos);
 }
 
-void CBrackwoldDlg::ShowPrintMap()
-{
-    if (!started_)
-        return;
-    const MapFrame frame = view_.Frame();
-    CPrintMapDlg::MapState state;
-    frame.GridOf(frame.Width() / 2, frame.Height() / 2, state.centreEast, state.centreNorth);
-    state.hills = view_.hillLayer.selection;
-    state.climbedDates = climbs_.ClimbedDates();
-    state.track = view_.trackLayer.lines;
-    std::string error;
-    MapDrawing drawing = OpenPageMap(view_.DataFolder, error);
-    if (!drawing) {
-        shell_.MessageBox(error, "Print map", MessageButtons::Ok, true);
-        return;
-    }
-    CPrintMapDlg dialog(shell_, std::move(state), std::move(drawing), DownloadsFolder(), this);
-    dialog.exec();
-}
-
 void CBrackwoldDlg::contextMenuEvent(QContextMenuEvent* event)
 {
     if (RouteRightPress(event->pos()))
@@ -888,8 +866,10 @@ void CBrackwoldDlg::mouseMoveEvent(QMouseEvent* event)
 {
     if (started_) {
         const QPoint p = event->position().toPoint();
-        // A free view follows the hand while the button is held (not while a route's point does).
-        if (!RouteMove(event) && (event->buttons() & Qt::LeftButton) && !view_.AtTileScale())
+        // A free view follows the hand while the button is held (not while a route's point or
+        // the page's frame does).
+        if (!PageFrameMove(event) && !RouteMove(event) && (event->buttons() & Qt::LeftButton) &&
+            !view_.AtTileScale())
             view_.DragMapTo(p.x(), p.y());
         view_.UpdateHoverInfo(p.x(), p.y());
     }
@@ -898,7 +878,7 @@ void CBrackwoldDlg::mouseMoveEvent(QMouseEvent* event)
 
 void CBrackwoldDlg::mousePressEvent(QMouseEvent* event)
 {
-    if (started_ && event->button() == Qt::LeftButton && !RoutePress(event)) {
+    if (started_ && event->button() == Qt::LeftButton && !PageFramePress(event) && !RoutePress(event)) {
         const QPoint p = event->position().toPoint();
         view_.BeginMapDrag(p.x(), p.y());
     }
@@ -907,7 +887,7 @@ void CBrackwoldDlg::mousePressEvent(QMouseEvent* event)
 
 void CBrackwoldDlg::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (started_ && event->button() == Qt::LeftButton) {
+    if (started_ && event->button() == Qt::LeftButton && !PageFrameRelease(event)) {
         const QPoint p = event->position().toPoint();
         view_.EndMapDrag(p.x(), p.y());
         RouteRelease(event);

@@ -4,12 +4,14 @@
 #pragma once
 #include <QDialog>
 #include <QFont>
+#include <QPointer>
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/DlgShell.h"
+#include "app/PrintMapDlg.h"
 #include "log/OwnClimbs.h"
 #include "map/MapView.h"
 #include "map/qt/QtHillPainter.h"
@@ -26,6 +28,7 @@ class QPushButton;
 class QTimer;
 class CFindEdit;
 class CRoutePanel;
+class CPageFrameOverlay;
 
 class CBrackwoldDlg : public QDialog {
     Q_OBJECT
@@ -88,6 +91,15 @@ public:
     // One flag per link text, for controls 1036, 1038 and 1035 in this order.
     bool LinkVisited[3] = {false, false, false};
 
+    // The "Print map..." dialog while it is open (null otherwise), and the page's frame over the map.
+    CPrintMapDlg* PrintMapDialog() const { return printDlg_.data(); }
+    CPageFrameOverlay* PageFrame() const { return pageFrame_; }
+    // Puts the page's frame where the open dialog's page lies on the map as shown now, or takes it
+    // away when the dialog is closed.
+    void PlacePageFrame();
+    // What draws the printed page's map: the data folder's detail unless a test gives its own.
+    void SetPageDrawing(MapDrawing drawing) { pageDrawing_ = std::move(drawing); }
+
     // Dialog units to pixels with the dialog font.
     int DluX(int units) const;
     int DluY(int units) const;
@@ -113,8 +125,17 @@ private:
     void UpdateLinkColour(int control);
     bool HandleKey(QObject* watched, QKeyEvent* key);
     void ShowContextMenu(const QPoint& globalPos, QMenu* menu);
-    // Opens the "Print map..." dialog on the map's centre.
+    // Opens the "Print map..." dialog beside the map, the page centred on the planned route, else
+    // on the imported track, else on the map's centre; brings it forward when it is open already.
     void ShowPrintMap();
+    // What the map shows that a page can show too.
+    CPrintMapDlg::MapState PrintMapState() const;
+    // The page's frame takes presses inside it and follows the pointer while the button is held
+    // (each true when the frame took the event).
+    bool PageFramePress(QMouseEvent* event);
+    bool PageFrameMove(QMouseEvent* event);
+    bool PageFrameRelease(QMouseEvent* event);
+    void DragPageTo(const QPoint& p);
     // The climb and track items of the map's menu, for the hill under the pointer (or none).
     void AddClimbItems(QMenu* menu, const HillRecord* hill);
     // The information box anew at the point the menu was opened, after the climbs changed.
@@ -173,6 +194,12 @@ private:
     QPushButton* hillListsButton_ = nullptr;
     QPushButton* routeButton_ = nullptr;     // the route mode, left of the hill list drop-down
     CRoutePanel* routePanel_ = nullptr;      // over the map's bottom-right corner while planning
+    QPointer<CPrintMapDlg> printDlg_;         // the "Print map..." dialog while it is open
+    CPageFrameOverlay* pageFrame_ = nullptr;  // the page's frame over the map meanwhile
+    MapDrawing pageDrawing_;                  // a test's drawing of the page's map
+    bool pageDragging_ = false;               // the frame follows the pointer
+    QPoint pageDragStart_;                    // where the frame was taken, and the page's centre then
+    double pageStartEast_ = 0, pageStartNorth_ = 0;
     QPushButton* zoomIn_ = nullptr;          // in the arrow cross's top-left corner
     QPushButton* zoomOut_ = nullptr;         // in its bottom-left corner
     int wheelAngle_ = 0;                     // wheel turns not yet a whole step

@@ -175,6 +175,7 @@ void CDlgShell::ShowPicture(const std::string& path, int width, int height)
     // under it, not the old one.
     if (dlg_.picture_->isVisible())
         dlg_.picture_->repaint();
+    dlg_.PlacePageFrame();
 }
 
 void CDlgShell::ShowPictureBytes(const uint8_t* bmp, size_t size, int width, int height)
@@ -185,6 +186,7 @@ void CDlgShell::ShowPictureBytes(const uint8_t* bmp, size_t size, int width, int
     dlg_.picture_->setGeometry(0, 0, width, height);
     if (dlg_.picture_->isVisible())
         dlg_.picture_->repaint();
+    dlg_.PlacePageFrame();
 }
 
 void CDlgShell::TextsFromControls(std::string& searchText, std::string& infoText)

@@ -1,4 +1,5 @@
-// The "Print map..." dialog.
+// The "Print map..." dialog: its fields, the page's centre that the map's frame moves, and the page
+// written from them.
 #include "app/PrintMapDlg.h"
 
 #include <QCheckBox>
@@ -6,7 +7,9 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -32,17 +35,17 @@ CPrintMapDlg::CPrintMapDlg(Shell& shell, MapState state, MapDrawing drawing, con
     landscape_->setObjectName("landscape");
     hills_ = new QCheckBox("The chosen list's hills, climbed and not yet climbed", this);
     hills_->setObjectName("hills");
-    hills_->setChecked(state_.hills != kNoHills);
-    hills_->setEnabled(state_.hills != kNoHills);
     places_ = new QCheckBox("Place names", this);
     places_->setObjectName("places");
     places_->setChecked(true);
     track_ = new QCheckBox("The imported track", this);
     track_->setObjectName("track");
-    track_->setChecked(!state_.track.empty());
-    track_->setEnabled(!state_.track.empty());
+    route_ = new QCheckBox("The planned route", this);
+    route_->setObjectName("route");
+    EnableChoices(false, false, false);
     title_ = new QLineEdit(PageReference(state_.centreEast, state_.centreNorth).c_str(), this);
     title_->setObjectName("title");
+    connect(title_, &QLineEdit::textEdited, this, [this] { titleWritten_ = true; });
     file_ = new QLineEdit(QString::fromStdString(downloads + "/brackwold-map.pdf"), this);
     file_->setObjectName("file");
     auto* choose = new QPushButton("Choose...", this);
@@ -62,6 +65,7 @@ CPrintMapDlg::CPrintMapDlg(Shell& shell, MapState state, MapDrawing drawing, con
     form->addRow("Show:", hills_);
     form->addRow("", places_);
     form->addRow("", track_);
+    form->addRow("", route_);
     form->addRow("Title:", title_);
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(file_);
@@ -76,12 +80,52 @@ CPrintMapDlg::CPrintMapDlg(Shell& shell, MapState state, MapDrawing drawing, con
             accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    for (QComboBox* box : {scale_, paper_})
+        connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &CPrintMapDlg::PageChanged);
+    connect(landscape_, &QCheckBox::toggled, this, &CPrintMapDlg::PageChanged);
+    auto* hint = new QLabel("The frame on the map shows the page: drag it to move the page.", this);
+    hint->setWordWrap(true);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(hint);
     layout->addLayout(form);
     layout->addWidget(buttons);
 }
 
-bool CPrintMapDlg::PrintPage()
+void CPrintMapDlg::EnableChoices(bool wasHills, bool wasTrack, bool wasRoute)
+{
+    // A choice is offered while the map has it to show, and ticked when it comes.
+    auto offer = [](QCheckBox* box, bool was, bool now) {
+        box->setEnabled(now);
+        if (now != was)
+            box->setChecked(now);
+    };
+    offer(hills_, wasHills, state_.hills != kNoHills);
+    offer(track_, wasTrack, !state_.track.empty());
+    offer(route_, wasRoute, !state_.route.empty() || !state_.routePoints.empty());
+}
+
+void CPrintMapDlg::RefreshMapState()
+{
+    if (!mapNow_)
+        return;
+    const bool hadHills = state_.hills != kNoHills, hadTrack = !state_.track.empty();
+    const bool hadRoute = !state_.route.empty() || !state_.routePoints.empty();
+    MapState now = mapNow_();
+    now.centreEast = state_.centreEast;
+    now.centreNorth = state_.centreNorth;
+    state_ = std::move(now);
+    EnableChoices(hadHills, hadTrack, hadRoute);
+}
+
+bool CPrintMapDlg::event(QEvent* event)
+{
+    // Back from the map, where the walker may have changed what it shows.
+    if (event->type() == QEvent::WindowActivate)
+        RefreshMapState();
+    return QDialog::event(event);
+}
+
+PageRequest CPrintMapDlg::Request() const
 {
     PageRequest request;
     request.centreEast = state_.centreEast;
@@ -89,6 +133,22 @@ bool CPrintMapDlg::PrintPage()
     request.scale = scale_->currentIndex() == 1 ? 50000 : 25000;
     request.paper = paper_->currentIndex() == 1 ? Paper::A3 : Paper::A4;
     request.landscape = landscape_->isChecked();
+    return request;
+}
+
+void CPrintMapDlg::MovePage(double east, double north)
+{
+    state_.centreEast = east;
+    state_.centreNorth = north;
+    if (!titleWritten_)
+        title_->setText(QString::fromStdString(PageReference(east, north)));
+    emit PageChanged();
+}
+
+bool CPrintMapDlg::PrintPage()
+{
+    RefreshMapState();
+    const PageRequest request = Request();
     PageLayout layout;
     std::string error;
     if (!LayOutPage(request, layout, error)) {
@@ -103,6 +163,10 @@ bool CPrintMapDlg::PrintPage()
     content.climbedDates = state_.climbedDates;
     if (track_->isChecked())
         content.track = state_.track;
+    if (route_->isChecked()) {
+        content.route = state_.route;
+        content.routePoints = state_.routePoints;
+    }
     const std::string path = file_->text().toStdString();
     std::error_code ec;
     if (std::filesystem::exists(path, ec) &&

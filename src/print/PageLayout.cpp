@@ -127,6 +127,42 @@ std::string PageReference(double east, double north)
     return six.substr(0, 2) + ' ' + six.substr(2, 3) + ' ' + six.substr(5, 3);
 }
 
+PixelBox PageOnView(const PageLayout& layout, const MapFrame& view)
+{
+    // The pixels that hold the ground just inside each edge: the west and north edges are the
+    // left and top of theirs, the east and south edges the right and bottom of theirs.
+    const double inset = layout.metresPerPixel / 2;
+    PixelBox box;
+    double x = 0, y = 0;
+    view.PixelCentreOf(layout.westEast + inset, layout.northNorth - inset, x, y);
+    box.left = x - 0.5;
+    box.top = y - 0.5;
+    view.PixelCentreOf(layout.eastEast - inset, layout.southNorth + inset, x, y);
+    box.right = x + 0.5;
+    box.bottom = y + 0.5;
+    return box;
+}
+
+bool MiddleOfLines(const std::vector<std::vector<GridMetres>>& lines, double& east, double& north)
+{
+    bool any = false;
+    double west = 0, eastMost = 0, south = 0, northMost = 0;
+    for (const auto& line : lines) {
+        for (const GridMetres& p : line) {
+            west = any ? std::min(west, p.easting) : p.easting;
+            eastMost = any ? std::max(eastMost, p.easting) : p.easting;
+            south = any ? std::min(south, p.northing) : p.northing;
+            northMost = any ? std::max(northMost, p.northing) : p.northing;
+            any = true;
+        }
+    }
+    if (!any)
+        return false;
+    east = (west + eastMost) / 2;
+    north = (south + northMost) / 2;
+    return true;
+}
+
 MapFrame PageLayout::Frame() const
 {
     // The frame's top row stands at height pixelsHigh above its origin, one cell below the

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/GridMetres.h"
 #include "map/MapFrame.h"
 
 enum class Paper { A4, A3 };
@@ -84,3 +85,18 @@ std::string ScaleText(int scale);
 std::string PaperText(Paper paper, bool landscape);
 // The grid reference of a point as the page writes its corners, for example "NY 224 012".
 std::string PageReference(double east, double north);
+
+// A box in a view's pixels, edges between pixels: column x spans x to x + 1.
+struct PixelBox {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    double Width() const { return right - left; }
+    double Height() const { return bottom - top; }
+};
+
+// Where the page's map lies on a view of the map (on or off it): the edges of the pixels that
+// hold the map's ground.
+PixelBox PageOnView(const PageLayout& layout, const MapFrame& view);
+
+// The middle of the box around the lines' points, where a page of a walk is centred; false when
+// the lines hold no point.
+bool MiddleOfLines(const std::vector<std::vector<GridMetres>>& lines, double& east, double& north);

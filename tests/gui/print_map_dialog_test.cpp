@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 #include <filesystem>
 
@@ -71,6 +72,52 @@ private slots:
         QVERIFY(shell.messages[0].text.find("already exists") != std::string::npos);
         QVERIFY(d.PrintPage());
         QVERIFY(TempDir::Read(dir / "brackwold-map.pdf").rfind("%PDF", 0) == 0);
+    }
+
+    void PageMovesWithItsTitleUntilTheWalkerWritesOne()
+    {
+        TempDir dir;
+        FakeShell shell;
+        CPrintMapDlg d(shell, Langdale(), Plain(), dir.path());
+        QSignalSpy changed(&d, &CPrintMapDlg::PageChanged);
+        d.MovePage(330500, 507500);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(d.Request().centreEast, 330500.0);
+        QCOMPARE(d.Request().centreNorth, 507500.0);
+        QCOMPARE(d.findChild<QLineEdit*>("title")->text(), QString("NY 305 075"));
+        d.findChild<QComboBox*>("paper")->setCurrentIndex(1);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(d.Request().paper, Paper::A3);
+        // A title of the walker's own stays where the page goes.
+        auto* title = d.findChild<QLineEdit*>("title");
+        title->setFocus();
+        title->selectAll();
+        QTest::keyClicks(title, "Langdale Pikes");
+        d.MovePage(328500, 506500);
+        QCOMPARE(title->text(), QString("Langdale Pikes"));
+    }
+
+    void OffersWhatTheMapShowsWhenThePageIsWritten()
+    {
+        // The route is planned while the dialog is open: offered, ticked and taken at Print.
+        TempDir dir;
+        FakeShell shell;
+        CPrintMapDlg d(shell, Langdale(), Plain(), dir.path());
+        auto* route = d.findChild<QCheckBox*>("route");
+        QVERIFY(!route->isEnabled());
+        CPrintMapDlg::MapState now = Langdale();
+        now.centreEast = 0;  // the window's centre is never taken: the page stays where it is
+        now.route = {{328000, 506000}, {329000, 506500}};
+        now.routePoints = now.route;
+        d.SetMapNow([&] { return now; });
+        QVERIFY(d.PrintPage());
+        QVERIFY(route->isEnabled() && route->isChecked());
+        QCOMPARE(d.Request().centreEast, 328500.0);
+        // The route gone again: no longer offered.
+        now.route.clear();
+        now.routePoints.clear();
+        QVERIFY(d.PrintPage());
+        QVERIFY(!route->isEnabled() && !route->isChecked());
     }
 
     void RefusesAnUnwritablePathAndStaysOpen()

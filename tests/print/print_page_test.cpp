@@ -307,6 +307,68 @@ TEST(PrintedPage, WalkIsDrawnWhereItsPointsLieAndJoinsTheKey)
               placement.keyEntries.end());
 }
 
+// The centre of the route-orange dots in a box of the page, in millimetres; n counts them.
+void OrangeCentre(const QImage& page, double x0, double y0, double x1, double y1, double& x, double& y, int& n)
+{
+    double sx = 0, sy = 0;
+    n = 0;
+    for (int py = static_cast<int>(y0 * kDotsPerMm); py < static_cast<int>(y1 * kDotsPerMm); ++py)
+        for (int px = static_cast<int>(x0 * kDotsPerMm); px < static_cast<int>(x1 * kDotsPerMm); ++px) {
+            const QRgb p = page.pixel(px, py);
+            if (qRed(p) > 200 && qGreen(p) > 70 && qGreen(p) < 150 && qBlue(p) < 60)
+                sx += px + 0.5, sy += py + 0.5, ++n;
+        }
+    x = n > 0 ? sx / n / kDotsPerMm : 0;
+    y = n > 0 ? sy / n / kDotsPerMm : 0;
+}
+
+TEST(PrintedPage, PlannedRouteLandsWithinHalfAMillimetreAndJoinsTheKey)
+{
+    // An L of two legs, east then north, off the page's centre; its points at the corners.
+    const GridMetres a{327300, 505800}, b{328700, 505800}, c{328700, 507100};
+    for (int scale : {25000, 50000}) {
+        const PageLayout layout = Layout(kLangdaleEast + 400, kLangdaleNorth - 300, scale);
+        PageContent content;
+        content.hills = kNoHills;
+        content.places = false;
+        content.route = {a, {328000, 505800}, b, c};
+        content.routePoints = {a, b, c};
+        PagePlacement placement;
+        const QImage page = PagePicture(layout, content, Plain(0xFFFFFF), &placement);
+        double ax = 0, ay = 0, bx = 0, by = 0, cx = 0, cy = 0;
+        layout.PageOf(a.easting, a.northing, ax, ay);
+        layout.PageOf(b.easting, b.northing, bx, by);
+        layout.PageOf(c.easting, c.northing, cx, cy);
+        // Across the east leg halfway along, and across the north leg: the line's middle.
+        double x = 0, y = 0;
+        int n = 0;
+        OrangeCentre(page, (ax + bx) / 2 - 1, ay - 3, (ax + bx) / 2 + 1, ay + 3, x, y, n);
+        ASSERT_GT(n, 5) << scale;
+        EXPECT_NEAR(y, ay, 0.5) << scale;
+        OrangeCentre(page, bx - 3, (by + cy) / 2 - 1, bx + 3, (by + cy) / 2 + 1, x, y, n);
+        ASSERT_GT(n, 5) << scale;
+        EXPECT_NEAR(x, bx, 0.5) << scale;
+        // The first point is filled orange at its place; a later one is white inside its ring.
+        OrangeCentre(page, ax - 1.5, ay - 1.5, ax + 1.5, ay + 1.5, x, y, n);
+        ASSERT_GT(n, 20) << scale;
+        EXPECT_NEAR(x, ax, 0.5) << scale;
+        EXPECT_NEAR(y, ay, 0.5) << scale;
+        EXPECT_EQ(page.pixel(static_cast<int>(cx * kDotsPerMm), static_cast<int>(cy * kDotsPerMm)) & 0xFFFFFFu,
+                  0xFFFFFFu);
+        int ring = 0;
+        for (int dx = -15; dx <= 15; ++dx)
+            ring += qGray(page.pixel(static_cast<int>(cx * kDotsPerMm) + dx, static_cast<int>(cy * kDotsPerMm))) < 80;
+        EXPECT_GE(ring, 2) << scale;
+        EXPECT_NE(std::find(placement.keyEntries.begin(), placement.keyEntries.end(), std::string("Planned route")),
+                  placement.keyEntries.end());
+    }
+    // Without a route the key has no entry for one.
+    PagePlacement placement;
+    PagePicture(Layout(kLangdaleEast, kLangdaleNorth), PageContent{}, Plain(0xFFFFFF), &placement);
+    EXPECT_EQ(std::find(placement.keyEntries.begin(), placement.keyEntries.end(), std::string("Planned route")),
+              placement.keyEntries.end());
+}
+
 TEST(PrintedPage, PageAcrossTwoSquaresNumbersBoth)
 {
     // NY meets NZ at easting 400 km.
@@ -419,6 +481,23 @@ TEST(PrintedPage, CompanionRefusesWhatItCannotPrint)
     EXPECT_EQ(noDetail.status, 1);
     EXPECT_NE(noDetail.err.find("detail"), std::string::npos) << noDetail.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "langdale.pdf"));
+
+    // A route file that is no GPX is refused before anything is drawn; a good one is read and
+    // the page then waits on the detail like any other.
+    TempDir::Write(dir / "bad.gpx", "<gpx><rte><rtept lat=\"abc\"");
+    const CliRun badRoute = RunCliProgram({"print", "NY285065", "--route", dir / "bad.gpx", "--data", dir.path(),
+                                           "--out", dir / "route.pdf"});
+    EXPECT_EQ(badRoute.status, 1);
+    EXPECT_EQ(badRoute.err.find("detail"), std::string::npos) << badRoute.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "route.pdf"));
+    TempDir::Write(dir / "walk.gpx",
+                   "<?xml version=\"1.0\"?><gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\"><rte>"
+                   "<rtept lat=\"54.4470\" lon=\"-3.1080\"/><rtept lat=\"54.4560\" lon=\"-3.0950\"/></rte></gpx>");
+    const CliRun goodRoute = RunCliProgram({"print", "NY285065", "--route", dir / "walk.gpx", "--data", dir.path(),
+                                            "--out", dir / "route.pdf"});
+    EXPECT_EQ(goodRoute.status, 1);
+    EXPECT_NE(goodRoute.err.find("detail"), std::string::npos) << goodRoute.err;
+    EXPECT_EQ(RunCliProgram({"print", "NY285065", "--route"}).status, 2);
 
     const CliRun nowhere = RunCliProgram({"print", "xyzzy plugh", "--data", dir.path(), "--out", dir / "y.pdf"});
     EXPECT_EQ(nowhere.status, 1);

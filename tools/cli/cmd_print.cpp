@@ -11,12 +11,13 @@
 #include "print/PageLayout.h"
 #include "print/qt/PageMapSource.h"
 #include "print/qt/PdfPage.h"
+#include "route/RoutePlan.h"
 #include "search/Suggest.h"
 
 namespace {
 
 struct PrintOptions {
-    std::string where, data, out, title, track;
+    std::string where, data, out, title, track, route;
     long scale = 25000;
     Paper paper = Paper::A4;
     bool landscape = false;
@@ -42,6 +43,20 @@ bool CentreOf(const std::string& text, double& east, double& north, std::string&
         return false;
     east = static_cast<double>(e);
     north = static_cast<double>(n);
+    return true;
+}
+
+// A route file as the route planner writes it (its points and the line followed), or any GPX
+// route or track (its points joined straight), onto the page.
+bool ReadPlannedRoute(const std::string& path, PageContent& content, std::string& error)
+{
+    RouteFile file;
+    if (!ReadRouteGpx(path, file, error))
+        return false;
+    RoutePlan plan([](GridMetres from, GridMetres to, bool) { return StraightLeg(from, to); });
+    plan.Load(file);
+    content.route = plan.Line();
+    content.routePoints = plan.Points();
     return true;
 }
 
@@ -76,6 +91,9 @@ int ParsePrintOptions(const CliArgs& args, PrintOptions& options)
         } else if (word == "--track") {
             if (!value(options.track))
                 return CliUsageError("print", "--track needs a GPX file");
+        } else if (word == "--route") {
+            if (!value(options.route))
+                return CliUsageError("print", "--route needs a GPX file");
         } else if (word == "--title") {
             if (i + 1 >= args.size())
                 return CliUsageError("print", "--title needs a text");
@@ -137,6 +155,10 @@ int RunPrint(const CliArgs& args)
         }
         content.track = std::move(track.lines);
     }
+    if (!options.route.empty() && !ReadPlannedRoute(options.route, content, error)) {
+        std::fprintf(stderr, "brackwold-cli: %s\n", error.c_str());
+        return kCliFailed;
+    }
     // Drawing text needs an application object but no display.
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -160,14 +182,15 @@ int RunPrint(const CliArgs& args)
 const CliRegistrar printCommand{{
     "print",
     "print REF --scale 25000|50000 --paper A4|A3 [--landscape] [--hills LIST|none] [--track FILE.gpx] "
-    "[--title TEXT] --data DIR --out FILE.pdf",
+    "[--route FILE.gpx] [--title TEXT] --data DIR --out FILE.pdf",
     "Writes a one-page PDF of the map at true scale centred on REF (a grid reference in any form the "
     "search box takes, or a hill's or place's name): 1:25 000 (the default) or 1:50 000, on A4 (the "
     "default) or A3, portrait or --landscape, drawn from the detail data in DIR. The page carries the "
     "1 km grid with its numbers on all four sides and the 100 km square letters, a scale bar, grid "
     "north, a key, the title (the place's name without --title), the corners as grid references, the "
     "date and the data's attributions. --hills names the list whose hills are marked (all by "
-    "default; none for none), filled when climbed; --track draws a GPX walk. FILE.pdf is replaced "
+    "default; none for none), filled when climbed; --track draws a GPX walk; --route draws a planned route "
+    "(as the route planner saves it: its points and the line followed) in its orange with its points. FILE.pdf is replaced "
     "when it exists; it is written whole or not at all.",
     RunPrint}};
 

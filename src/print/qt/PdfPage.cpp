@@ -27,6 +27,7 @@
 #include "map/TrackLayer.h"
 #include "platform/SafeFiles.h"
 #include "render/OsmLayers.h"
+#include "route/RouteEditor.h"
 #include "render/Style.h"
 
 namespace {
@@ -36,6 +37,7 @@ constexpr double kGridLineMm = 0.12;
 constexpr double kNeatLineMm = 0.3;
 constexpr double kMarkerMm = 2.4;       // the summit triangle's height; its centroid is the summit
 constexpr double kTrackMm = 0.7;
+constexpr double kRoutePointMm = 1.0;   // the radius of a route's point
 constexpr double kNumberPt = 7.0;
 constexpr double kLetterPt = 16.0;
 constexpr double kSmallPt = 6.0;
@@ -155,6 +157,34 @@ void PaintTrack(const Sheet& paper, const PageLayout& layout, const PageContent&
             paper.p.drawPoint(polygon.front());
         else
             paper.p.drawPolyline(polygon);
+    }
+}
+
+// A route's point: the first filled with the route's colour, the others white, ringed in black.
+void PaintRoutePoint(const Sheet& paper, double x, double y, bool first)
+{
+    paper.p.setPen(paper.Pen(Qt::black, 0.25));
+    paper.p.setBrush(first ? ColorRef(kRouteColour) : QColor(Qt::white));
+    paper.p.drawEllipse(paper.At(x, y), kRoutePointMm * paper.d, kRoutePointMm * paper.d);
+}
+
+// The planned route over the track: its line in the route's colour, then its points.
+void PaintRoute(const Sheet& paper, const PageLayout& layout, const PageContent& content)
+{
+    QPolygonF polygon;
+    for (const GridMetres& point : content.route) {
+        double x = 0, y = 0;
+        layout.PageOf(point.easting, point.northing, x, y);
+        polygon << paper.At(x, y);
+    }
+    paper.p.setPen(QPen(ColorRef(kRouteColour), kTrackMm * paper.d, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    paper.p.setBrush(Qt::NoBrush);
+    if (polygon.size() > 1)
+        paper.p.drawPolyline(polygon);
+    for (size_t i = 0; i < content.routePoints.size(); ++i) {
+        double x = 0, y = 0;
+        layout.PageOf(content.routePoints[i].easting, content.routePoints[i].northing, x, y);
+        PaintRoutePoint(paper, x, y, i == 0);
     }
 }
 
@@ -330,6 +360,12 @@ std::vector<KeyEntry> KeyEntries(const PageContent& content)
     }
     if (!content.track.empty())
         entries.push_back({"Your track", line(0xC800DC, kTrackMm, Qt::SolidLine)});
+    if (!content.route.empty() || !content.routePoints.empty())
+        entries.push_back({"Planned route", [](const Sheet& p, double x, double y) {
+                               p.p.setPen(QPen(ColorRef(kRouteColour), kTrackMm * p.d, Qt::SolidLine, Qt::RoundCap));
+                               p.p.drawLine(p.At(x, y + 1.5), p.At(x + 6, y + 1.5));
+                               PaintRoutePoint(p, x + 3, y + 1.5, false);
+                           }});
     entries.push_back({"Path", line(OsmStyle::kPath, 0.35, Qt::DashLine)});
     entries.push_back({"Track", line(OsmStyle::kTrack, 0.35, Qt::DashLine)});
     entries.push_back({"Minor road", line(OsmStyle::kMinor, 0.6, Qt::SolidLine, OsmStyle::kMinorCasing)});
@@ -451,6 +487,7 @@ PagePlacement PaintPage(QPainter& painter, double dotsPerMm, const PageLayout& l
     painter.setClipRect(paper.Box(layout.map));
     PaintGrid(paper, layout);
     PaintTrack(paper, layout, content);
+    PaintRoute(paper, layout, content);
     PaintHillsAndPlaces(paper, layout, content, placement);
     PaintGridNumbers(paper, layout);  // the square letters, inside the map
     painter.restore();

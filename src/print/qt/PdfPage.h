@@ -25,6 +25,9 @@ struct PageContent {
     bool places = true;
     const std::vector<int32_t>* climbedDates = nullptr;
     std::vector<std::vector<GridMetres>> track;
+    // A planned route: the line followed and the walker's points along it.
+    std::vector<GridMetres> route;
+    std::vector<GridMetres> routePoints;
 };
 
 // Where a hill's marker and each label stood on the last page painted, in millimetres.
