@@ -31,6 +31,7 @@ struct RawPoint {
     double latitude = 0;
     bool usable = false;
     bool startsLine = false;  // the first point of a track, track segment or route
+    bool inRoute = false;     // a route's point (rtept)
     int64_t time = kNoPointTime;  // seconds since 1970 UTC
 };
 
@@ -137,6 +138,7 @@ void StartPoint(GpxParse& parse, const XML_Char** attributes)
     parse.point.usable = lat != nullptr && lon != nullptr && ParseDegrees(lat, -90, 90, parse.point.latitude) &&
                          ParseDegrees(lon, -180, 180, parse.point.longitude);
     parse.point.startsLine = parse.lineStarts;
+    parse.point.inRoute = parse.open.size() >= 2 && parse.open[parse.open.size() - 2] == Element::Route;
     parse.lineStarts = false;
 }
 
@@ -461,6 +463,7 @@ bool Flush(GpxParse& parse)
         }
         if (parse.lineBroken || track.lines.empty()) {
             track.lines.emplace_back();
+            track.routeLines.push_back(p.inRoute);
             if (!track.times.empty())
                 track.times.emplace_back();
             parse.lineBroken = false;
@@ -534,6 +537,28 @@ bool FeedPieces(GpxStream& stream, const char* bytes, size_t size, bool final, s
 }
 
 } // namespace
+
+void KeepWalkedLines(GpxTrack& track)
+{
+    const auto& route = track.routeLines;
+    if (route.size() != track.lines.size() || std::find(route.begin(), route.end(), false) == route.end() ||
+        std::find(route.begin(), route.end(), true) == route.end())
+        return;
+    GpxTrack walked;
+    walked.firstDate = track.firstDate;
+    walked.skipped = track.skipped;
+    walked.timeBase = track.timeBase;
+    for (size_t i = 0; i < track.lines.size(); ++i) {
+        if (route[i])
+            continue;
+        walked.points += track.lines[i].size();
+        walked.lines.push_back(std::move(track.lines[i]));
+        walked.routeLines.push_back(false);
+        if (!track.times.empty())
+            walked.times.push_back(std::move(track.times[i]));
+    }
+    track = std::move(walked);
+}
 
 bool ParseGpxTrack(const char* bytes, size_t size, const std::string& name, GpxTrack& track, std::string& error,
                    const Progress& progress)

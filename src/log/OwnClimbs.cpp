@@ -142,6 +142,7 @@ bool OwnClimbs::ReadTrack(const std::string& path, GpxTrack& track, std::vector<
         read = ReadGpxTrack(path, track, error, PartOf(progress, 0, kReadingShare));
         if (!read)
             return !error.empty();  // an empty error: the reading was stopped
+        KeepWalkedLines(track);
         found = HillsNearTrack(track, kTrackHillDistance, PartOf(progress, kReadingShare, 1 - kReadingShare));
         return GoOn(progress, 1);
     });

@@ -47,6 +47,7 @@ int SumUpTrack(const std::string& path, RouteData& routeData)
         std::fprintf(stderr, "brackwold-cli: %s\n", error.c_str());
         return kCliFailed;
     }
+    KeepWalkedLines(track);
     const int64_t moving = MovingSeconds(track);
     PrintSummary(SummariseTrack(track, routeData.Heights().Function(), LoadCliClimbingLog(nullptr).get()));
     if (moving >= 0)
@@ -115,8 +116,9 @@ const CliRegistrar routeCommand{{
     "ascent_m, descent_m and naismith_min, one a line, then for each hill within 50 m of the route, "
     "in order, hill NUMBER, NAME and METRES separated by tabs. With --gpx, also writes the route "
     "as a GPX 1.1 file: its points as a route, the line followed as a track with heights. With "
-    "--track, sums up the GPX file's track instead (its segments one after the other) and adds "
-    "moving_min, the minutes spent moving, when its points have times.",
+    "--track, sums up the walk of a GPX file instead (its track segments one after the other, or its "
+    "routes when it has no track) and adds moving_min, the minutes spent moving, when its points have "
+    "times.",
     RunRoute}};
 
 } // namespace
