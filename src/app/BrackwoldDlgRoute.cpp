@@ -84,7 +84,8 @@ void CBrackwoldDlg::SetRouteMode(bool on)
 
 void CBrackwoldDlg::TrackChanged()
 {
-    routePanel_->SetTrack(view_.trackLayer.lines, climbs_.TrackName(), climbs_.TrackMovingSeconds());
+    routePanel_->SetTrack(view_.trackLayer.lines, climbs_.TrackName(), climbs_.TrackMovingSeconds(),
+                          climbs_.TrackHills());
     if (!RouteMode()) {
         ShowTrackPanel();
         view_.RedrawOverlays();

@@ -126,7 +126,7 @@ void CRoutePanel::OpenData()
 }
 
 void CRoutePanel::SetTrack(const std::vector<std::vector<GridMetres>>& lines, const std::string& name,
-                           int64_t movingSeconds)
+                           int64_t movingSeconds, const std::vector<TrackHill>& hills)
 {
     hasTrack_ = !lines.empty();
     trackSummary_ = RouteSummary();
@@ -138,7 +138,7 @@ void CRoutePanel::SetTrack(const std::vector<std::vector<GridMetres>>& lines, co
     OpenData();
     GpxTrack track;
     track.lines = lines;
-    trackSummary_ = SummariseTrack(track, Heights(), view_.ClimbedDates.get());
+    trackSummary_ = SummariseTrack(track, Heights(), view_.ClimbedDates.get(), &hills);
     title_->setText(ToQt("Track: " + name));
     moving_->setText(movingSeconds < 0
                          ? QString("No moving time: the track has no times")

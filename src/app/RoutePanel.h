@@ -32,9 +32,10 @@ public:
     // The summary, the profile and the map anew after the route changed; again, when the chosen
     // list or the climbs changed.
     void Refresh(bool again = false);
-    // The imported track (its lines, its file's name and its moving time in seconds, negative when
-    // it has no times) summed up anew; no lines: no track.
-    void SetTrack(const std::vector<std::vector<GridMetres>>& lines, const std::string& name, int64_t movingSeconds);
+    // The imported track (its lines, its file's name, its moving time in seconds, negative when it
+    // has no times, and the hills its import found along it) summed up anew; no lines: no track.
+    void SetTrack(const std::vector<std::vector<GridMetres>>& lines, const std::string& name, int64_t movingSeconds,
+                  const std::vector<TrackHill>& hills);
     bool HasTrack() const { return hasTrack_; }
     // What the panel shows: the route being planned (with its controls), or the imported track.
     void ShowTrack(bool track);

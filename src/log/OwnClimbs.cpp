@@ -106,6 +106,7 @@ void OwnClimbs::ClearTrack()
     view_.trackLayer.Clear();
     trackName_.clear();
     trackMoving_ = -1;
+    trackHills_.clear();
     view_.Recompose();
     if (onTrackChanged)
         onTrackChanged();
@@ -167,6 +168,7 @@ bool OwnClimbs::ImportTrackFile(const std::string& path)
     const std::string name = FileName(path);
     trackName_ = name;
     trackMoving_ = MovingSeconds(track);
+    trackHills_ = found;
     view_.trackLayer.lines = std::move(track.lines);
     const TrackPoint start = view_.trackLayer.lines.front().front();
     if (!BringIntoView(start.easting, start.northing))

@@ -44,6 +44,8 @@ public:
     // when its points have no times).
     const std::string& TrackName() const { return trackName_; }
     int64_t TrackMovingSeconds() const { return trackMoving_; }
+    // The hills within 50 m of it, in order along it, as its import found them.
+    const std::vector<TrackHill>& TrackHills() const { return trackHills_; }
     // Called when a track has been drawn (after its import has finished, whether hills were added
     // or not) and when it is cleared.
     std::function<void()> onTrackChanged;
@@ -76,4 +78,5 @@ private:
     ClimbingLogSummary websiteLog_;
     std::string trackName_;
     int64_t trackMoving_ = -1;
+    std::vector<TrackHill> trackHills_;
 };

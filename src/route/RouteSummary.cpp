@@ -25,7 +25,8 @@ double LineLength(const std::vector<GridMetres>& line)
 
 } // namespace
 
-RouteSummary SummariseTrack(const GpxTrack& track, const HeightAt& heights, const std::vector<int32_t>* climbedDates)
+RouteSummary SummariseTrack(const GpxTrack& track, const HeightAt& heights, const std::vector<int32_t>* climbedDates,
+                            const std::vector<TrackHill>* hills)
 {
     RouteSummary s;
     for (const auto& line : track.lines)
@@ -47,7 +48,7 @@ RouteSummary SummariseTrack(const GpxTrack& track, const HeightAt& heights, cons
         }
     }
     s.naismithMinutes = NaismithMinutes(s.distance, s.ascent);
-    for (const TrackHill& near : HillsNearTrack(track, kTrackHillDistance)) {
+    for (const TrackHill& near : hills != nullptr ? *hills : HillsNearTrack(track, kTrackHillDistance)) {
         RouteHill hill;
         hill.hill = near.hill;
         hill.along = near.along;

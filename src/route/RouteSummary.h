@@ -9,6 +9,7 @@
 #include "data/HillTable.h"
 #include "grid/GridMetres.h"
 #include "log/GpxTrack.h"
+#include "log/TrackHills.h"
 #include "route/WalkNetwork.h"
 
 struct RouteHill {
@@ -42,8 +43,10 @@ constexpr double kLongestProfiledTrack = 2000e3;
 
 // The same for an imported track: its lines one after the other, the gaps between them (a paused
 // recorder, points left out) neither walked nor climbed; the profile runs on over them. A track
-// longer than kLongestProfiledTrack has no ascent and no profile.
-RouteSummary SummariseTrack(const GpxTrack& track, const HeightAt& heights, const std::vector<int32_t>* climbedDates);
+// longer than kLongestProfiledTrack has no ascent and no profile. hills: the hills within
+// kTrackHillDistance of the track when they have been found already (an import finds them), else null.
+RouteSummary SummariseTrack(const GpxTrack& track, const HeightAt& heights, const std::vector<int32_t>* climbedDates,
+                            const std::vector<TrackHill>* hills = nullptr);
 
 // The climbed or not yet climbed of the summary's hills anew, after the climbs changed.
 void MarkClimbedHills(RouteSummary& summary, const std::vector<int32_t>* climbedDates);
