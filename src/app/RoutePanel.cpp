@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "app/RouteProfile.h"
 #include "lists/HillLists.h"
@@ -140,11 +141,10 @@ void CRoutePanel::SetTrack(const std::vector<std::vector<GridMetres>>& lines, co
     track.lines = lines;
     trackSummary_ = SummariseTrack(track, Heights(), view_.ClimbedDates.get(), &hills);
     title_->setText(ToQt("Track: " + name));
-    moving_->setText(movingSeconds < 0
-                         ? QString("No moving time: the track has no times")
-                         : QString("Moving time %1:%2")
-                               .arg(movingSeconds / 3600)
-                               .arg(movingSeconds / 60 % 60, 2, 10, QChar('0')));
+    // In whole minutes, rounded as the companion's moving_min is.
+    const long long minutes = std::llround(static_cast<double>(movingSeconds) / 60.0);
+    moving_->setText(movingSeconds < 0 ? QString("No moving time: the track has no times")
+                                       : QString("Moving time %1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QChar('0')));
 }
 
 void CRoutePanel::ShowTrack(bool track)

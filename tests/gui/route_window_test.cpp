@@ -263,7 +263,7 @@ private slots:
         // The three summits, climbed now that the import has added them.
         QVERIFY2(panel.HillsText().startsWith("3 hills, all climbed"), qPrintable(panel.HillsText()));
         // Moving: the walking less the first step after the rest, which ends a stretch too long.
-        const int minutes = (walking - 15) / 60;
+        const int minutes = static_cast<int>(std::lround((walking - 15) / 60.0));
         QCOMPARE(panel.MovingText(), QString("Moving time 0:%1").arg(minutes, 2, 10, QChar('0')));
         QVERIFY(!dlg_->findChild<QPushButton*>("routeSave")->isVisible());
         QVERIFY(dlg_->findChild<QPushButton*>("trackClear")->isVisible());
