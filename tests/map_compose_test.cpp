@@ -327,3 +327,41 @@ TEST_F(MapViewTest, ACellWhoseTileFailsShowsNoGroundAfterAMove)
 }
 
 } // namespace
+
+// An overlay that moves is drawn again over the map kept from its composition: its old place
+// shows the map again, no tile is read anew and no composition is shown; a map view without a
+// kept map (none composed since the overlay came) composes.
+TEST_F(MapViewTest, OverlaysAreDrawnAgainOverTheKeptMapWithoutComposing)
+{
+    struct Dot final : MapOverlay {
+        int x = 10, y = 10;
+        void Draw(CMyBitMap& picture, const MapFrame&) override { picture.PutPixel(x, y, 0x000000FF); }
+    } dot;
+    const uint32_t green = Rgb(40, 160, 90);
+    auto colour = [green](int, int) { return green; };
+    ASSERT_TRUE(WriteRgbTiff(TilePath("NN", 1, 6), 400, 400, colour));
+    SetMapSize(400, 400);
+    view.overlays = {&dot};
+    view.ComposeTileMap("NN", 1, 6);
+    std::string bmp(reinterpret_cast<const char*>(view.mapBitmap.Data()), view.mapBitmap.Size());
+    EXPECT_EQ(MapPixel(bmp, 10, 10), Rgb(255, 0, 0));
+    EXPECT_EQ(MapPixel(bmp, 20, 30), green);
+
+    // The tile goes: a composition now would paint the cell empty.
+    std::filesystem::remove(TilePath("NN", 1, 6));
+    shell.calls.clear();
+    dot.x = 20, dot.y = 30;
+    view.RedrawOverlays();
+    bmp.assign(reinterpret_cast<const char*>(view.mapBitmap.Data()), view.mapBitmap.Size());
+    EXPECT_EQ(MapPixel(bmp, 20, 30), Rgb(255, 0, 0));
+    EXPECT_EQ(MapPixel(bmp, 10, 10), green);
+    EXPECT_EQ(shell.calls, (std::vector<std::string>{"picture bytes:400x400"}));
+    EXPECT_TRUE(shell.messages.empty());
+
+    // A map bitmap of another size than the one kept: the map is composed.
+    SetMapSize(400, 300);
+    shell.calls.clear();
+    view.RedrawOverlays();
+    ASSERT_FALSE(shell.calls.empty());
+    EXPECT_EQ(shell.calls.front(), "wait:1");
+}

@@ -26,6 +26,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/FindEdit.h"
+#include "app/RoutePanel.h"
 #include "app/HillListsDlg.h"
 #include "app/Links.h"
 #include "app/AppPictures.h"
@@ -836,6 +837,9 @@ void CBrackwoldDlg::RefreshHoverAfterChange()
 {
     if (menuPoint_.x() >= 0)
         view_.UpdateHoverInfo(menuPoint_.x(), menuPoint_.y());
+    // The route's or the track's hills, climbed or not.
+    if (routePanel_ != nullptr && routePanel_->isVisible())
+        routePanel_->Refresh(true);
 }
 
 void CBrackwoldDlg::MarkAsClimbed(int32_t number)

@@ -159,6 +159,9 @@ private:
     void RouteRelease(QMouseEvent* event);
     bool RouteRightPress(const QPoint& pos);
     bool RouteKeyPress(QKeyEvent* key);
+    // The imported track's summary in the route panel, shown while no route is being planned.
+    void TrackChanged();
+    void ShowTrackPanel();
     void Place(QWidget* control, int x, int y, int width = -1, int height = -1);
 
     CDlgShell shell_;

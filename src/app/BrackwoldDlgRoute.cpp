@@ -25,10 +25,12 @@ void CBrackwoldDlg::CreateRouteControls()
     routePanel_ = new CRoutePanel(view_, this);
     routePanel_->hide();
     routePanel_->setCursor(Qt::ArrowCursor);
-    view_.routeOverlay = &routePanel_->editor();
+    view_.overlays.push_back(&routePanel_->editor());
     // Another list chosen: the hills' line for that list (after the window has shown the list).
+    climbs_.onTrackChanged = [this] { TrackChanged(); };
+    routePanel_->onClearTrack = [this] { ClearTrack(); };
     connect(hillList_, QOverload<int>::of(&QComboBox::activated), this, [this] {
-        if (RouteMode())
+        if (routePanel_->isVisible())
             routePanel_->Refresh(true);
     }, Qt::QueuedConnection);
     connect(routeButton_, &QPushButton::toggled, this, [this](bool on) {
@@ -65,6 +67,7 @@ void CBrackwoldDlg::SetRouteMode(bool on)
     routeButton_->setChecked(on);
     if (on) {
         routePanel_->OpenData();
+        routePanel_->ShowTrack(false);
         routePanel_->Refresh(true);
         routePanel_->move(view_.MapWidth - routePanel_->width() - 8, view_.MapHeight - routePanel_->height() - 8);
         routePanel_->show();
@@ -73,10 +76,33 @@ void CBrackwoldDlg::SetRouteMode(bool on)
         // The keys of the mode (Backspace, Ctrl+Z) reach the window, not the search box.
         setFocus(Qt::OtherFocusReason);
     } else {
-        routePanel_->hide();
         unsetCursor();
-        view_.Recompose();
+        ShowTrackPanel();
+        view_.RedrawOverlays();
     }
+}
+
+void CBrackwoldDlg::TrackChanged()
+{
+    routePanel_->SetTrack(view_.trackLayer.lines, climbs_.TrackName(), climbs_.TrackMovingSeconds(),
+                          climbs_.TrackHills());
+    if (!RouteMode()) {
+        ShowTrackPanel();
+        view_.RedrawOverlays();
+    }
+}
+
+void CBrackwoldDlg::ShowTrackPanel()
+{
+    routePanel_->ShowTrack(routePanel_->HasTrack());
+    if (!routePanel_->ShowsTrack()) {
+        routePanel_->hide();
+        return;
+    }
+    routePanel_->Refresh(true);
+    routePanel_->move(view_.MapWidth - routePanel_->width() - 8, view_.MapHeight - routePanel_->height() - 8);
+    routePanel_->show();
+    routePanel_->raise();
 }
 
 void CBrackwoldDlg::AddRouteItem(QMenu* menu)
@@ -104,7 +130,7 @@ bool CBrackwoldDlg::RouteMove(QMouseEvent* event)
     const QPoint p = event->position().toPoint();
     if (!routePanel_->editor().DragTo(p.x(), p.y(), view_.Frame()))
         return false;
-    view_.Recompose();
+    view_.RedrawOverlays();
     return true;
 }
 
@@ -123,7 +149,7 @@ void CBrackwoldDlg::RouteRelease(QMouseEvent* event)
         routePanel_->Refresh();
         setFocus(Qt::MouseFocusReason);
     } else if (wasDragging) {
-        view_.Recompose();
+        view_.RedrawOverlays();
     }
 }
 

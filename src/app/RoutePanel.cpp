@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "app/RouteProfile.h"
 #include "lists/HillLists.h"
@@ -25,6 +26,12 @@ CRoutePanel::CRoutePanel(MapView& view, QWidget* parent)
     palette.setColor(QPalette::Window, QColor(255, 255, 255));
     setPalette(palette);
 
+    title_ = new QLabel(this);
+    title_->setObjectName("routeTitle");
+    QFont bold = title_->font();
+    bold.setBold(true);
+    title_->setFont(bold);
+    title_->hide();
     totals_ = new QLabel(this);
     totals_->setObjectName("routeTotals");
     hills_ = new QLabel(this);
@@ -33,6 +40,9 @@ CRoutePanel::CRoutePanel(MapView& view, QWidget* parent)
     note_->setObjectName("routeNote");
     note_->setWordWrap(true);
     note_->hide();
+    moving_ = new QLabel(this);
+    moving_->setObjectName("routeMoving");
+    moving_->hide();
     profile_ = new CRouteProfile(this);
     profile_->setObjectName("routeProfile");
     profile_->setFixedSize(340, 110);
@@ -50,8 +60,15 @@ CRoutePanel::CRoutePanel(MapView& view, QWidget* parent)
         b->setFocusPolicy(Qt::NoFocus);
     }
     straight_->setFocusPolicy(Qt::NoFocus);
+    clearTrack_ = new QPushButton("Clear track", this);
+    clearTrack_->setObjectName("trackClear");
+    clearTrack_->setAutoDefault(false);
+    clearTrack_->setFocusPolicy(Qt::NoFocus);
+    clearTrack_->hide();
 
-    auto* buttons = new QHBoxLayout;
+    routeControls_ = new QWidget(this);
+    auto* buttons = new QHBoxLayout(routeControls_);
+    buttons->setContentsMargins(0, 0, 0, 0);
     buttons->addWidget(straight_);
     buttons->addStretch();
     buttons->addWidget(save);
@@ -60,11 +77,14 @@ CRoutePanel::CRoutePanel(MapView& view, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 4, 6, 4);
     layout->setSpacing(3);
+    layout->addWidget(title_);
     layout->addWidget(totals_);
+    layout->addWidget(moving_);
     layout->addWidget(hills_);
     layout->addWidget(note_);
     layout->addWidget(profile_);
-    layout->addLayout(buttons);
+    layout->addWidget(routeControls_);
+    layout->addWidget(clearTrack_, 0, Qt::AlignRight);
 
     connect(straight_, &QCheckBox::toggled, this, [this](bool on) { editor_.straightLine = on; });
     connect(save, &QPushButton::clicked, this, [this] { editor_.SaveGpx(view_.shell(), Heights()); });
@@ -77,12 +97,18 @@ CRoutePanel::CRoutePanel(MapView& view, QWidget* parent)
         editor_.Clear();
         Refresh();
     });
+    connect(clearTrack_, &QPushButton::clicked, this, [this] {
+        if (onClearTrack)
+            onClearTrack();
+    });
     profile_->onPointer = [this](double along) {
         if (along < 0)
             editor_.ClearMarker();
+        else if (showsTrack_)
+            editor_.SetMarkerPoint(PointAlong(view_.trackLayer.lines, along));
         else
             editor_.SetMarker(along);
-        view_.Recompose();
+        view_.RedrawOverlays();
     };
     Refresh();
     adjustSize();
@@ -100,11 +126,45 @@ void CRoutePanel::OpenData()
     }
 }
 
+void CRoutePanel::SetTrack(const std::vector<std::vector<GridMetres>>& lines, const std::string& name,
+                           int64_t movingSeconds, const std::vector<TrackHill>& hills)
+{
+    hasTrack_ = !lines.empty();
+    trackSummary_ = RouteSummary();
+    if (!hasTrack_) {
+        title_->clear();
+        moving_->clear();
+        return;
+    }
+    OpenData();
+    GpxTrack track;
+    track.lines = lines;
+    trackSummary_ = SummariseTrack(track, Heights(), view_.ClimbedDates, &hills);
+    title_->setText(ToQt("Track: " + name));
+    // In whole minutes, rounded as the companion's moving_min is.
+    const long long minutes = std::llround(static_cast<double>(movingSeconds) / 60.0);
+    moving_->setText(movingSeconds < 0 ? QString("No moving time: the track has no times")
+                                       : QString("Moving time %1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QChar('0')));
+}
+
+void CRoutePanel::ShowTrack(bool track)
+{
+    showsTrack_ = track && hasTrack_;
+    title_->setVisible(showsTrack_);
+    moving_->setVisible(showsTrack_);
+    clearTrack_->setVisible(showsTrack_);
+    routeControls_->setVisible(!showsTrack_);
+    editor_.ClearMarker();
+}
+
 void CRoutePanel::Refresh(bool again)
 {
-    if (again)
+    if (again && showsTrack_)
+        MarkClimbedHills(trackSummary_, view_.ClimbedDates);
+    if (again && !showsTrack_)
         editor_.SummaryChanged();
-    const RouteSummary& summary = editor_.Summary(Heights(), view_.ClimbedDates);
+    const RouteSummary& summary =
+        showsTrack_ ? trackSummary_ : editor_.Summary(Heights(), view_.ClimbedDates);
     totals_->setText(ToQt(RouteTotalsText(summary)));
     const int list = view_.hillLayer.selection;
     const std::string hills = RouteHillsText(summary.hills, list >= 0 ? list : kAllHills);
@@ -115,7 +175,7 @@ void CRoutePanel::Refresh(bool again)
     adjustSize();
     if (isVisible())
         move(corner.x() - width() + 1, corner.y() - height() + 1);
-    view_.Recompose();
+    view_.RedrawOverlays();
 }
 
 HeightAt CRoutePanel::Heights() const
@@ -131,6 +191,16 @@ QString CRoutePanel::TotalsText() const
 QString CRoutePanel::HillsText() const
 {
     return hills_->text();
+}
+
+QString CRoutePanel::TitleText() const
+{
+    return title_->text();
+}
+
+QString CRoutePanel::MovingText() const
+{
+    return moving_->text();
 }
 
 void CRoutePanel::mousePressEvent(QMouseEvent* event)

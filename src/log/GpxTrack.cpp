@@ -24,11 +24,16 @@
 
 namespace {
 
+// A raw point without a time.
+constexpr int64_t kNoPointTime = INT64_MIN;
+
 struct RawPoint {
     double longitude = 0;
     double latitude = 0;
     bool usable = false;
     bool startsLine = false;  // the first point of a track, track segment or route
+    bool inRoute = false;     // a route's point (rtept)
+    int64_t time = kNoPointTime;  // seconds since 1970 UTC
 };
 
 // Points gathered before they are turned into grid metres together.
@@ -134,6 +139,7 @@ void StartPoint(GpxParse& parse, const XML_Char** attributes)
     parse.point.usable = lat != nullptr && lon != nullptr && ParseDegrees(lat, -90, 90, parse.point.latitude) &&
                          ParseDegrees(lon, -180, 180, parse.point.longitude);
     parse.point.startsLine = parse.lineStarts;
+    parse.point.inRoute = parse.open.size() >= 2 && parse.open[parse.open.size() - 2] == Element::Route;
     parse.lineStarts = false;
 }
 
@@ -192,15 +198,83 @@ void XMLCALL StartElement(void* data, const XML_Char* name, const XML_Char** att
     }
 }
 
+bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+// Two digits at text[at], within low and high.
+bool TwoDigits(const std::string& text, size_t at, int low, int high, int& value)
+{
+    if (at + 2 > text.size() || !Digit(text[at]) || !Digit(text[at + 1]))
+        return false;
+    value = (text[at] - '0') * 10 + (text[at + 1] - '0');
+    return value >= low && value <= high;
+}
+
+// Days from 1970-01-01 to the date yyyymmdd of the proleptic Gregorian calendar.
+int64_t DaysSince1970(int32_t date)
+{
+    int64_t y = date / 10000;
+    const int64_t m = date / 100 % 100, d = date % 100;
+    y -= m <= 2 ? 1 : 0;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yearOfEra = y - era * 400;
+    const int64_t dayOfYear = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+// A point's time as GPX writes it (ISO 8601: "2024-06-01T09:12:00Z", with or without fractions
+// of a second, with "Z", an offset such as "+01:00", or neither for UTC) in whole seconds since
+// 1970 UTC. False when the text is not such a time.
+bool ParseGpxTime(const std::string& text, int64_t& seconds)
+{
+    int32_t date = 0;
+    int hour = 0, minute = 0, second = 0;
+    if (text.size() < 19 || !ParseIsoDate(text.substr(0, 10), date) || (text[10] != 'T' && text[10] != ' ') ||
+        !TwoDigits(text, 11, 0, 23, hour) || text[13] != ':' || !TwoDigits(text, 14, 0, 59, minute) ||
+        text[16] != ':' || !TwoDigits(text, 17, 0, 60, second))
+        return false;
+    size_t at = 19;
+    if (at < text.size() && (text[at] == '.' || text[at] == ',')) {
+        ++at;
+        while (at < text.size() && Digit(text[at]))
+            ++at;
+    }
+    int64_t offset = 0;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        const int sign = text[at] == '+' ? 1 : -1;
+        int hours = 0, minutes = 0;
+        if (!TwoDigits(text, at + 1, 0, 23, hours))
+            return false;
+        at += 3;
+        if (at < text.size() && text[at] == ':')
+            ++at;
+        if (!TwoDigits(text, at, 0, 59, minutes))
+            return false;
+        at += 2;
+        offset = sign * (hours * 3600 + minutes * 60);
+    } else if (at < text.size() && (text[at] == 'Z' || text[at] == 'z')) {
+        ++at;
+    }
+    if (at != text.size())
+        return false;
+    seconds = DaysSince1970(date) * 86400 + hour * 3600 + minute * 60 + second - offset;
+    return true;
+}
+
 void EndTime(GpxParse& parse)
 {
+    const size_t start = parse.timeText.find_first_not_of(" \t\r\n");
+    const size_t end = parse.timeText.find_last_not_of(" \t\r\n");
+    const std::string text = start == std::string::npos ? std::string() : parse.timeText.substr(start, end - start + 1);
+    int64_t seconds = 0;
+    if (ParseGpxTime(text, seconds))
+        parse.point.time = seconds;
     if (parse.dateLooked)
         return;
     parse.dateLooked = true;
     // The date as the time stamp writes it: "2024-06-01T09:12:00Z".
-    const size_t start = parse.timeText.find_first_not_of(" \t\r\n");
     int32_t date = 0;
-    if (start != std::string::npos && ParseIsoDate(parse.timeText.substr(start, 10), date))
+    if (text.size() >= 10 && ParseIsoDate(text.substr(0, 10), date))
         parse.firstDate = date;
 }
 
@@ -346,6 +420,23 @@ bool NearGreatBritain(const RawPoint& p)
            !InIreland(p.longitude, p.latitude);
 }
 
+// Keeps the time of the point just added to the track's last line. The first time seen starts the
+// times of every line (kNoTime for the points before it).
+void KeepTime(GpxTrack& track, int64_t time)
+{
+    if (time == kNoPointTime && track.times.empty())
+        return;
+    if (track.times.empty()) {
+        track.timeBase = time;
+        for (const auto& line : track.lines)
+            track.times.emplace_back(line.size() - (&line == &track.lines.back() ? 1 : 0), kNoTime);
+    }
+    const int64_t after = time == kNoPointTime ? int64_t{kNoTime} : time - track.timeBase;
+    // A time some 68 years or more from the first is no time of the same walk.
+    const bool fits = after > int64_t{INT32_MIN} && after <= int64_t{INT32_MAX};
+    track.times.back().push_back(fits ? static_cast<int32_t>(after) : kNoTime);
+}
+
 // Turns the gathered points into grid metres and adds them to the track's lines, leaving out points
 // outside Great Britain; a point left out breaks its line in two. False when the transformation fails.
 bool Flush(GpxParse& parse)
@@ -373,10 +464,14 @@ bool Flush(GpxParse& parse)
         }
         if (parse.lineBroken || track.lines.empty()) {
             track.lines.emplace_back();
+            track.routeLines.push_back(p.inRoute);
+            if (!track.times.empty())
+                track.times.emplace_back();
             parse.lineBroken = false;
         }
         track.lines.back().push_back({x[i], y[i]});
         ++track.points;
+        KeepTime(track, p.time);
     }
     parse.pending.clear();
     return true;
@@ -458,6 +553,28 @@ bool FeedPieces(GpxStream& stream, const char* bytes, size_t size, bool final, s
 }
 
 } // namespace
+
+void KeepWalkedLines(GpxTrack& track)
+{
+    const auto& route = track.routeLines;
+    if (route.size() != track.lines.size() || std::find(route.begin(), route.end(), false) == route.end() ||
+        std::find(route.begin(), route.end(), true) == route.end())
+        return;
+    GpxTrack walked;
+    walked.firstDate = track.firstDate;
+    walked.skipped = track.skipped;
+    walked.timeBase = track.timeBase;
+    for (size_t i = 0; i < track.lines.size(); ++i) {
+        if (route[i])
+            continue;
+        walked.points += track.lines[i].size();
+        walked.lines.push_back(std::move(track.lines[i]));
+        walked.routeLines.push_back(false);
+        if (!track.times.empty())
+            walked.times.push_back(std::move(track.times[i]));
+    }
+    track = std::move(walked);
+}
 
 bool ParseGpxTrack(const char* bytes, size_t size, const std::string& name, GpxTrack& track, std::string& error,
                    const Progress& progress)

@@ -17,14 +17,28 @@ constexpr size_t kLargestGpxFile = size_t{100} * 1024 * 1024;
 
 using TrackPoint = GridMetres;
 
+// A point's time that the file does not give.
+constexpr int32_t kNoTime = INT32_MIN;
+
 struct GpxTrack {
     // Each track segment and each route is a line of its own; a point that is skipped breaks its
     // line in two, so that no line is drawn through ground the file does not vouch for.
     std::vector<std::vector<TrackPoint>> lines;
+    // Each point's time (its <time>) in whole seconds after timeBase, in the shape of lines, with
+    // kNoTime where a point has none; empty when no point has a time.
+    std::vector<std::vector<int32_t>> times;
+    int64_t timeBase = 0;    // seconds since 1970-01-01 UTC of the first point with a time
+    // Which lines are a route's (<rte>) rather than a track segment's, in the shape of lines.
+    std::vector<bool> routeLines;
     int32_t firstDate = 0;   // yyyymmdd of the first point's time stamp; 0 when no point has one
     size_t points = 0;       // points kept
     size_t skipped = 0;      // points outside Great Britain or without a usable position
 };
+
+// A file that records a walk as track segments and also holds routes (the plan of the walk, as a
+// route saved by the program does) is walked along its segments alone: the routes' lines are
+// dropped, so that the walk is neither drawn, measured nor climbed twice. Others stay as they are.
+void KeepWalkedLines(GpxTrack& track);
 
 // Reads the GPX file at path. False with a message for the user in error when the file cannot be
 // read, is over 100 MB, is not GPX, is cut short, declares a document type (no DTD or external

@@ -7,6 +7,7 @@
 #include "grid/NationalGrid.h"
 #include "lists/HillLists.h"
 #include "log/GpxTrack.h"
+#include "log/MovingTime.h"
 #include "log/TrackHills.h"
 #include "platform/Text.h"
 
@@ -109,7 +110,12 @@ void OwnClimbs::ClearTrack()
     if (view_.trackLayer.Empty())
         return;
     view_.trackLayer.Clear();
+    trackName_.clear();
+    trackMoving_ = -1;
+    trackHills_.clear();
     view_.Recompose();
+    if (onTrackChanged)
+        onTrackChanged();
 }
 
 bool OwnClimbs::BringIntoView(double easting, double northing)
@@ -143,6 +149,7 @@ bool OwnClimbs::ReadTrack(const std::string& path, GpxTrack& track, std::vector<
         read = ReadGpxTrack(path, track, error, PartOf(progress, 0, kReadingShare));
         if (!read)
             return !error.empty();  // an empty error: the reading was stopped
+        KeepWalkedLines(track);
         found = HillsNearTrack(track, kTrackHillDistance, PartOf(progress, kReadingShare, 1 - kReadingShare));
         return GoOn(progress, 1);
     });
@@ -163,13 +170,25 @@ bool OwnClimbs::ImportTrackFile(const std::string& path)
     if (!ReadTrack(path, track, found))
         return false;
 
-    // The track replaces any other on the map.
+    // The track replaces any other on the map; its times are needed no further than its moving time.
+    const std::string name = FileName(path);
+    trackName_ = name;
+    trackMoving_ = MovingSeconds(track);
+    trackHills_ = found;
     view_.trackLayer.lines = std::move(track.lines);
     const TrackPoint start = view_.trackLayer.lines.front().front();
     if (!BringIntoView(start.easting, start.northing))
         view_.Recompose();
+    // Told once the import is over, with the hills' climbs as it leaves them.
+    struct TellAtEnd {
+        const std::function<void()>& tell;
+        ~TellAtEnd()
+        {
+            if (tell)
+                tell();
+        }
+    } tellAtEnd{onTrackChanged};
 
-    const std::string name = FileName(path);
     if (found.empty()) {
         shell.MessageBox(FormatText("No hill lies within %.0f m of the track %s.", kTrackHillDistance, name.c_str()),
                          kImportCaption, MessageButtons::Ok, true);

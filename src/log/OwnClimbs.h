@@ -4,6 +4,7 @@
 // everywhere else that reads ClimbedDates).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,15 @@ public:
     bool HasTrack() const { return !view_.trackLayer.Empty(); }
     // Takes the track off the map.
     void ClearTrack();
+    // The track on the map: its file's name, and the time it spent moving in seconds (negative
+    // when its points have no times).
+    const std::string& TrackName() const { return trackName_; }
+    int64_t TrackMovingSeconds() const { return trackMoving_; }
+    // The hills within 50 m of it, in order along it, as its import found them.
+    const std::vector<TrackHill>& TrackHills() const { return trackHills_; }
+    // Called when a track has been drawn (after its import has finished, whether hills were added
+    // or not) and when it is cleared.
+    std::function<void()> onTrackChanged;
 
     // The hill under map point (x, y): the nearest hill marker within 8 pixels, else the nearest
     // summit within 200 m; null when there is none.
@@ -70,4 +80,7 @@ private:
     std::unique_ptr<std::vector<int32_t>> websiteDates_;
     std::unique_ptr<std::vector<int32_t>> dates_;  // the two logs joined; null when neither has a climb
     ClimbingLogSummary websiteLog_;
+    std::string trackName_;
+    int64_t trackMoving_ = -1;
+    std::vector<TrackHill> trackHills_;
 };

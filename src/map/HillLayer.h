@@ -39,7 +39,8 @@ public:
     virtual void DrawTexts(CMyBitMap& picture, const std::vector<HillText>& texts) = 0;
 };
 
-// A line drawn by the layer over the tiles and the labels' light grounds (a walker's track, a route).
+// A drawing over the map: a walker's track drawn by the layer over the labels' light grounds, or one of
+// the map view's overlays over the finished map (a route being planned, the profile's place).
 class MapOverlay {
 public:
     virtual ~MapOverlay() = default;

@@ -180,10 +180,9 @@ void MapView::ComposeTileMap(const std::string& letters, int eastDigit, int nort
     PaintTopLineBeyondTheGrid();
     foundChanged_ = false;
     hillLayer.overlays = {&trackOverlay_};
-    if (routeOverlay != nullptr)
-        hillLayer.overlays.push_back(routeOverlay);
     hillLayer.scaleBar = scaleBar;
     hillLayer.Draw(mapBitmap, TileLayout, tilesAcross, tilesDown, MapWidth, MapHeight, ClimbedDates);
+    DrawOverlays(Frame());
 
     mapBitmap.SaveToFile(MapBitmapPath);
     bitmapSaved_ = true;
@@ -192,6 +191,41 @@ void MapView::ComposeTileMap(const std::string& letters, int eastDigit, int nort
     shell_.ShowPicture(MapBitmapPath, MapWidth, MapHeight);
     shell_.SetWaitCursor(false);
     shell_.TextsToControls(searchText, infoText);
+}
+
+void MapView::DrawOverlays(const MapFrame& frame)
+{
+    if (overlays.empty() || !mapBitmap.HasImage()) {
+        underOverlays_.clear();
+        return;
+    }
+    underOverlays_.assign(mapBitmap.Data(), mapBitmap.Data() + mapBitmap.Size());
+    for (MapOverlay* overlay : overlays)
+        overlay->Draw(mapBitmap, frame);
+}
+
+void MapView::RedrawOverlays()
+{
+    // The kept map serves only the picture it was taken from: the same size and headers.
+    constexpr size_t kHeaders = 54;
+    const bool kept = !underOverlays_.empty() && mapBitmap.HasImage() && underOverlays_.size() == mapBitmap.Size() &&
+                      mapBitmap.Size() > kHeaders &&
+                      std::memcmp(underOverlays_.data(), mapBitmap.Data(), kHeaders) == 0;
+    if (!kept) {
+        Recompose();
+        return;
+    }
+    for (int y = 0; y < mapBitmap.height; ++y) {
+        int bits = 0, width = 0;
+        uint8_t* row = mapBitmap.RowPointer(y, bits, width);
+        if (row != nullptr)
+            std::memcpy(row, underOverlays_.data() + (row - mapBitmap.Data()), (static_cast<size_t>(bits) * width + 7) / 8);
+    }
+    const MapFrame frame = Frame();
+    for (MapOverlay* overlay : overlays)
+        overlay->Draw(mapBitmap, frame);
+    bitmapSaved_ = false;
+    shell_.ShowPictureBytes(mapBitmap.Data(), mapBitmap.Size(), MapWidth, MapHeight);
 }
 
 void MapView::TrackOverlay::Draw(CMyBitMap& picture, const MapFrame& frame)
@@ -722,10 +756,9 @@ void MapView::ComposeFreeView(const MapFrame& frame)
     }
     foundChanged_ = false;
     hillLayer.overlays = {&trackOverlay_};
-    if (routeOverlay != nullptr)
-        hillLayer.overlays.push_back(routeOverlay);
     hillLayer.scaleBar = scaleBar;
     hillLayer.Draw(mapBitmap, frame, ClimbedDates);
+    DrawOverlays(frame);
     bitmapSaved_ = false;
     firstComposition = 0;
     shell_.ShowPictureBytes(mapBitmap.Data(), mapBitmap.Size(), MapWidth, MapHeight);

@@ -52,7 +52,10 @@ public:
     int DragStartY = -1;
     TrackLayer trackLayer;               // the walk drawn over the tiles, under the labels; empty when none
     HillLayer hillLayer;                 // the hills and places drawn over the tiles at the end of each composition
-    MapOverlay* routeOverlay = nullptr;  // a planned route, drawn over the track; none when null
+    // Drawn over the finished map, over its labels and markers too (a route being planned, the
+    // place the profile points at), in order. When only they change, RedrawOverlays draws them
+    // again over the map kept from its last composition.
+    std::vector<MapOverlay*> overlays;
     int tilesNotLoaded = 0;              // tiles of the last composition that could not be loaded
 
     // Sets the folders and the three file paths from TempFolder.
@@ -79,6 +82,9 @@ public:
     // Composes the map again where it is (after the climbs or the track changed); nothing before
     // the first composition.
     void Recompose();
+    // Draws the overlays again over the map as last composed and shows it, without composing the
+    // map anew (which the overlays' moves would make slow); composes it when none is kept.
+    void RedrawOverlays();
     // Where the grid lies on the map as composed now (invalid before the first composition).
     MapFrame Frame() const;
 
@@ -134,6 +140,8 @@ private:
     void ShakePointerOnto(int x, int y);
     // The grid position under client point (x, y) of a free view as the tiles' cells name it.
     bool FreePositionAt(int x, int y, std::string& letters, int& easting, int& northing) const;
+    // Keeps the map as composed, under the overlays, then draws the overlays over it.
+    void DrawOverlays(const MapFrame& frame);
     // Paints one loaded tile with its bottom-left corner at picture column left and height bottom.
     void PaintTile(CImage& tile, int left, int bottom);
     // Paints the picture's top line when it lies beyond the grid of tiles.
@@ -153,6 +161,7 @@ private:
     bool bitmapSaved_ = true;              // the map bitmap file holds the map as shown
     int dragLastX_ = -1, dragLastY_ = -1;  // where a free view's drag last drew the map
     std::string lastDrawError_;            // told once, not at every move
+    std::vector<uint8_t> underOverlays_;   // the map bitmap's bytes before the overlays; empty when none
 
     // The walk, drawn by the label layer over the labels' light grounds and under their texts.
     class TrackOverlay final : public MapOverlay {

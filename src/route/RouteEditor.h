@@ -71,6 +71,12 @@ public:
 
     // The place the profile's pointer shows on the map; none after ClearMarker.
     void SetMarker(double along);
+    // The same at a place on the map (along another line: an imported track's).
+    void SetMarkerPoint(GridMetres point)
+    {
+        markerPoint_ = point;
+        marker_ = true;
+    }
     void ClearMarker() { marker_ = false; }
     bool HasMarker() const { return marker_; }
     GridMetres Marker() const { return markerPoint_; }

@@ -14,12 +14,15 @@
 #include <filesystem>
 #include <memory>
 
+#include "RidgeTrack.h"
+#include "TempDir.h"
 #include "WindowFixture.h"
 #include "app/BrackwoldDlg.h"
 #include "app/RoutePanel.h"
 #include "app/RouteProfile.h"
 #include "data/HillTable.h"
 #include "grid/NationalGrid.h"
+#include "grid/Osgb.h"
 #include "lists/HillLists.h"
 
 class RouteWindowTest : public QObject {
@@ -34,6 +37,7 @@ class RouteWindowTest : public QObject {
     {
         TempDir::Write(folders_->LastUsed(), "NY300000");
         ShellHooks hooks = recorder_->Hooks();
+        recorder_->AnswerClimbDialogs(hooks);
         hooks.askRouteFile = [this](bool) { return routeFile_; };
         dlg_ = std::make_unique<CBrackwoldDlg>(nullptr, hooks);
         if (!dlg_->OnInitDialog())
@@ -203,6 +207,100 @@ private slots:
         combo->setCurrentIndex(index);
         emit combo->activated(index);
         QTRY_VERIFY2(hills->text().startsWith("1 Wainwright"), qPrintable(hills->text()));
+    }
+
+    // An imported track is summed up in the panel while no route is planned: its name, distance,
+    // hills, moving time and profile, whose pointer marks the map; the route mode shows the route
+    // instead, and Clear track takes the track and the panel away. A track without times says so.
+    void anImportedTrackIsSummedUpWithItsMovingTime()
+    {
+        QVERIFY(Start());
+        // The ridge of Helvellyn walked at 20 m every 15 s, with ten minutes' rest half way.
+        const std::vector<double> east = {334636, 334396, 334396, 334245, 334755};
+        const std::vector<double> north = {513068, 513500, 514900, 515156, 515823};
+        std::vector<double> x, y;
+        std::vector<int> seconds;
+        double length = 0;
+        int t = 0, walking = 0;
+        for (size_t leg = 0; leg + 1 < east.size(); ++leg) {
+            const double metres = std::hypot(east[leg + 1] - east[leg], north[leg + 1] - north[leg]);
+            length += metres;
+            const int steps = static_cast<int>(std::ceil(metres / 20));
+            for (int k = 0; k < steps; ++k, t += 15, walking += 15) {
+                x.push_back(east[leg] + (east[leg + 1] - east[leg]) * k / steps);
+                y.push_back(north[leg] + (north[leg + 1] - north[leg]) * k / steps);
+                seconds.push_back(t);
+            }
+            if (leg == 1)
+                for (int rest = 0; rest < 20; ++rest, t += 30) {
+                    x.push_back(east[2]);
+                    y.push_back(north[2]);
+                    seconds.push_back(t);
+                }
+        }
+        x.push_back(east.back());
+        y.push_back(north.back());
+        seconds.push_back(t);
+        COsgbTransform transform;
+        QVERIFY(transform.Inverse(x, y));
+        std::string gpx = "<gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>";
+        char point[200];
+        for (size_t i = 0; i < x.size(); ++i) {
+            std::snprintf(point, sizeof point, "<trkpt lat=\"%.9f\" lon=\"%.9f\"><time>2023-06-17T%02d:%02d:%02dZ</time></trkpt>",
+                          y[i], x[i], 9 + seconds[i] / 3600, seconds[i] / 60 % 60, seconds[i] % 60);
+            gpx += point;
+        }
+        gpx += "</trkseg></trk></gpx>";
+        TempDir::Write(folders_->root / "ridge.gpx", gpx);
+        recorder_->trackFile = folders_->root / "ridge.gpx";
+        dlg_->ImportTrack();
+        QTRY_VERIFY(Panel()->isVisible());
+        CRoutePanel& panel = dlg_->routePanel();
+        QVERIFY(panel.ShowsTrack());
+        QCOMPARE(panel.TitleText(), QString("Track: ridge.gpx"));
+        QVERIFY2(panel.TotalsText().startsWith(QString::number(length / 1000, 'f', 1) + " km"),
+                 qPrintable(panel.TotalsText()));
+        // The three summits, climbed now that the import has added them.
+        QVERIFY2(panel.HillsText().startsWith("3 hills, all climbed"), qPrintable(panel.HillsText()));
+        // Moving: the walking less the first step after the rest, which ends a stretch too long.
+        const int minutes = static_cast<int>(std::lround((walking - 15) / 60.0));
+        QCOMPARE(panel.MovingText(), QString("Moving time 0:%1").arg(minutes, 2, 10, QChar('0')));
+        QVERIFY(!dlg_->findChild<QPushButton*>("routeSave")->isVisible());
+        QVERIFY(dlg_->findChild<QPushButton*>("trackClear")->isVisible());
+
+        // The pointer over the profile's middle marks the track half way along.
+        auto* profile = panel.profile();
+        const QRect plot = profile->PlotArea();
+        const QPoint half(plot.left() + plot.width() / 2, plot.center().y());
+        QMouseEvent over(QEvent::MouseMove, QPointF(half), QPointF(profile->mapToGlobal(half)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(profile, &over);
+        RouteEditor& editor = panel.editor();
+        QVERIFY(editor.HasMarker());
+        const GridMetres expected = PointAlong(dlg_->view().trackLayer.lines, profile->AlongAt(half.x()));
+        QVERIFY(std::hypot(editor.Marker().easting - expected.easting, editor.Marker().northing - expected.northing) < 1);
+        QVERIFY(std::abs(editor.Marker().northing - 514300) < 400);
+
+        // Planning shows the route; leaving the mode shows the track again.
+        dlg_->SetRouteMode(true);
+        QVERIFY(!panel.ShowsTrack());
+        QVERIFY(dlg_->findChild<QPushButton*>("routeSave")->isVisible());
+        QVERIFY(!dlg_->findChild<QLabel*>("routeTitle")->isVisible());
+        dlg_->SetRouteMode(false);
+        QVERIFY(Panel()->isVisible());
+        QVERIFY(panel.ShowsTrack());
+
+        // Without times: no moving time, and it says so.
+        TempDir::Write(folders_->root / "plain.gpx", HelvellynRidgeGpx(false));
+        recorder_->trackFile = folders_->root / "plain.gpx";
+        recorder_->dates = {20230618};
+        dlg_->ImportTrack();
+        QTRY_COMPARE(panel.TitleText(), QString("Track: plain.gpx"));
+        QCOMPARE(panel.MovingText(), QString("No moving time: the track has no times"));
+
+        QTest::mouseClick(dlg_->findChild<QPushButton*>("trackClear"), Qt::LeftButton);
+        QTRY_VERIFY(!dlg_->climbs().HasTrack());
+        QVERIFY(!Panel()->isVisible());
     }
 };
 
