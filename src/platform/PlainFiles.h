@@ -7,3 +7,7 @@
 // there is none, with error set to the system's code: the open's own, EISDIR for a folder, or 0
 // for anything else that is no plain file (a pipe, a device, a socket), which has no code of its own.
 int OpenPlainFileForReading(const std::string& path, int& error);
+
+// The whole content of a plain file; false with error for a missing file, a folder, a pipe or a
+// read failure (never an exception, never waiting on a pipe).
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);

@@ -462,34 +462,6 @@ bool PlainOsmSquareFile(const std::vector<uint8_t>& bytes, std::vector<uint8_t>&
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error)
-{
-    bytes.clear();
-    int code = 0;
-    const int fd = OpenPlainFileForReading(path, code);
-    if (fd < 0) {
-        error = "cannot open " + path + ": " + (code != 0 ? std::strerror(code) : "not a plain file");
-        return false;
-    }
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            code = errno;
-            ::close(fd);
-            error = "cannot read " + path + ": " + std::strerror(code);
-            return false;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return true;
-}
-
 bool ReadOsmSquare(const std::string& path, OsmSquare& out, std::string& error)
 {
     out.features.clear();
