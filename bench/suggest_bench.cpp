@@ -1,10 +1,11 @@
 // Suggestions as the walker types: the index built once, one keystroke (the suggestions for a
 // typed prefix), the median keystroke over the names typed letter by letter, and the slowest of
-// 1,000 typed prefixes.
+// 1,000 typed prefixes; over every hill, place and landmark (the committed landmark table).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,22 @@
 namespace {
 
 constexpr int kRows = 10;
+
+std::vector<Landmark> CommittedLandmarks()
+{
+    std::vector<Landmark> landmarks;
+    std::string error;
+    if (!LoadLandmarkTable(std::string(BRACKWOLD_SOURCE_DIR) + "/data/landmarks/landmarks.brkl", landmarks, error))
+        std::fprintf(stderr, "suggest_bench: %s\n", error.c_str());
+    return landmarks;
+}
+
+// The index of the hills, places and committed landmarks, built once.
+const SuggestionIndex& Index()
+{
+    static const SuggestionIndex index(CommittedLandmarks());
+    return index;
+}
 
 double MillisecondsFor(const SuggestionIndex& index, const std::string& typed)
 {
@@ -37,8 +54,9 @@ std::vector<std::string> TypedPrefixes(const SuggestionIndex& index, int step)
 
 void BM_SuggestIndexBuild(benchmark::State& state)
 {
+    const std::vector<Landmark> landmarks = CommittedLandmarks();
     for (auto _ : state) {
-        SuggestionIndex index;
+        SuggestionIndex index(landmarks);
         benchmark::DoNotOptimize(index.NameCount());
     }
 }
@@ -46,7 +64,7 @@ BENCHMARK(BM_SuggestIndexBuild)->Unit(benchmark::kMillisecond);
 
 void BM_SuggestKeystroke(benchmark::State& state, const char* typed)
 {
-    const SuggestionIndex& index = SuggestionIndex::Shared();
+    const SuggestionIndex& index = Index();
     for (auto _ : state) {
         const std::vector<Suggestion> s = index.Suggest(typed, kRows, kAllHills);
         benchmark::DoNotOptimize(s.data());
@@ -58,13 +76,16 @@ BENCHMARK_CAPTURE(BM_SuggestKeystroke, misspelt, "Helvelyn")->Unit(benchmark::kM
 BENCHMARK_CAPTURE(BM_SuggestKeystroke, misspelt_long, "Scafel Pike")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SuggestKeystroke, no_match_five, "xqzvw")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SuggestKeystroke, reference, "NY 34258 15108")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SuggestKeystroke, landmark, "pen y pass")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SuggestKeystroke, landmark_misspelt, "Corour Bothy")->Unit(benchmark::kMillisecond);
 
-// The median keystroke typing every 50th name letter by letter (about 1,000 names), and the
-// slowest of 1,000 of those prefixes spread over them; both as counters, in milliseconds.
+// The median keystroke typing every 100th name letter by letter (about 1,200 names, hills, places
+// and landmarks alike), and the slowest of 1,000 of those prefixes spread over them; both as
+// counters, in milliseconds.
 void BM_SuggestTyping(benchmark::State& state)
 {
-    const SuggestionIndex& index = SuggestionIndex::Shared();
-    const std::vector<std::string> typed = TypedPrefixes(index, 50);
+    const SuggestionIndex& index = Index();
+    const std::vector<std::string> typed = TypedPrefixes(index, 100);
     std::vector<std::string> thousand;
     for (size_t i = 0; i < 1000; ++i)
         thousand.push_back(typed[i * typed.size() / 1000]);
@@ -80,6 +101,8 @@ void BM_SuggestTyping(benchmark::State& state)
         for (const std::string& t : thousand)
             slowest = std::max(slowest, MillisecondsFor(index, t));
     }
+    state.counters["names"] = index.NameCount();
+    state.counters["landmarks"] = index.LandmarkCount();
     state.counters["keystrokes"] = static_cast<double>(typed.size());
     state.counters["median_ms"] = median;
     state.counters["slowest_of_1000_ms"] = slowest;

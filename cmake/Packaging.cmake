@@ -147,8 +147,9 @@ Brackwold shows the hills of Great Britain on a map made of 10 km National
 Grid squares.
 
 This package holds its map data folder: one tile for every 10 km square,
-the relief map of the whole country, and the About and User Guide
-documents, drawn by brackwold-mkdata from open data.")
+the relief map of the whole country, the walker's landmarks that the search
+box suggests (from OpenStreetMap), and the About and User Guide documents,
+drawn by brackwold-mkdata from open data.")
 
 set(CPACK_DEBIAN_MKDATA_PACKAGE_NAME brackwold-mkdata)
 # The builder draws the shorelines with gmt and its full-resolution GSHHG; the libraries it
@@ -161,8 +162,8 @@ Grid squares.
 
 This package holds brackwold-mkdata, which draws Brackwold's map data folder
 (the tiles, the relief map and the documents), and everything it draws them
-from: the hill and place extracts, the OS Terrain 50 height extract, the
-lakes and the documents' sources. It rebuilds the whole folder, or chosen
+from: the hill and place extracts, the walker's landmarks, the OS Terrain 50
+height extract, the lakes and the documents' sources. It rebuilds the whole folder, or chosen
 100 km squares, offline. Most users want the prebuilt brackwold-data
 instead.")
 include(CPack)

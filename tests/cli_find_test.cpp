@@ -1,6 +1,8 @@
 // brackwold-cli find, log and relief run as a program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <sys/stat.h>
@@ -168,4 +170,45 @@ TEST(CliSuggest, PrintsKindNameAndReferenceBestFirst)
         EXPECT_EQ(run.status, 2) << bad.size();
         EXPECT_NE(run.err.find("suggest"), std::string::npos);
     }
+}
+
+// The landmarks come from the data folder's table; a damaged one is named and the hills and places
+// are still suggested.
+TEST(CliSuggest, LandmarksFromTheDataFoldersTable)
+{
+    struct EnvGuard {
+        std::string name;
+        std::string old;
+        bool had;
+        EnvGuard(const char* n, const std::string& value) : name(n), had(std::getenv(n) != nullptr)
+        {
+            if (had)
+                old = std::getenv(n);
+            ::setenv(n, value.c_str(), 1);
+        }
+        ~EnvGuard() { had ? (void)::setenv(name.c_str(), old.c_str(), 1) : (void)::unsetenv(name.c_str()); }
+    };
+    TempDir home;
+    std::filesystem::create_directories(home / "brackwold");
+    const EnvGuard data("XDG_DATA_HOME", home.path());
+    const EnvGuard dirs("XDG_DATA_DIRS", home / "none");
+    const std::string table = TempDir::Read(std::string(BRACKWOLD_SOURCE_DIR) + "/data/landmarks/landmarks.brkl");
+    TempDir::Write(home / "brackwold/landmarks.brkl", table);
+
+    const CliRun bothy = RunCliProgram({"suggest", "corrour bothy", "--limit", "1"});
+    EXPECT_EQ(bothy.status, 0);
+    EXPECT_EQ(bothy.out, "hut\tCorrour Bothy\tNN981958\n");
+    EXPECT_EQ(bothy.err, "");
+    const std::vector<std::string> tarn = Lines(RunCliProgram({"suggest", "red tarn"}).out);
+    EXPECT_NE(std::find(tarn.begin(), tarn.end(), "water\tRed Tarn\tNY348152"), tarn.end());
+
+    TempDir::Write(home / "brackwold/landmarks.brkl", table.substr(0, 100));
+    const CliRun cut = RunCliProgram({"suggest", "scafel pike", "--limit", "1"});
+    EXPECT_EQ(cut.status, 0);
+    EXPECT_EQ(cut.out, "hill\tScafell Pike\tNY215072\n");
+    EXPECT_NE(cut.err.find("The landmark table " + home.path() + "/brackwold/landmarks.brkl can't be used: it is cut short"),
+              std::string::npos)
+        << cut.err;
+    EXPECT_NE(cut.err.find("Suggesting hills and places only."), std::string::npos) << cut.err;
+    EXPECT_EQ(RunCliProgram({"suggest", "corrour bothy"}).out, "");
 }

@@ -1,6 +1,6 @@
-// Suggestions on the built-in tables: misspellings, blanks, accents and reference forms with the
-// suggestion expected first, the order among equal matches, and the choice of one located and
-// marked as a single match of Find is.
+// Suggestions on the built-in tables and the committed landmark table: misspellings, blanks,
+// accents and reference forms with the suggestion expected first, the order among equal matches,
+// and the choice of one located and marked as a single match of Find is.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,16 +8,32 @@
 
 #include "FakeShell.h"
 #include "data/HillTable.h"
+#include "data/LandmarkTable.h"
 #include "data/PlaceTable.h"
 #include "lists/HillLists.h"
+#include "map/HillLayer.h"
+#include "map/MapFrame.h"
 #include "map/MapView.h"
 #include "search/Suggest.h"
 
 namespace {
 
+// The index the program builds from a data folder holding the committed landmark table.
+const SuggestionIndex& Index()
+{
+    static const SuggestionIndex index([] {
+        std::vector<Landmark> landmarks;
+        std::string error;
+        if (!LoadLandmarkTable(std::string(BRACKWOLD_SOURCE_DIR) + "/data/landmarks/landmarks.brkl", landmarks, error))
+            ADD_FAILURE() << error;
+        return landmarks;
+    }());
+    return index;
+}
+
 std::vector<Suggestion> Suggest(const std::string& text, int limit = 10, int list = kAllHills)
 {
-    return SuggestionIndex::Shared().Suggest(text, limit, list);
+    return Index().Suggest(text, limit, list);
 }
 
 bool Offers(const std::vector<Suggestion>& suggestions, const std::string& name)
@@ -66,6 +82,22 @@ TEST(Suggest, TheExpectedNameComesFirst)
         {"Keswik", "Keswick", SuggestionKind::Place},
         {"an gearasdan", "Fort William/An Gearasdan", SuggestionKind::Place},  // the second name whole
         {"Fort Wiliam", "Fort William/An Gearasdan", SuggestionKind::Place},
+        // The walker's landmarks.
+        {"red tarn", "Red Tarn", SuggestionKind::Water},
+        {"Red Tarm", "Red Tarn", SuggestionKind::Water},                 // a letter changed
+        {"llyn idwal", "Llyn Idwal", SuggestionKind::Water},
+        {"Llyn Idwl", "Llyn Idwal", SuggestionKind::Water},              // a letter left out
+        {"pen y pass", "Pen y Pass", SuggestionKind::Parking},
+        {"Pen-y-Paas", "Pen y Pass", SuggestionKind::Parking},           // hyphens, a letter changed
+        {"storey arms", "Storey Arms Outdoor Centre", SuggestionKind::Locality},
+        {"Storie Arms", "Storey Arms Outdoor Centre", SuggestionKind::Locality},
+        {"corrour", "Corrour Bothy", SuggestionKind::Hut},
+        {"Corour Bothy", "Corrour Bothy", SuggestionKind::Hut},
+        {"honister hause", "Honister Hause", SuggestionKind::Pass},
+        {"Aira Froce", "Aira Force", SuggestionKind::Waterfall},         // two letters swapped
+        {"haweswater res", "Haweswater Reservoir", SuggestionKind::Water},
+        {"edale youth", "Edale Youth Hostel", SuggestionKind::Hut},
+        {"windermere railway", "Windermere Railway Station", SuggestionKind::Station},
     };
     for (const Case& c : cases) {
         const std::vector<Suggestion> s = Suggest(c.typed);
@@ -192,6 +224,74 @@ TEST(Suggest, FoldingAndTheLimit)
     EXPECT_EQ(Suggest("a", 50).size(), 50u);
     EXPECT_TRUE(Suggest("").empty());
     EXPECT_TRUE(Suggest(" - ' ").empty());
+}
+
+TEST(Suggest, LandmarksComeAfterHillsAndPlacesAmongEquals)
+{
+    // "Edale" the village before the landmarks whose names start with the same word.
+    const std::vector<Suggestion> edale = Suggest("edale");
+    ASSERT_GE(edale.size(), 3u);
+    EXPECT_EQ(edale[0].text, "Edale, village, SK123852") << Names(edale);
+    EXPECT_TRUE(Offers(edale, "Edale Youth Hostel")) << Names(edale);
+    // Helvellyn the hill before the hostel named after it.
+    const std::vector<Suggestion> helvellyn = Suggest("helvellyn");
+    ASSERT_GE(helvellyn.size(), 3u);
+    EXPECT_EQ(helvellyn[0].kind, SuggestionKind::Hill);
+    EXPECT_TRUE(Offers(helvellyn, "YHA Helvellyn")) << Names(helvellyn);
+    // A landmark's line: its name, its finer word and its reference.
+    const std::vector<Suggestion> tarn = Suggest("red tarn");
+    ASSERT_GE(tarn.size(), 2u);
+    EXPECT_TRUE(std::any_of(tarn.begin(), tarn.end(), [](const Suggestion& s) { return s.text == "Red Tarn, tarn, NY348152"; }))
+        << Names(tarn);
+    EXPECT_STREQ(SuggestionKindWord(tarn[0].kind), "water");
+    EXPECT_EQ(tarn[0].item.kind, ResultItem::Landmark);
+    const std::vector<Suggestion> bothy = Suggest("corrour bothy", 1);
+    ASSERT_EQ(bothy.size(), 1u);
+    EXPECT_EQ(bothy[0].text, "Corrour Bothy, bothy, NN981958");
+}
+
+TEST(Suggest, WithoutLandmarksOnlyHillsAndPlaces)
+{
+    const SuggestionIndex plain;
+    EXPECT_EQ(plain.LandmarkCount(), 0);
+    EXPECT_GT(Index().LandmarkCount(), 40000);
+    EXPECT_EQ(plain.NameCount() + Index().LandmarkCount(), Index().NameCount());
+    EXPECT_TRUE(plain.Suggest("corrour bothy", 10, kAllHills).empty());
+}
+
+TEST(Suggest, ATakenLandmarkIsRingedAndLocated)
+{
+    FakeShell shell;
+    MapView view{shell};
+    // A map of one tile, NY 3 1, in which Red Tarn lies.
+    view.MapWidth = 400;
+    view.MapHeight = 400;
+    view.tilesAcross = 1;
+    view.tilesDown = 1;
+    TileCell cell{};
+    std::snprintf(cell.letters, sizeof cell.letters, "NY");
+    cell.eastDigit = 3;
+    cell.northDigit = 1;
+    view.TileLayout.assign(1, cell);
+
+    const std::vector<Suggestion> tarns = Suggest("red tarn");
+    const auto tarn = std::find_if(tarns.begin(), tarns.end(), [](const Suggestion& s) { return s.reference == "NY348152"; });
+    ASSERT_NE(tarn, tarns.end());
+    OnSuggestionChosen(view, *tarn);
+    EXPECT_EQ(view.searchText, "NY348152");
+    EXPECT_EQ(shell.searchBox, "NY348152");
+    EXPECT_EQ(view.hillLayer.found, tarn->item);
+    ASSERT_NE(view.hillLayer.found.landmark, nullptr);
+    EXPECT_EQ(view.hillLayer.found.landmark->name, "Red Tarn");
+    ASSERT_FALSE(shell.cursor.empty());
+    EXPECT_EQ(shell.cursor.back(), std::make_pair(48 * 4, 400 - 52 * 4));
+    // The ring goes round it in the next drawing.
+    const MapFrame frame(view.TileLayout, 1, 1, 400, 400);
+    const auto items = HillLayer::ItemsInView(frame, kNoHills, false, view.hillLayer.found, nullptr);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].what, tarn->item);
+    EXPECT_NEAR(items[0].x, (334805 - 330000) / 25.0, 1.0);
+    EXPECT_NEAR(items[0].y, 400 - (515257 - 510000) / 25.0, 1.0);
 }
 
 TEST(Suggest, ATakenSuggestionIsMarkedAndLocated)

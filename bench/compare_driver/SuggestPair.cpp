@@ -1,6 +1,6 @@
 // Suggestions: ours for a table of misspelt, run-together and spaced-out names against
-// fzf --filter over the same names (every hill and place, one a line), timing each text and
-// counting how often the intended name is among the first three.
+// fzf --filter over the same names (every hill, place and landmark of the committed table, one a
+// line), timing each text and counting how often the intended name is among the first three.
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
@@ -47,6 +47,20 @@ const Misspelling kMisspellings[] = {
     {"Tryfan", "Tryfan"},
     {"Glyder Fawr", "Glyder Fawr"},
     {"Cader Idris", "Cadair Idris - Penygadair"},
+    // The walker's landmarks.
+    {"Red Tarm", "Red Tarn"},
+    {"Llyn Idwl", "Llyn Idwal"},
+    {"Pen-y-Paas", "Pen y Pass"},
+    {"Storie Arms", "Storey Arms Outdoor Centre"},
+    {"Corour Bothy", "Corrour Bothy"},
+    {"Honister Hawse", "Honister Hause"},
+    {"Aira Froce", "Aira Force"},
+    {"Stickle Tarn", "Stickle Tarn"},
+    {"Haweswater Resevoir", "Haweswater Reservoir"},
+    {"Llyn Ogwen", "Llyn Ogwen"},
+    {"Easedale Tran", "Easedale Tarn"},
+    {"Glen Nevis Youth Hostle", "Glen Nevis Youth Hostel"},
+    {"windermere station", "Windermere Railway Station"},
 };
 
 std::vector<std::string> Lines(const std::string& text, size_t most)
@@ -74,7 +88,13 @@ std::vector<CompareRow> CompareSuggest(const CompareOptions& options)
         row.note = "not run: fzf not found";
         return {row};
     }
-    const SuggestionIndex& index = SuggestionIndex::Shared();
+    std::vector<Landmark> landmarks;
+    std::string error;
+    if (!LoadLandmarkTable(options.source + "/data/landmarks/landmarks.brkl", landmarks, error)) {
+        row.note = "not run: " + error;
+        return {row};
+    }
+    const SuggestionIndex index(std::move(landmarks));
     std::string names;
     for (int i = 0; i < index.NameCount(); ++i)
         names += std::string(index.Name(i)) + "\n";

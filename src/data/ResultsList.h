@@ -4,11 +4,16 @@
 #include <string>
 #include <vector>
 
-// What a results line names: a record of g_Hills or of g_Places, or nothing.
+struct Landmark;
+
+// What a results line or a suggestion names: a record of g_Hills or of g_Places, a landmark of the
+// landmark table, or nothing.
 struct ResultItem {
-    enum Kind { None, Hill, Place };
+    enum Kind { None, Hill, Place, Landmark };
     Kind kind = None;
-    int index = -1;  // into g_Hills or g_Places
+    int index = -1;  // into g_Hills or g_Places; a landmark's number in its table
+    // The landmark itself (its table outlives every item that names it); null for the others.
+    const ::Landmark* landmark = nullptr;
     bool operator==(const ResultItem& o) const { return kind == o.kind && index == o.index; }
 };
 

@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <unordered_set>
 
 #include "data/HillTable.h"
+#include "data/LandmarkTable.h"
 #include "data/PlaceTable.h"
 #include "grid/NationalGrid.h"
 #include "lists/HillLists.h"
@@ -134,6 +136,8 @@ void DrawRing(CMyBitMap& picture, int x, int y)
 // A key that tells the labels of hills and places apart from one drawing to the next.
 int LabelKey(const ResultItem& what)
 {
+    if (what.kind == ResultItem::Landmark)
+        return std::numeric_limits<int>::min();
     return what.kind == ResultItem::Hill ? g_Hills[what.index].number : -(what.index + 1);
 }
 
@@ -227,6 +231,11 @@ std::vector<HillLayer::Item> HillLayer::ItemsInView(const MapFrame& frame, int s
         addHill(found.index, kFoundRank);
     else if (found.kind == ResultItem::Place && found.index >= 0)
         addPlace(found.index, kFoundRank);
+    else if (found.kind == ResultItem::Landmark && found.landmark != nullptr) {
+        int x = 0, y = 0;
+        if (frame.PixelOf(found.landmark->east, found.landmark->north, x, y))
+            items.push_back({found, x, y, false, kFoundRank, 0});
+    }
     RankStartPlaces(items);
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.rank != b.rank)
@@ -363,6 +372,12 @@ void HillLayer::PlaceAndDrawLabels(CMyBitMap& picture, const std::vector<Item>& 
             r.anchor = LabelAnchor::Marker;
             painter->MeasureText(t.text, t.style, r.width, r.height);
             r.width += 2 * kPadX;
+        } else if (item.what.kind == ResultItem::Landmark) {
+            t = {kHalo, kHalo, item.what.landmark->name, kPlaceText, TextStyle::OtherPlace, true};
+            r.anchor = LabelAnchor::Point;
+            painter->MeasureText(t.text, t.style, r.width, r.height);
+            r.width += 2 * kHalo;
+            r.height += 2 * kHalo;
         } else {
             const PlaceRecord& place = g_Places[item.what.index];
             t = {kHalo, kHalo, place.name, kPlaceText, StyleOf(place.kind), true};
@@ -387,7 +402,8 @@ void HillLayer::PlaceAndDrawLabels(CMyBitMap& picture, const std::vector<Item>& 
         const Item& item = *requested[static_cast<size_t>(p.request)];
         HillText t = labelTexts[static_cast<size_t>(p.request)];
         const bool hill = item.what.kind == ResultItem::Hill;
-        labels_.push_back({hill ? g_Hills[item.what.index].number : 0, hill ? -1 : item.what.index, p.box.x, p.box.y,
+        const int place = item.what.kind == ResultItem::Place ? item.what.index : -1;
+        labels_.push_back({hill ? g_Hills[item.what.index].number : 0, place, p.box.x, p.box.y,
                            p.box.w, p.box.h, p.slot, t.text});
         if (hill)
             LightenBox(picture, p.box);

@@ -2,6 +2,7 @@
 #include "platform/PlainFiles.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,4 +78,16 @@ bool ReadWholePlainFile(const std::string& path, std::string& bytes, PlainFileFa
         return false;
     }
     return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error)
+{
+    PlainFileFailure failure;
+    if (ReadWholePlainFile(path, bytes, failure))
+        return true;
+    if (failure.stage == PlainFileFailure::Read)
+        error = "cannot read " + path + ": " + std::strerror(failure.error);
+    else
+        error = "cannot open " + path + ": " + (failure.error != 0 ? std::strerror(failure.error) : "not a plain file");
+    return false;
 }

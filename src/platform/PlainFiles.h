@@ -27,3 +27,7 @@ struct PlainFileFailure {
 // when it could not be read whole: bytes is then empty and failure says why.
 bool ReadWholePlainFile(const std::string& path, std::string& bytes, PlainFileFailure& failure,
                         unsigned long long limit = ~0ULL);
+
+// The whole content of a plain file; false with error, a sentence naming the path, for a missing
+// file, a folder, a pipe or a read failure (never an exception, never waiting on a pipe).
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);

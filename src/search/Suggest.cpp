@@ -12,6 +12,7 @@
 #include "grid/NationalGrid.h"
 #include "lists/HillLists.h"
 #include "map/MapView.h"
+#include "platform/Folders.h"
 #include "platform/Text.h"
 
 namespace {
@@ -141,10 +142,39 @@ bool CanStartNear(std::string_view typed, std::string_view name, int allowed)
 }
 
 // Prominence among equal matches: the chosen list's hills, then the other hills, higher first,
-// then cities and towns before villages and hamlets, then everything else.
+// then cities and towns before villages and hamlets, then everything else, then the landmarks
+// (waters, stations, huts, passes, waterfalls, car parks, localities in that order).
 constexpr int32_t kListHill = 3000000;
 constexpr int32_t kHill = 2000000;
 constexpr int32_t kPlace = 1000000;
+
+int32_t LandmarkProminence(LandmarkKind kind)
+{
+    switch (kind) {
+    case LandmarkKind::Water: return 7;
+    case LandmarkKind::Station: return 6;
+    case LandmarkKind::Hut: return 5;
+    case LandmarkKind::Pass: return 4;
+    case LandmarkKind::Waterfall: return 3;
+    case LandmarkKind::Parking: return 2;
+    case LandmarkKind::Locality: break;
+    }
+    return 1;
+}
+
+SuggestionKind KindOf(LandmarkKind kind)
+{
+    switch (kind) {
+    case LandmarkKind::Water: return SuggestionKind::Water;
+    case LandmarkKind::Station: return SuggestionKind::Station;
+    case LandmarkKind::Parking: return SuggestionKind::Parking;
+    case LandmarkKind::Hut: return SuggestionKind::Hut;
+    case LandmarkKind::Pass: return SuggestionKind::Pass;
+    case LandmarkKind::Waterfall: return SuggestionKind::Waterfall;
+    case LandmarkKind::Locality: break;
+    }
+    return SuggestionKind::Locality;
+}
 
 int32_t PlaceProminence(PlaceKind kind)
 {
@@ -277,12 +307,17 @@ struct SuggestionIndex::Match {
     uint32_t entry;
 };
 
-SuggestionIndex::SuggestionIndex()
+SuggestionIndex::SuggestionIndex(std::vector<Landmark> landmarks) : landmarks_(std::move(landmarks))
 {
     for (int i = 0; g_Hills[i].number != 0; ++i)
         Add(g_Hills[i].name, kHill + g_Hills[i].heightMetres, {ResultItem::Hill, i});
     for (int i = 0; g_Places[i].name[0] != '\0'; ++i)
         Add(g_Places[i].name, PlaceProminence(g_Places[i].kind), {ResultItem::Place, i});
+    for (size_t i = 0; i < landmarks_.size(); ++i) {
+        const Landmark& l = landmarks_[i];
+        if (!LandmarkReference(l.east, l.north).empty())
+            Add(l.name.c_str(), LandmarkProminence(l.kind), {ResultItem::Landmark, static_cast<int>(i), &l});
+    }
     sorted_.resize(words_.size());
     for (uint32_t i = 0; i < sorted_.size(); ++i)
         sorted_[i] = i;
@@ -292,11 +327,33 @@ SuggestionIndex::SuggestionIndex()
     });
 }
 
+namespace {
+
+struct SharedLandmarks {
+    std::vector<Landmark> landmarks;
+    std::string message;
+};
+
+const SharedLandmarks& LoadSharedLandmarks()
+{
+    static const SharedLandmarks shared = [] {
+        SharedLandmarks s;
+        if (!LoadLandmarkTable(LandmarkTablePath(DataFolder()), s.landmarks, s.message))
+            s.landmarks.clear();
+        return s;
+    }();
+    return shared;
+}
+
+} // namespace
+
 const SuggestionIndex& SuggestionIndex::Shared()
 {
-    static const SuggestionIndex index;
+    static const SuggestionIndex index(LoadSharedLandmarks().landmarks);
     return index;
 }
+
+const std::string& SuggestionIndex::SharedLandmarksMessage() { return LoadSharedLandmarks().message; }
 
 void SuggestionIndex::Add(const char* name, int32_t prominence, ResultItem item)
 {
@@ -343,6 +400,8 @@ std::string_view SuggestionIndex::From(const Word& word) const
 const char* SuggestionIndex::Name(int i) const
 {
     const ResultItem& item = entries_[static_cast<size_t>(i)].item;
+    if (item.kind == ResultItem::Landmark)
+        return item.landmark->name.c_str();
     return item.kind == ResultItem::Hill ? g_Hills[item.index].name : g_Places[item.index].name;
 }
 
@@ -360,7 +419,11 @@ void SuggestionIndex::MatchWhole(const std::string& folded, std::vector<Match>& 
     });
     for (auto it = range.first; it != range.second; ++it) {
         const Word& word = words_[*it];
-        const int tier = !word.first ? 2 : word.end - word.at == n ? 0 : 1;
+        int tier = !word.first ? 2 : word.end - word.at == n ? 0 : 1;
+        // A landmark whose name starts with the text ranks as one with a later word starting
+        // with it, so that "nevis" offers Ben Nevis before the Nevis Leisure Centre's car park.
+        if (tier == 1 && entries_[word.entry].item.kind == ResultItem::Landmark)
+            tier = 2;
         int32_t& seen = taken[word.entry];
         if (seen != 0) {
             // A name met again at another word: keep its better tier.
@@ -429,6 +492,12 @@ Suggestion SuggestionIndex::Describe(const Entry& entry) const
         s.name = hill.name;
         s.reference = hill.gridRef6;
         s.text = FormatText("%s, hill %d m, %s", hill.name, static_cast<int>(hill.heightMetres), hill.gridRef6);
+    } else if (entry.item.kind == ResultItem::Landmark) {
+        const Landmark& l = *entry.item.landmark;
+        s.kind = KindOf(l.kind);
+        s.name = l.name;
+        s.reference = LandmarkReference(l.east, l.north);
+        s.text = s.name + ", " + LandmarkWordText(l.word) + ", " + s.reference;
     } else {
         const PlaceRecord& place = g_Places[entry.item.index];
         s.kind = SuggestionKind::Place;

@@ -21,6 +21,9 @@
 #include <unistd.h>
 
 #include "BuildPlan.h"
+#include "data/LandmarkTable.h"
+#include "platform/PlainFiles.h"
+#include "platform/SafeFiles.h"
 #include "Coast.h"
 #include "DetailData.h"
 #include "Documents.h"
@@ -300,6 +303,36 @@ bool WriteDocuments(const std::string& inputs, const std::string& out, std::stri
     return RenderDocument(inputs + "/docs/about.html", out + "/Documentation/About.pdf", vars, error) &&
            RenderDocument(inputs + "/docs/user-guide.html", out + "/Documentation/Help Text.pdf", vars, error) &&
            WritePage(inputs + "/docs/index.html", out + "/Documentation/index.html", vars, error);
+}
+
+// The walker's landmarks (data/landmarks/landmarks.brkl) into the data folder, where the program's
+// suggestions read them; checked first, so that a damaged table is named here rather than in the
+// window. Inputs without a table leave the data folder without one (the suggestions then name
+// hills and places only).
+bool CopyLandmarks(const std::string& inputs, const std::string& out, std::string& error)
+{
+    const std::string from = inputs + "/data/landmarks/landmarks.brkl";
+    std::error_code ec;
+    if (!fs::exists(from, ec)) {
+        std::fprintf(stderr, "brackwold-mkdata: no landmark table in %s; the suggestions will name hills and places only\n",
+                     (inputs + "/data/landmarks").c_str());
+        return true;
+    }
+    std::string bytes, why, present;
+    std::vector<Landmark> landmarks;
+    if (!ReadWholeFile(from, bytes, why) || !ReadLandmarkTable(bytes, landmarks, why)) {
+        error = "the landmark table " + from + " can't be used: " + why;
+        return false;
+    }
+    const std::string to = LandmarkTablePath(out + "/");
+    if (ReadWholeFile(to, present, why) && present == bytes)
+        return true;
+    fs::create_directories(out, ec);
+    if (!WriteFileAtomically(to, std::vector<uint8_t>(bytes.begin(), bytes.end()), why)) {
+        error = "cannot write the landmark table " + to + ": " + why;
+        return false;
+    }
+    return true;
 }
 
 // A square whose OpenStreetMap extract could not be read, and the reader's message.
@@ -587,6 +620,11 @@ int BuildDataFolder(const BuildOptions& options)
     }
 
     const BuildPlan plan = PlanBuild(o, InputsHash(inputs, work.Path()), folder, chosen);
+    // The landmarks are copied whatever else is up to date: they cost a moment.
+    if (!CopyLandmarks(inputs, o.out, error)) {
+        std::fprintf(stderr, "brackwold-mkdata: %s\n", error.c_str());
+        return 1;
+    }
     // A folder from a builder that wrote no detail gets it, even when the rest is up to date.
     if (plan.upToDate && DetailPresent(o.out)) {
         std::printf("brackwold-mkdata: the map data in %s is up to date.\n", o.out.c_str());

@@ -462,18 +462,6 @@ bool PlainOsmSquareFile(const std::vector<uint8_t>& bytes, std::vector<uint8_t>&
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error)
-{
-    PlainFileFailure failure;
-    if (ReadWholePlainFile(path, bytes, failure))
-        return true;
-    if (failure.stage == PlainFileFailure::Read)
-        error = "cannot read " + path + ": " + std::strerror(failure.error);
-    else
-        error = "cannot open " + path + ": " + (failure.error != 0 ? std::strerror(failure.error) : "not a plain file");
-    return false;
-}
-
 bool ReadOsmSquare(const std::string& path, OsmSquare& out, std::string& error)
 {
     out.features.clear();

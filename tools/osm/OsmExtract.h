@@ -10,6 +10,7 @@
 // with the even-odd rule within one feature; two features of one kind may overlap (woods
 // drawn in several pieces), so fill each feature on its own. Points have one part of one point.
 #pragma once
+#include "platform/PlainFiles.h"  // ReadWholeFile
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -66,11 +67,6 @@ bool ReadOsmSquare(const std::string& path, OsmSquare& out, std::string& error);
 // Writes one square's file in one step (a reader never sees half a file). The same square
 // always gives the same bytes.
 bool WriteOsmSquare(const std::string& path, const OsmSquare& in, std::string& error);
-
-// The whole content of a plain file; false with error for a missing file, a folder, a pipe or a
-// read failure (never an exception, never waiting on a pipe). The importer reads its tiles with
-// it too.
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
 
 // The same, in memory: the file's bytes. What decoding allocates stays in proportion to the
 // bytes given: counts and lengths that the bytes cannot hold are refused first.

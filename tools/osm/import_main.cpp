@@ -2,6 +2,7 @@
 // tiles and the railway lines. Run by hand when the extract is regenerated (see
 // data/osm/README.md); never installed.
 #include "ImportRun.h"
+#include "LandmarkImport.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@ const char kUsage[] =
     "usage: brackwold-osm-import --out DIR [--rail FILE.gpkg] [--only SQUARES] [--threads N]\n"
     "                            [--tolerance M] [--area-tolerance M] [--min-area M2] [--measure]\n"
     "                            [--fill DIR]... [--onto DIR] REGION...\n"
+    "       brackwold-osm-import --landmarks FILE REGION...\n"
     "  REGION        a folder holding tiles/14/X/Y.pbf (a region's unpacked vector tiles), or\n"
     "                --regions-in DIR for every such folder inside DIR\n"
     "  --out DIR     where the square files go (data/osm)\n"
@@ -29,7 +31,9 @@ const char kUsage[] =
     "  --fill DIR    a folder like a REGION's of an older snapshot, drawn on only where the\n"
     "                regions' lines have nothing (cells of 100 m); may be given again\n"
     "  --onto DIR    start each square from its file in DIR (an earlier run's extract, railways\n"
-    "                included) instead of the regions' tiles; no REGION is needed then\n";
+    "                included) instead of the regions' tiles; no REGION is needed then\n"
+    "  --landmarks FILE  write the walker's landmarks of the regions' tiles (named waters,\n"
+    "                stations, car parks, huts, passes, waterfalls, localities) to FILE instead\n";
 
 std::vector<std::string> SplitComma(const std::string& s)
 {
@@ -63,11 +67,33 @@ void PrintReport(const ImportReport& r, bool measure)
         std::cout << "skipped a damaged tile: " << s << "\n";
 }
 
+int RunLandmarks(const std::vector<std::string>& regions, const std::string& path)
+{
+    LandmarkReport report;
+    std::string error;
+    if (!RunLandmarkImport(regions, path, report, error, std::cerr)) {
+        std::cerr << "brackwold-osm-import: " << error << "\n";
+        return 1;
+    }
+    std::cout << "tiles " << report.tiles << " (files " << report.tileFiles << "), bytes " << report.bytes << "\n";
+    size_t total = 0;
+    for (int k = 0; k < kLandmarkKindCount; ++k) {
+        std::cout << std::left << std::setw(12) << LandmarkKindWord(static_cast<LandmarkKind>(k)) << std::right
+                  << std::setw(10) << report.kinds[static_cast<size_t>(k)] << "\n";
+        total += report.kinds[static_cast<size_t>(k)];
+    }
+    std::cout << std::left << std::setw(12) << "all" << std::right << std::setw(10) << total << "\n";
+    for (const std::string& s : report.skipped)
+        std::cout << "skipped a damaged tile: " << s << "\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     ImportOptions o;
+    std::string landmarks;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](std::string& out) {
@@ -95,6 +121,8 @@ int main(int argc, char** argv)
             o.fill.push_back(v);
         } else if (a == "--onto" && value(v)) {
             o.onto = v;
+        } else if (a == "--landmarks" && value(v)) {
+            landmarks = v;
         } else if (a == "--measure") {
             o.measure = true;
         } else if (a == "--regions-in" && value(v)) {
@@ -113,6 +141,8 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    if (!landmarks.empty() && !o.regions.empty())
+        return RunLandmarks(o.regions, landmarks);
     if (o.outFolder.empty() || (o.regions.empty() && o.onto.empty())) {
         std::cerr << kUsage;
         return 2;

@@ -498,6 +498,33 @@ TEST_F(BuiltFolder, AMissingHomePageIsWrittenAgainEvenIfTheRestIsThere)
     EXPECT_EQ(fs::last_write_time(Tile("NN", 100, 700)), tileBefore);  // only the documents were made
 }
 
+// The walker's landmarks are copied beside the maps, where the program's suggestions read them.
+TEST_F(BuiltFolder, TheLandmarkTableIsCopiedIntoTheFolder)
+{
+    const std::string copied = dir_->path() + "/landmarks.brkl";
+    ASSERT_TRUE(fs::exists(copied));
+    EXPECT_EQ(TempDir::Read(copied), TempDir::Read(std::string(BRACKWOLD_SOURCE_DIR) + "/data/landmarks/landmarks.brkl"));
+}
+
+// A damaged landmark table in the inputs stops the run with a message naming it; nothing is drawn.
+TEST(MkdataCommandLine, ADamagedLandmarkTableIsNamed)
+{
+    TempDir inputs;
+    fs::create_directories(inputs / "data/landmarks");
+    for (const char* part : {"data/hills.csv", "data/places.csv", "data/terrain50", "data/lakes", "docs"})
+        fs::create_symlink(fs::path(BRACKWOLD_SOURCE_DIR) / part, inputs / part);
+    const std::string whole = TempDir::Read(std::string(BRACKWOLD_SOURCE_DIR) + "/data/landmarks/landmarks.brkl");
+    const std::string cut = inputs / "data/landmarks/landmarks.brkl";
+    TempDir::Write(cut, whole.substr(0, whole.size() / 2));
+    TempDir out;
+    std::string output;
+    EXPECT_EQ(RunTool("--inputs " + Quoted(inputs.path()) + " --out " + Quoted(out / "data") + " --only SV", &output), 1);
+    EXPECT_NE(output.find("the landmark table " + cut + " can't be used: it is cut short"), std::string::npos)
+        << output;
+    EXPECT_FALSE(fs::exists(out / "data/landmarks.brkl"));
+    EXPECT_FALSE(fs::exists(out / "data/ReliefMap/ReliefMap.tif"));
+}
+
 TEST(MkdataCommandLine, AFolderThatCannotBeWrittenGivesOneMessage)
 {
     if (::geteuid() == 0)
