@@ -183,6 +183,7 @@ void MapView::ComposeTileMap(const std::string& letters, int eastDigit, int nort
     if (routeOverlay != nullptr)
         hillLayer.overlays.push_back(routeOverlay);
     hillLayer.scaleBar = scaleBar;
+    hillLayer.gridNumbers = gridNumbers;
     hillLayer.Draw(mapBitmap, TileLayout, tilesAcross, tilesDown, MapWidth, MapHeight, ClimbedDates.get());
 
     mapBitmap.SaveToFile(MapBitmapPath);
@@ -725,6 +726,7 @@ void MapView::ComposeFreeView(const MapFrame& frame)
     if (routeOverlay != nullptr)
         hillLayer.overlays.push_back(routeOverlay);
     hillLayer.scaleBar = scaleBar;
+    hillLayer.gridNumbers = gridNumbers;
     hillLayer.Draw(mapBitmap, frame, ClimbedDates.get());
     bitmapSaved_ = false;
     firstComposition = 0;
