@@ -169,12 +169,37 @@ std::string StyleXml(const std::string& folder)
            "</Map>\n";
 }
 
-// Ours: the renderer's picking of the view's features and its stage that draws them.
-void DrawOurs(const OsmSquare& whole, const RenderView& view, QImage& image)
+// Our side's stages, milliseconds a drawing: picking the view's features, the areas, the
+// waterways (with the shorelines' rivers, none here), the roads, tracks, paths and railways.
+struct OurStages {
+    std::vector<double> picking, areas, waterways, ways;
+};
+
+// Ours: the renderer's picking of the view's features and its stages that draw them, as its
+// DrawOsmLayers runs them.
+void DrawOurs(const OsmSquare& whole, const RenderView& view, QImage& image, OurStages* stages = nullptr)
 {
+    if (image.width() != view.width || image.height() != view.height)
+        image = QImage(view.width, view.height, QImage::Format_RGB32);
     image.fill(QColor::fromRgb(0xFF000000u | Style::kLand));
-    const OsmSquare shown = OsmInView(whole, ViewOf(view), view.width, view.height);
-    CSquareRenderer::DrawOsmLayers(view, CSquareRenderer::InView{}, &shown, OsmScale::View, &whole, image);
+    const OsmView at = ViewOf(view);
+    auto start = CompareClock::now();
+    auto lap = [&](std::vector<double>& into) {
+        if (stages != nullptr)
+            into.push_back(MillisecondsSince(start));
+        start = CompareClock::now();
+    };
+    OurStages unused;
+    OurStages& s = stages != nullptr ? *stages : unused;
+    const OsmSquare shown = OsmInView(whole, at, view.width, view.height);
+    lap(s.picking);
+    DrawOsmAreas(shown, at, OsmScale::View, image, {Style::kSea, Style::kLake});
+    lap(s.areas);
+    CSquareRenderer::DrawShorelineRivers(view, CSquareRenderer::InView{}, &whole, image);
+    DrawOsmWaterways(shown, at, OsmScale::View, image);
+    lap(s.waterways);
+    DrawOsmWays(shown, at, OsmScale::View, image);
+    lap(s.ways);
 }
 
 std::string DataFolder(const CompareOptions& options)
@@ -225,8 +250,9 @@ std::vector<CompareRow> CompareMapnik(const CompareOptions& options)
     QImage image;
     DrawOurs(whole, view, image);  // the first drawing's one-off costs, outside the time
     std::vector<double> ours, oursCpu, mapnik;
+    OurStages stages;
     for (int run = 0; run < options.runs; ++run) {
-        TimeRun(ours, oursCpu, [&] { DrawOurs(whole, view, image); });
+        TimeRun(ours, oursCpu, [&] { DrawOurs(whole, view, image, &stages); });
         const std::string answer = peer.Ask("render");
         if (answer.empty())
             throw std::runtime_error("the Mapnik peer did not answer (see " + folder + ")");
@@ -250,7 +276,9 @@ std::vector<CompareRow> CompareMapnik(const CompareOptions& options)
                std::to_string(areas) + " areas, " + std::to_string(waters) + " waterways, " + std::to_string(ways) +
                " roads, tracks, paths and railways, " + std::to_string(points) +
                " car parks and stations) from data/Detail/osm/NY.osmx; ours picks them from the whole square on each "
-               "drawing, Mapnik reads them from GeoJSON once";
+               "drawing, Mapnik reads them from GeoJSON once; ours by stage (medians, ms): picking " +
+               Number(Median(stages.picking)) + ", areas " + Number(Median(stages.areas)) + ", waterways " +
+               Number(Median(stages.waterways)) + ", roads, tracks, paths and railways " + Number(Median(stages.ways));
     return {row};
 }
 
