@@ -14,9 +14,16 @@
 
 namespace bench {
 
-inline QApplication& BenchApplication()
+// The application, made on first use; empty again once closed.
+inline std::unique_ptr<QApplication>& BenchApplicationHolder()
 {
     static std::unique_ptr<QApplication> app;
+    return app;
+}
+
+inline QApplication& BenchApplication()
+{
+    std::unique_ptr<QApplication>& app = BenchApplicationHolder();
     if (!app) {
         const std::string folder = MakeBenchFolder();
         const std::string config = folder + "/screen.json";
@@ -33,6 +40,10 @@ inline QApplication& BenchApplication()
     }
     return *app;
 }
+
+// Ends the application at the end of main, while Qt's own globals still live: left to the
+// program's exit, it would be destroyed after the globals that Qt made while it ran.
+inline void CloseBenchApplication() { BenchApplicationHolder().reset(); }
 
 } // namespace bench
 #endif

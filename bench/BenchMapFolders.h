@@ -100,6 +100,25 @@ inline std::string MakeBenchFolder()
     return pattern;
 }
 
+// A real data folder, made by the map-data builder with its detail: BRACKWOLD_BENCH_DATA, else the
+// user's own (XDG_DATA_HOME or ~/.local/share, then brackwold); empty when neither holds Detail/.
+inline std::string RealDataFolder()
+{
+    std::vector<std::string> candidates;
+    if (const char* named = std::getenv("BRACKWOLD_BENCH_DATA"); named != nullptr && named[0] != '\0')
+        candidates.push_back(named);
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] != '\0')
+        candidates.push_back(std::string(xdg) + "/brackwold");
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
+        candidates.push_back(std::string(home) + "/.local/share/brackwold");
+    for (const std::string& folder : candidates) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(folder + "/Detail", ec))
+            return std::filesystem::canonical(folder, ec).string();
+    }
+    return "";
+}
+
 // A data folder with the 15 tiles of a 1920 x 905 map at NN 3 3, written by write, and a private
 // temporary folder.
 struct MapFolders {

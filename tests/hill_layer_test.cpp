@@ -14,6 +14,7 @@
 #include "MapViewFixture.h"
 #include "data/HillTable.h"
 #include "data/PlaceTable.h"
+#include "grid/NationalGrid.h"
 #include "lists/HillLists.h"
 #include "search/Find.h"
 
@@ -545,4 +546,58 @@ TEST_F(HillLayerTest, LegendSaysWhenNoneOfTheListIsInView)
     view.ChooseHillList(kMunro);
     EXPECT_EQ(painter.Find(kNoneInView), nullptr);
     EXPECT_NE(painter.Find("not yet climbed"), nullptr);
+}
+
+// The grid's numbers along the edges of a free view: two figures for each line's kilometres, clear
+// of the legend, the attribution, the scale bar and every label; none when not asked for (the
+// companion's compose) and none where only the 100 km grid is drawn.
+TEST_F(HillLayerTest, GridNumbersStandClearOfTheMapsOtherTextsAndFollowTheScalesGrid)
+{
+    FakePainter painter;
+    HillLayer layer;
+    layer.painter = &painter;
+    layer.selection = kAllHills;
+    layer.places = true;
+    layer.scaleBar = true;
+    CMyBitMap picture;
+    ASSERT_TRUE(picture.CreateBlank(1200, 700, 0x00FFFFFF));
+    // Langdale at 6.25 m a pixel: every kilometre line, 160 pixels apart.
+    layer.gridNumbers = true;
+    layer.Draw(picture, MapFrame::Keeping(328000, 506000, 600, 350, 6.25, 1200, 700), nullptr);
+    const std::vector<GridNumber>& numbers = layer.GridNumbers();
+    std::set<int> edges;  // 0 top, 1 left, 2 bottom, 3 right
+    for (const GridNumber& n : numbers) {
+        SCOPED_TRACE(n.text);
+        EXPECT_EQ(n.metres % 1000, 0);
+        EXPECT_EQ(n.text, TwoFigureKilometres(n.metres / 1000));
+        const Rect b = BoxOf(n.box);
+        EXPECT_TRUE(b.x >= 0 && b.y >= 0 && b.x + b.w <= 1200 && b.y + b.h <= 700);
+        edges.insert(n.easting ? (b.y == 0 ? 0 : 2) : (b.x == 0 ? 1 : 3));
+        for (const LabelBox& c : {layer.LegendBox(), layer.AttributionBox(), layer.ScaleBarBox(), LabelBox{0, 0, 143, 23}})
+            EXPECT_FALSE(b.Overlaps(BoxOf(c)));
+        for (const HillLayer::Label& l : layer.Labels())
+            EXPECT_FALSE(b.Overlaps(BoxOf(l))) << l.text;
+        const HillText* text = painter.Find(n.text);
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(text->halo);
+    }
+    EXPECT_EQ(edges, (std::set<int>{0, 1, 2, 3}));
+    // 1200 pixels at 6.25 m: 7 or 8 easting lines, numbered at the top but in the print stamp's
+    // corner, and again at the bottom but beside the legend and the attribution.
+    EXPECT_GE(std::count_if(numbers.begin(), numbers.end(), [](const GridNumber& n) { return n.easting && n.box.y == 0; }), 6);
+    ASSERT_NE(painter.Find("28"), nullptr);
+    ASSERT_NE(painter.Find("06"), nullptr);
+
+    // At 100 m a pixel the 10 km lines carry their kilometres; at 1600 nothing is numbered.
+    layer.Draw(picture, MapFrame::Keeping(328000, 506000, 600, 350, 100, 1200, 700), nullptr);
+    ASSERT_FALSE(layer.GridNumbers().empty());
+    for (const GridNumber& n : layer.GridNumbers())
+        EXPECT_EQ(n.metres % 10000, 0) << n.text;
+    layer.Draw(picture, MapFrame::Keeping(328000, 506000, 600, 350, 1600, 1200, 700), nullptr);
+    EXPECT_TRUE(layer.GridNumbers().empty());
+    // Not asked for: none, and no label makes room for them.
+    layer.gridNumbers = false;
+    layer.Draw(picture, MapFrame::Keeping(328000, 506000, 600, 350, 6.25, 1200, 700), nullptr);
+    EXPECT_TRUE(layer.GridNumbers().empty());
+    EXPECT_EQ(painter.Find("28"), nullptr);
 }

@@ -90,3 +90,4 @@ std::vector<CompareRow> CompareFind(const CompareOptions& options);
 std::vector<CompareRow> CompareLog(const CompareOptions& options);
 std::vector<CompareRow> CompareMkdata(const CompareOptions& options);
 std::vector<CompareRow> CompareSuggest(const CompareOptions& options);
+std::vector<CompareRow> CompareMapnik(const CompareOptions& options);

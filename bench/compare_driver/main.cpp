@@ -102,6 +102,7 @@ int main(int argc, char** argv)
     const Pair pairs[] = {
         {"compose", CompareCompose}, {"hover", CompareHover}, {"find", CompareFind},
         {"log", CompareLog},         {"mkdata", CompareMkdata}, {"suggest", CompareSuggest},
+        {"mapnik", CompareMapnik},
     };
     std::string summary = "compare:";
     bool firstPair = true;

@@ -80,6 +80,7 @@ CBrackwoldDlg::CBrackwoldDlg(QWidget* parent, ShellHooks hooks)
     view_.hillLayer.places = true;  // the tiles carry no names: the layer draws them
     view_.drawer = &ground_;
     view_.scaleBar = true;
+    view_.gridNumbers = true;
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     setWindowTitle("Brackwold - Gorvalen of Great Britain");

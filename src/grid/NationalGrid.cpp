@@ -77,6 +77,13 @@ std::string SixFigureRef(const std::string& letters, int easting, int northing)
     return letters + buffer;
 }
 
+std::string TwoFigureKilometres(long kilometres)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%02ld", ((kilometres % 100) + 100) % 100);
+    return text;
+}
+
 std::string TenKmSquareText(const std::string& letters, int eastDigit, int northDigit)
 {
     return SixFigureRef(letters, eastDigit * 100, northDigit * 100);

@@ -31,6 +31,10 @@ Neighbours SquareNeighbours(const std::string& square);
 // "%s%03d%03d": letters, easting and northing in 100 m units, e.g. "NN166712".
 std::string SixFigureRef(const std::string& letters, int easting, int northing);
 
+// The two figures a grid line is numbered by on walkers' maps: its kilometres within the 100 km
+// square, e.g. the easting line 328 km -> "28".
+std::string TwoFigureKilometres(long kilometres);
+
 // The six-figure text of a 10 km square's south-west corner, e.g. NN with digits 1 and 6 -> "NN100600".
 std::string TenKmSquareText(const std::string& letters, int eastDigit, int northDigit);
 

@@ -424,6 +424,7 @@ void HillLayer::Draw(CMyBitMap& picture, const std::vector<TileCell>& layout, in
         labels_.clear();
         legendMarkers_.clear();
         legend_ = attribution_ = scaleBar_ = LabelBox{};
+        gridNumbers_.clear();
         return;
     }
     Draw(picture, frame, climbedDates);
@@ -434,10 +435,11 @@ void HillLayer::Draw(CMyBitMap& picture, const MapFrame& frame, const std::vecto
     markers_.clear();
     labels_.clear();
     legendMarkers_.clear();
+    gridNumbers_.clear();
     legend_ = attribution_ = scaleBar_ = LabelBox{};
     width_ = frame.Width();
     height_ = frame.Height();
-    const bool names = selection != kNoHills || places || found.kind != ResultItem::None || scaleBar;
+    const bool names = selection != kNoHills || places || found.kind != ResultItem::None || scaleBar || gridNumbers;
     if ((!names && overlays.empty()) || !picture.HasImage() || !frame.Valid())
         return;
 
@@ -458,6 +460,10 @@ void HillLayer::Draw(CMyBitMap& picture, const MapFrame& frame, const std::vecto
         LayOutAttribution(texts);
         if (scaleBar)
             LayOutScaleBar(frame.MetresPerPixel(), texts);
+        if (gridNumbers) {
+            gridNumbers_ = LayOutGridNumbers(frame, *painter, {kStampBox, legend_, attribution_, scaleBar_});
+            AddGridNumberTexts(gridNumbers_, texts);
+        }
     }
 
     // Markers of the hills, but none under the legend or the attribution (the found hill's always).
@@ -469,6 +475,8 @@ void HillLayer::Draw(CMyBitMap& picture, const MapFrame& frame, const std::vecto
         if (box.w > 0)
             obstacles.push_back(box);
     }
+    for (const GridNumber& number : gridNumbers_)
+        obstacles.push_back(number.box);
     std::vector<LabelBox> symbols;
     const Item* foundItem = nullptr;
     for (const Item& item : items) {

@@ -10,6 +10,7 @@
 
 #include "data/ResultsList.h"
 #include "map/CMyBitMap.h"
+#include "map/GridNumbers.h"
 #include "map/LabelPlacement.h"
 #include "map/MapFrame.h"
 #include "map/TileLayout.h"
@@ -88,6 +89,8 @@ public:
     std::vector<MapOverlay*> overlays;
     // Whether a scale bar stands in the bottom-left corner, over the attribution.
     bool scaleBar = false;
+    // Whether the grid's lines are numbered along the map's edges (GridNumbers).
+    bool gridNumbers = false;
 
     // Draws the layer on the tiles of layout (rows x columns, row 0 at the bottom) into the
     // picture of width x height pixels. Labels that stood on the last drawing keep their place
@@ -109,6 +112,8 @@ public:
     LabelBox LegendBox() const { return legend_; }
     LabelBox AttributionBox() const { return attribution_; }
     LabelBox ScaleBarBox() const { return scaleBar_; }
+    // The grid's numbers on the last drawing.
+    const std::vector<GridNumber>& GridNumbers() const { return gridNumbers_; }
     // The scale bar's length on the ground for a scale: the longest of 1, 2 or 5 times a power of
     // ten metres that is at most maxPixels long.
     static int ScaleBarMetres(double metresPerPixel, int maxPixels);
@@ -149,6 +154,7 @@ private:
     LabelBox legend_, attribution_, scaleBar_;
     int scaleBarPixels_ = 0;
     std::vector<Marker> legendMarkers_;  // the legend's two sample markers
+    std::vector<GridNumber> gridNumbers_;
 };
 
 // Draws one marker with its centre on the summit pixel (x, y): filled when climbed, hollow when not.

@@ -18,6 +18,18 @@ constexpr int kTileScaleIndex = 3;
 // The ladder's step nearest to a scale in metres a pixel; -1 when it is none of them.
 int MapScaleIndex(double metresPerPixel);
 
+// The grid's spacing in metres at a scale: 1 km at the tiles' scale and closer (kilometres at least
+// 40 pixels apart: any closer the lines would swamp the map), 10 km where they lie at least 20
+// pixels apart, 100 km beyond. Only the 1 km grid is drawn in the grid colour.
+inline double GridSpacing(double metresPerPixel)
+{
+    if (1000 / metresPerPixel >= 40)
+        return 1000;
+    if (10000 / metresPerPixel >= 20)
+        return 10000;
+    return 100000;
+}
+
 // The top of the National Grid (northing 1,300 km), where the grid-wide pixel lattice starts.
 constexpr double kGridTopMetres = 1300000.0;
 

@@ -181,6 +181,7 @@ void MapView::ComposeTileMap(const std::string& letters, int eastDigit, int nort
     foundChanged_ = false;
     hillLayer.overlays = {&trackOverlay_};
     hillLayer.scaleBar = scaleBar;
+    hillLayer.gridNumbers = gridNumbers;
     hillLayer.Draw(mapBitmap, TileLayout, tilesAcross, tilesDown, MapWidth, MapHeight, ClimbedDates);
     DrawOverlays(Frame());
 
@@ -757,6 +758,7 @@ void MapView::ComposeFreeView(const MapFrame& frame)
     foundChanged_ = false;
     hillLayer.overlays = {&trackOverlay_};
     hillLayer.scaleBar = scaleBar;
+    hillLayer.gridNumbers = gridNumbers;
     hillLayer.Draw(mapBitmap, frame, ClimbedDates);
     DrawOverlays(frame);
     bitmapSaved_ = false;

@@ -93,6 +93,9 @@ public:
     MapDrawer* drawer = nullptr;
     // Whether the map shows a scale bar (the window's map does; the companion's compose does not).
     bool scaleBar = false;
+    // Whether the grid's lines are numbered along the map's edges (the window's and the companion's
+    // render do; compose does not).
+    bool gridNumbers = false;
     int ScaleIndex() const { return scaleIndex_; }
     double MetresPerPixel() const { return kMapScales[scaleIndex_]; }
     bool AtTileScale() const { return scaleIndex_ == kTileScaleIndex; }

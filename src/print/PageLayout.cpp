@@ -55,13 +55,6 @@ void LayOutGround(PageLayout& layout)
     layout.southNorth = layout.northNorth - layout.pixelsHigh * mpp;
 }
 
-std::string TwoFigures(long kilometres)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%02ld", ((kilometres % 100) + 100) % 100);
-    return text;
-}
-
 void LayOutGrid(PageLayout& layout)
 {
     layout.eastings.clear();
@@ -69,12 +62,12 @@ void LayOutGrid(PageLayout& layout)
     for (long k = static_cast<long>(std::ceil(layout.westEast / 1000)); k * 1000.0 <= layout.eastEast; ++k) {
         double x = 0, y = 0;
         layout.PageOf(k * 1000.0, layout.northNorth, x, y);
-        layout.eastings.push_back({x, k * 1000, TwoFigures(k)});
+        layout.eastings.push_back({x, k * 1000, TwoFigureKilometres(k)});
     }
     for (long k = static_cast<long>(std::floor(layout.northNorth / 1000)); k * 1000.0 >= layout.southNorth; --k) {
         double x = 0, y = 0;
         layout.PageOf(layout.westEast, k * 1000.0, x, y);
-        layout.northings.push_back({y, k * 1000, TwoFigures(k)});
+        layout.northings.push_back({y, k * 1000, TwoFigureKilometres(k)});
     }
 }
 

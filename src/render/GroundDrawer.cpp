@@ -2,6 +2,7 @@
 // into the view.
 #include "render/GroundDrawer.h"
 
+#include "platform/Memory.h"
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "map/MapFrame.h"
+#include "platform/Memory.h"
 
 namespace {
 
@@ -151,8 +153,10 @@ bool CGroundDrawer::Draw(const MapFrame& frame, QImage& picture, std::string& er
             }
         }
     }
-    if (!missing.empty())
+    if (!missing.empty()) {
         DrawMissing(source, m, missing, error);
+        GiveFreedPagesBack();
+    }
 
     std::lock_guard<std::mutex> lock(mutex_);
     QPainter painter(&picture);

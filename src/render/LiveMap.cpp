@@ -1,6 +1,6 @@
 // The live map: the view cut into parts at the 100 km squares' edges, each part drawn by the
 // renderer with its square's extract (read once, kept in a cache bounded in bytes) on up to two
-// threads, and copied into the picture.
+// threads (one, coarser than the tiles), and copied into the picture.
 #include "render/LiveMap.h"
 
 #include <algorithm>
@@ -45,11 +45,14 @@ struct LoadedSquare {
 // What a square's extract takes in memory.
 size_t SquareBytes(const OsmSquare& s)
 {
-    size_t bytes = sizeof(OsmSquare) + s.features.capacity() * sizeof(OsmFeature);
+    // Each block also costs the allocator its header and rounding, some 16 bytes: a square holds
+    // hundreds of thousands of small blocks.
+    constexpr size_t kBlockCost = 16;
+    size_t bytes = sizeof(OsmSquare) + s.features.capacity() * sizeof(OsmFeature) + kBlockCost;
     for (const OsmFeature& f : s.features) {
-        bytes += f.parts.capacity() * sizeof(std::vector<OsmPoint>);
+        bytes += f.parts.capacity() * sizeof(std::vector<OsmPoint>) + kBlockCost;
         for (const auto& part : f.parts)
-            bytes += part.capacity() * sizeof(OsmPoint);
+            bytes += part.capacity() * sizeof(OsmPoint) + kBlockCost;
     }
     return bytes;
 }
@@ -169,6 +172,7 @@ struct CLiveMap::Impl {
     std::map<std::string, Entry> cache;
     std::list<std::string> recent; // most recently used first
     size_t cachedBytes = 0, limit = kDefaultCacheBytes;
+    size_t heightsLimit = 0;  // 0: the height model's own bound
     std::set<std::string> reported; // squares whose damage has been told
 
     LoadedSquare Read(const std::string& letters) const;
@@ -283,9 +287,24 @@ bool CLiveMap::Open(const std::string& dataFolder, std::string& error)
     if (auto old = std::atomic_load(&impl_)) {
         std::lock_guard<std::mutex> lock(old->mutex);
         impl->limit = old->limit;
+        impl->heightsLimit = old->heightsLimit;
     }
+    if (impl->heightsLimit > 0)
+        impl->heights.SetCacheLimit(impl->heightsLimit);
     std::atomic_store(&impl_, impl);
     return true;
+}
+
+void CLiveMap::SetHeightsCacheLimit(size_t bytes)
+{
+    auto impl = std::atomic_load(&impl_);
+    if (!impl) {
+        impl = std::make_shared<Impl>();
+        std::atomic_store(&impl_, impl);
+    }
+    std::lock_guard<std::mutex> lock(impl->mutex);
+    impl->heightsLimit = bytes;
+    impl->heights.SetCacheLimit(bytes);
 }
 
 void CLiveMap::SetCacheLimit(size_t bytes)
@@ -346,8 +365,12 @@ bool CLiveMap::Draw(const RenderView& view, QImage& image, std::string& error)
             CopyPart(picture, part.x, part.y, bits, bytesPerLine);
         }
     };
+    // Coarser than the tiles a view spans up to four squares, and every square's whole extract is
+    // in memory while its part is drawn: there the parts are drawn one after another, so that one
+    // extract at a time is held (the ground drawer's two bands keep both cores busy all the same).
     const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-    const size_t helpers = std::min<size_t>(parts.size(), std::min(cores, 4u)) - 1;
+    const size_t helpers =
+        view.metresPerPixel > kMetresPerPixel ? 0 : std::min<size_t>(parts.size(), std::min(cores, 4u)) - 1;
     std::vector<std::thread> threads;
     for (size_t t = 0; t < helpers; ++t)
         threads.emplace_back(worker);

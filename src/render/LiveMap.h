@@ -32,6 +32,9 @@ public:
     // The most memory the extracts kept may take (256 MB unless changed); those used least
     // recently are dropped first.
     void SetCacheLimit(size_t bytes);
+    // The most memory the decoded heights kept may take (the height model's own bound unless
+    // changed); kept for a map opened later too.
+    void SetHeightsCacheLimit(size_t bytes);
 
     // The message Open gives for a folder without detail.
     static const char* const kNoDetailMessage;

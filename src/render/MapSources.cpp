@@ -3,6 +3,9 @@
 
 void CMapSources::Open(const std::string& dataFolder, CGroundDrawer& drawer)
 {
+    drawer.SetCacheLimit(kGroundCacheBytes);
+    live_.SetCacheLimit(kExtractCacheBytes);
+    live_.SetHeightsCacheLimit(kHeightsCacheBytes);
     std::string error;
     if (live_.Open(dataFolder, error)) {
         drawer.SetFine([this](const RenderView& view, QImage& image, std::string& why) {

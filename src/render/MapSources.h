@@ -3,6 +3,7 @@
 // folder without one of them (made by an older builder) leaves those scales undrawable, with the
 // reason the walker is told.
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -11,14 +12,23 @@
 #include "render/LevelTiles.h"
 #include "render/LiveMap.h"
 
+// The window's memory for the map's caches, about 210 MB in all, so that the program stays well
+// under 400 MB resident wherever the walker goes: the drawn pieces of a few views (a 1920 x 905
+// view is some 45 pieces, 12 MB), the extracts of the squares around the views, the decoded
+// heights of a few squares (8 MB each) and the overview tiles of two views (640 KB each).
+constexpr size_t kGroundCacheBytes = size_t(64) << 20;
+constexpr size_t kExtractCacheBytes = size_t(64) << 20;
+constexpr size_t kHeightsCacheBytes = size_t(48) << 20;
+constexpr size_t kLevelsCacheBytes = size_t(32) << 20;
+
 class CMapSources {
 public:
-    // Opens what dataFolder (ending in "/") holds and hands it to drawer. The sources must outlive
-    // the drawer's use of them.
+    // Opens what dataFolder (ending in "/") holds and hands it to drawer, bounding the drawer's
+    // cache and the sources' caches as above. The sources must outlive the drawer's use of them.
     void Open(const std::string& dataFolder, CGroundDrawer& drawer);
 
 private:
     CLiveMap live_;
-    CLevelTiles levels_;
+    CLevelTiles levels_{kLevelsCacheBytes};
     std::mutex levelsMutex_;  // the overview pictures' reader serves one thread at a time
 };

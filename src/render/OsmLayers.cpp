@@ -567,6 +567,11 @@ OsmSquare OsmInView(const OsmSquare& osm, const OsmView& view, int width, int he
     return out;
 }
 
+LineStyle OsmViewLineStyle(OsmKind kind, uint8_t flags, double metresPerPixel)
+{
+    return StyleOf(kind, flags, OsmScale::View, metresPerPixel);
+}
+
 std::vector<uint32_t> OsmSymbolColours()
 {
     using namespace OsmStyle;

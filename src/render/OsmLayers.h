@@ -63,6 +63,10 @@ void DrawOsmWays(const OsmSquare& osm, const OsmView& view, OsmScale scale, QIma
 // within a kilometre of the picture, so that two neighbouring views judge a car park alike.
 OsmSquare OsmInView(const OsmSquare& osm, const OsmView& view, int width, int height, double margin = 16);
 
+// How a line of that kind and flags is drawn at a scale in a view (OsmScale::View); zero width when
+// it does not show there. The side-by-side comparison gives another renderer the same look.
+LineStyle OsmViewLineStyle(OsmKind kind, uint8_t flags, double metresPerPixel);
+
 // Every colour the lines and symbols are drawn in, for what must keep clear of them (the
 // contour figures).
 std::vector<uint32_t> OsmSymbolColours();

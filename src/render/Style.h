@@ -1,6 +1,7 @@
 // The map's style in one place: the plain colours (sea, land, water, the grid, the dark text over
 // its white halo), the OpenStreetMap layers' colours, and what the map shows at each scale: the
-// contours' interval, the grid's spacing, which classes of line and area show and how wide.
+// contours' interval, which classes of line and area show and how wide. The grid's spacing, which
+// the grid's numbers follow too, is GridSpacing beside the map's scales (map/MapFrame.h).
 #pragma once
 #include <cmath>
 #include <cstdint>
@@ -181,16 +182,4 @@ inline TerrainStyle TerrainAt(double metresPerPixel)
         }
     }
     return s;
-}
-
-// The grid's spacing in metres at a scale: 1 km at the tiles' scale and closer (kilometres at least
-// 40 pixels apart: any closer the lines would swamp the map), 10 km where they lie at least 20
-// pixels apart, 100 km beyond. Only the 1 km grid is drawn in the grid colour.
-inline double GridSpacing(double metresPerPixel)
-{
-    if (1000 / metresPerPixel >= 40)
-        return 1000;
-    if (10000 / metresPerPixel >= 20)
-        return 10000;
-    return 100000;
 }

@@ -280,7 +280,8 @@ int RunLocate(const CliArgs& args)
     return kCliOk;
 }
 
-// The view centred on REF at one of the map's scales, as the window draws it, with its scale bar.
+// The view centred on REF at one of the map's scales, as the window draws it, with its scale bar and
+// the grid's numbers along its edges.
 int RunRender(const CliArgs& args)
 {
     if (args.empty())
@@ -329,6 +330,7 @@ int RunRender(const CliArgs& args)
     view.hillLayer.places = options.places;
     view.hillLayer.painter = &painter;
     view.scaleBar = true;
+    view.gridNumbers = true;
     CGroundDrawer ground;
     CMapSources sources;
     sources.Open(options.data, ground);
