@@ -60,16 +60,16 @@ struct HillMap {
         for (size_t n = 0; n < climbed.size(); n += 3)
             climbed[n] = 20190512;
         view.ClimbedDates = &climbed;
-        view.hillLayer.painter = LabelPainter();
-        view.hillLayer.selection = kAllHills;
-        view.hillLayer.places = true;
+        view.labelLayer.painter = LabelPainter();
+        view.labelLayer.selection = kAllHills;
+        view.labelLayer.places = true;
     }
 };
 
-void CountLabels(benchmark::State& state, const HillLayer& layer)
+void CountLabels(benchmark::State& state, const LabelLayer& layer)
 {
     int places = 0;
-    for (const HillLayer::Label& l : layer.Labels())
+    for (const LabelLayer::Label& l : layer.Labels())
         places += l.place >= 0 ? 1 : 0;
     state.counters["markers"] = static_cast<double>(layer.Markers().size());
     state.counters["hill_labels"] = static_cast<double>(static_cast<int>(layer.Labels().size()) - places);
@@ -80,10 +80,10 @@ void BM_ComposeTileMap_1920x905_NN_AllHillsAndPlacesLive(benchmark::State& state
 {
     HillMap map;
     for (auto _ : state) {
-        map.view.hillLayer.ForgetLabels();
+        map.view.labelLayer.ForgetLabels();
         map.view.ComposeTileMap("NN", 3, 3);
     }
-    CountLabels(state, map.view.hillLayer);
+    CountLabels(state, map.view.labelLayer);
     if (map.shell.messages != 0)
         state.SkipWithError("a tile failed to load");
 }
@@ -102,22 +102,22 @@ void BM_MoveMap_1920x905_NN_AllHillsAndPlaces_LabelsKept(benchmark::State& state
         else
             map.view.MoveMapWest();
     }
-    CountLabels(state, map.view.hillLayer);
+    CountLabels(state, map.view.labelLayer);
     if (map.shell.messages != 0)
         state.SkipWithError("a tile failed to load");
 }
 BENCHMARK(BM_MoveMap_1920x905_NN_AllHillsAndPlaces_LabelsKept)->Unit(benchmark::kMillisecond);
 
 // The label layer alone over a composed map: what every hill and place adds to a composition.
-void BM_HillLayer_1920x905_NN_AllHillsAndPlaces(benchmark::State& state)
+void BM_LabelLayer_1920x905_NN_AllHillsAndPlaces(benchmark::State& state)
 {
     HillMap map;
     map.view.ComposeTileMap("NN", 3, 3);
     for (auto _ : state)
-        map.view.hillLayer.Draw(map.view.mapBitmap, map.view.TileLayout, map.view.tilesAcross, map.view.tilesDown,
+        map.view.labelLayer.Draw(map.view.mapBitmap, map.view.TileLayout, map.view.tilesAcross, map.view.tilesDown,
                                 1920, 905, map.view.ClimbedDates);
 }
-BENCHMARK(BM_HillLayer_1920x905_NN_AllHillsAndPlaces)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabelLayer_1920x905_NN_AllHillsAndPlaces)->Unit(benchmark::kMillisecond);
 
 // Switching between the Munros and every hill, each switch ending with the map redrawn and written.
 void BM_ChooseHillList_ToTheRedrawnMap(benchmark::State& state)

@@ -79,7 +79,7 @@ struct PlannedRoute {
         if (!dlg->OnInitDialog())
             return false;
         QCoreApplication::processEvents();
-        dlg->view().hillLayer.places = true;
+        dlg->view().labelLayer.places = true;
         dlg->view().ChooseHillList(kAllHills);
         if (!dlg->view().LocateGridRef("NY266063"))
             return false;

@@ -80,8 +80,8 @@ std::unique_ptr<CBrackwoldDlg> OpenWindow(benchmark::State& state, const WindowF
     MapView& view = dlg->view();
     view.MapWidth = 1920;
     view.MapHeight = 905;
-    view.hillLayer.selection = kAllHills;
-    view.hillLayer.places = true;
+    view.labelLayer.selection = kAllHills;
+    view.labelLayer.places = true;
     return dlg;
 }
 

@@ -318,7 +318,7 @@ TEST_F(MapNavigationTest, AListWithNoHillOnTheMapBringsItsNearestHillOntoIt)
     // Munros stand on this map, and no hill stands on a map that shows none: nothing moves.
     for (int list : {int(kMunro), kNoHills}) {
         SCOPED_TRACE(list);
-        view.hillLayer.selection = list;
+        view.labelLayer.selection = list;
         shell.calls.clear();
         EXPECT_FALSE(view.LocateNearestHillOfList());
         EXPECT_TRUE(shell.calls.empty());
@@ -328,7 +328,7 @@ TEST_F(MapNavigationTest, AListWithNoHillOnTheMapBringsItsNearestHillOntoIt)
     // No Wainwright stands in Lochaber. The one nearest to the map's centre is Binsey (NY225355),
     // the northernmost of the fells west of Skiddaw: located as Find locates a hill, in the second
     // column of the bottom row, with the pointer shaken onto it.
-    view.hillLayer.selection = kWainwright;
+    view.labelLayer.selection = kWainwright;
     shell.calls.clear();
     EXPECT_TRUE(view.LocateNearestHillOfList());
     EXPECT_EQ(Origin(), "NY 1 3");

@@ -159,7 +159,7 @@ TEST_F(MapZoomTest, ArrowsMoveHalfAMapAndADragFollowsThePointer)
 TEST_F(MapZoomTest, LocateCentresWhatItFindsAndTheHoverNamesTheHill)
 {
     // Scafell Pike, NY 215 072, at 6.25 m a pixel.
-    view.hillLayer.selection = kAllHills;
+    view.labelLayer.selection = kAllHills;
     ASSERT_TRUE(view.ShowAt(1, 400000, 500000));
     ASSERT_TRUE(view.LocateGridRef("NY215072"));
     EXPECT_EQ(view.MetresPerPixel(), 6.25);
@@ -176,10 +176,10 @@ TEST_F(MapZoomTest, LocateCentresWhatItFindsAndTheHoverNamesTheHill)
 
 TEST_F(MapZoomTest, TheHoverAtOverviewScalesNamesTheHillUnderItsMarker)
 {
-    view.hillLayer.selection = kAllHills;
+    view.labelLayer.selection = kAllHills;
     ASSERT_TRUE(view.ShowAt(6, 216600, 771200));  // Ben Nevis (NN 166 712) at 200 m a pixel
-    const auto& markers = view.hillLayer.Markers();
-    const auto ben = std::find_if(markers.begin(), markers.end(), [](const HillLayer::Marker& m) {
+    const auto& markers = view.labelLayer.Markers();
+    const auto ben = std::find_if(markers.begin(), markers.end(), [](const LabelLayer::Marker& m) {
         return m.index >= 0 && std::string(g_Hills[m.index].name) == "Ben Nevis";
     });
     ASSERT_NE(ben, markers.end());

@@ -7,7 +7,7 @@
 #include "lists/HillLists.h"
 #include "log/ClimbingLog.h"
 #include "log/OwnClimbs.h"
-#include "map/HillLayer.h"
+#include "map/LabelLayer.h"
 
 namespace {
 
@@ -207,7 +207,7 @@ TEST_F(OwnClimbsTest, ABadTrackGetsItsMessageAndLeavesTheMapAlone)
 
 TEST_F(OwnClimbsTest, WithNoOwnLogAndNoTrackTheMapIsAsBefore)
 {
-    view.hillLayer.selection = kAllHills;
+    view.labelLayer.selection = kAllHills;
     Compose();
     const std::string plain = MapBytes();
 

@@ -11,7 +11,7 @@
 #include "data/LandmarkTable.h"
 #include "data/PlaceTable.h"
 #include "lists/HillLists.h"
-#include "map/HillLayer.h"
+#include "map/LabelLayer.h"
 #include "map/MapFrame.h"
 #include "map/MapView.h"
 #include "search/Suggest.h"
@@ -280,14 +280,14 @@ TEST(Suggest, ATakenLandmarkIsRingedAndLocated)
     OnSuggestionChosen(view, *tarn);
     EXPECT_EQ(view.searchText, "NY348152");
     EXPECT_EQ(shell.searchBox, "NY348152");
-    EXPECT_EQ(view.hillLayer.found, tarn->item);
-    ASSERT_NE(view.hillLayer.found.landmark, nullptr);
-    EXPECT_EQ(view.hillLayer.found.landmark->name, "Red Tarn");
+    EXPECT_EQ(view.labelLayer.found, tarn->item);
+    ASSERT_NE(view.labelLayer.found.landmark, nullptr);
+    EXPECT_EQ(view.labelLayer.found.landmark->name, "Red Tarn");
     ASSERT_FALSE(shell.cursor.empty());
     EXPECT_EQ(shell.cursor.back(), std::make_pair(48 * 4, 400 - 52 * 4));
     // The ring goes round it in the next drawing.
     const MapFrame frame(view.TileLayout, 1, 1, 400, 400);
-    const auto items = HillLayer::ItemsInView(frame, kNoHills, false, view.hillLayer.found, nullptr);
+    const auto items = LabelLayer::ItemsInView(frame, kNoHills, false, view.labelLayer.found, nullptr);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].what, tarn->item);
     EXPECT_NEAR(items[0].x, (334805 - 330000) / 25.0, 1.0);
@@ -313,7 +313,7 @@ TEST(Suggest, ATakenSuggestionIsMarkedAndLocated)
     OnSuggestionChosen(view, pike);
     EXPECT_EQ(view.searchText, "NY215072");
     EXPECT_EQ(shell.searchBox, "NY215072");
-    EXPECT_EQ(view.hillLayer.found, pike.item);
+    EXPECT_EQ(view.labelLayer.found, pike.item);
     ASSERT_FALSE(shell.cursor.empty());
     EXPECT_EQ(shell.cursor.back(), std::make_pair(15 * 4, 400 - 72 * 4));
 
@@ -321,6 +321,6 @@ TEST(Suggest, ATakenSuggestionIsMarkedAndLocated)
     const Suggestion ref = Suggest("ny 21500 07250", 1).at(0);
     OnSuggestionChosen(view, ref);
     EXPECT_EQ(shell.searchBox, "NY215072");
-    EXPECT_EQ(view.hillLayer.found, ResultItem{});
+    EXPECT_EQ(view.labelLayer.found, ResultItem{});
     EXPECT_EQ(shell.cursor.back(), std::make_pair(1500 / 25, 400 - 7250 / 25));
 }

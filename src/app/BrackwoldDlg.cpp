@@ -76,8 +76,8 @@ CBrackwoldDlg::CBrackwoldDlg(QWidget* parent, ShellHooks hooks)
     : QDialog(parent), shell_(*this, std::move(hooks)), view_(shell_), climbs_(view_)
 {
     view_.mapBitmap.SetShell(&shell_);
-    view_.hillLayer.painter = &hillPainter_;
-    view_.hillLayer.places = true;  // the tiles carry no names: the layer draws them
+    view_.labelLayer.painter = &hillPainter_;
+    view_.labelLayer.places = true;  // the tiles carry no names: the layer draws them
     view_.drawer = &ground_;
     view_.scaleBar = true;
     view_.gridNumbers = true;
@@ -375,7 +375,7 @@ bool CBrackwoldDlg::OnInitDialog()
     int list = kAllHills;
     if (!FindHillList(settings_.Get("HillList", kAllHillsName), list))
         list = kAllHills;
-    view_.hillLayer.selection = list;
+    view_.labelLayer.selection = list;
     hillList_->setCurrentIndex(hillList_->findData(list));
 
     // The first map, at that square.
@@ -561,7 +561,7 @@ void CBrackwoldDlg::ChooseHillList(int list)
 
 void CBrackwoldDlg::ShowHillLists()
 {
-    CHillListsDlg lists(shell_, climbs_, DownloadsFolder(), view_.hillLayer.selection, this);
+    CHillListsDlg lists(shell_, climbs_, DownloadsFolder(), view_.labelLayer.selection, this);
     // A double-click on a list closes the window and shows that list on the map; when none of its
     // hills lies on the map, the nearest one is brought onto it and pointed at, as Find does.
     bool chosen = false;
@@ -604,7 +604,7 @@ void CBrackwoldDlg::RefreshSuggestions()
     }
     suggestTimer_->setInterval(0);
     suggestions_ = SuggestionIndex::Shared().Suggest(searchBox_->text().toStdString(), kSuggestionRows,
-                                                    view_.hillLayer.selection);
+                                                    view_.labelLayer.selection);
     inSuggestions_ = false;
     suggestionsBox_->clear();
     if (suggestions_.empty()) {
@@ -813,7 +813,7 @@ void CBrackwoldDlg::ShowMapMenu(const QPoint& pos, const QPoint& globalPos)
 void CBrackwoldDlg::AddClimbItems(QMenu* menu, const HillRecord* hill)
 {
     if (hill != nullptr) {
-        menu->addSection(ToQt(HillLayer::LabelText(hill->name, hill->heightMetres)));
+        menu->addSection(ToQt(LabelLayer::LabelText(hill->name, hill->heightMetres)));
         const int32_t number = hill->number;
         QAction* mark = menu->addAction("Mark as climbed...");
         mark->setObjectName("markClimbed");

@@ -15,7 +15,7 @@
 CPrintMapDlg::MapState CBrackwoldDlg::PrintMapState() const
 {
     CPrintMapDlg::MapState state;
-    state.hills = view_.hillLayer.selection;
+    state.hills = view_.labelLayer.selection;
     state.climbedDates = climbs_.ClimbedDates();
     state.track = view_.trackLayer.lines;
     if (routePanel_ != nullptr) {

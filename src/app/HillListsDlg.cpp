@@ -27,7 +27,7 @@
 #include "app/NumberCell.h"
 #include "lists/HillLists.h"
 #include "log/OwnClimbs.h"
-#include "map/HillLayer.h"
+#include "map/LabelLayer.h"
 #include "platform/Folders.h"
 #include "platform/SafeFiles.h"
 #include "platform/Shell.h"
@@ -407,7 +407,7 @@ void CHillListsDlg::ShowHillsMenu(const QPoint& pos)
     menu->setObjectName("hillsMenu");
     menu->setAttribute(Qt::WA_DeleteOnClose);
     if (const HillRecord* hill = hillsModel_->Hill(index.row()))
-        menu->addSection(ToQt(HillLayer::LabelText(hill->name, hill->heightMetres)));
+        menu->addSection(ToQt(LabelLayer::LabelText(hill->name, hill->heightMetres)));
     menu->addAction(markAction_);
     menu->addAction(unmarkAction_);
     menu->addSeparator();

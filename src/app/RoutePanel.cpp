@@ -166,7 +166,7 @@ void CRoutePanel::Refresh(bool again)
     const RouteSummary& summary =
         showsTrack_ ? trackSummary_ : editor_.Summary(Heights(), view_.ClimbedDates);
     totals_->setText(ToQt(RouteTotalsText(summary)));
-    const int list = view_.hillLayer.selection;
+    const int list = view_.labelLayer.selection;
     const std::string hills = RouteHillsText(summary.hills, list >= 0 ? list : kAllHills);
     hills_->setText(hills.empty() ? QString("No hills within 50 m") : ToQt(hills));
     profile_->SetSummary(summary);

@@ -234,7 +234,7 @@ const HillRecord* OwnClimbs::HillAt(int x, int y) const
 {
     const HillRecord* best = nullptr;
     int bestDistance2 = kReachPixels * kReachPixels + 1;
-    for (const HillLayer::Marker& marker : view_.hillLayer.Markers()) {
+    for (const LabelLayer::Marker& marker : view_.labelLayer.Markers()) {
         const int dx = marker.x - x, dy = marker.y - y;
         if (dx * dx + dy * dy < bestDistance2) {
             bestDistance2 = dx * dx + dy * dy;

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "grid/NationalGrid.h"
-#include "map/HillLayer.h"
+#include "map/LabelLayer.h"
 
 namespace {
 

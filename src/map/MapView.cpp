@@ -179,10 +179,10 @@ void MapView::ComposeTileMap(const std::string& letters, int eastDigit, int nort
 
     PaintTopLineBeyondTheGrid();
     foundChanged_ = false;
-    hillLayer.overlays = {&trackOverlay_};
-    hillLayer.scaleBar = scaleBar;
-    hillLayer.gridNumbers = gridNumbers;
-    hillLayer.Draw(mapBitmap, TileLayout, tilesAcross, tilesDown, MapWidth, MapHeight, ClimbedDates);
+    labelLayer.overlays = {&trackOverlay_};
+    labelLayer.scaleBar = scaleBar;
+    labelLayer.gridNumbers = gridNumbers;
+    labelLayer.Draw(mapBitmap, TileLayout, tilesAcross, tilesDown, MapWidth, MapHeight, ClimbedDates);
     DrawOverlays(Frame());
 
     mapBitmap.SaveToFile(MapBitmapPath);
@@ -388,7 +388,7 @@ void MapView::Recompose()
 
 bool MapView::LocateNearestHillOfList()
 {
-    if ((AtTileScale() && TileLayout.empty()) || hillLayer.selection == kNoHills)
+    if ((AtTileScale() && TileLayout.empty()) || labelLayer.selection == kNoHills)
         return false;
     // The map's centre in full grid metres, from its bottom-left corner at 25 m per pixel.
     int64_t centreEast = 0, centreNorth = 0;
@@ -406,7 +406,7 @@ bool MapView::LocateNearestHillOfList()
     int64_t nearestDistance = 0;
     for (const HillRecord* hill = g_Hills; hill->number != 0; ++hill) {
         ReferencePoint point;
-        if (!InHillList(*hill, hillLayer.selection) || !ReadGridReference(hill->gridRef6, point))
+        if (!InHillList(*hill, labelLayer.selection) || !ReadGridReference(hill->gridRef6, point))
             continue;
         int64_t east = 0, north = 0;
         FullCoordinatesMetres(point.letters, point.eastMetres, point.northMetres, east, north);
@@ -425,15 +425,15 @@ bool MapView::LocateNearestHillOfList()
 
 void MapView::ChooseHillList(int list)
 {
-    hillLayer.selection = list;
+    labelLayer.selection = list;
     Recompose();
 }
 
 void MapView::MarkFound(ResultItem item)
 {
-    if (item == hillLayer.found)
+    if (item == labelLayer.found)
         return;
-    hillLayer.found = item;
+    labelLayer.found = item;
     foundChanged_ = true;
 }
 
@@ -529,9 +529,9 @@ void MapView::UpdateHoverInfo(int x, int y)
         // Coarser than the tiles a pixel spans several cells: the hills whose markers are under
         // the pointer are described, the nearest first.
         infoText = "";
-        const HillLayer::Marker* nearest = nullptr;
+        const LabelLayer::Marker* nearest = nullptr;
         int nearestDistance = 0;
-        for (const HillLayer::Marker& m : hillLayer.Markers()) {
+        for (const LabelLayer::Marker& m : labelLayer.Markers()) {
             const int d = (m.x - x) * (m.x - x) + (m.y - y) * (m.y - y);
             if (d <= 36 && (nearest == nullptr || d < nearestDistance)) {
                 nearest = &m;
@@ -756,10 +756,10 @@ void MapView::ComposeFreeView(const MapFrame& frame)
         shell_.MessageBox(error, "", MessageButtons::Ok, true);
     }
     foundChanged_ = false;
-    hillLayer.overlays = {&trackOverlay_};
-    hillLayer.scaleBar = scaleBar;
-    hillLayer.gridNumbers = gridNumbers;
-    hillLayer.Draw(mapBitmap, frame, ClimbedDates);
+    labelLayer.overlays = {&trackOverlay_};
+    labelLayer.scaleBar = scaleBar;
+    labelLayer.gridNumbers = gridNumbers;
+    labelLayer.Draw(mapBitmap, frame, ClimbedDates);
     DrawOverlays(frame);
     bitmapSaved_ = false;
     firstComposition = 0;

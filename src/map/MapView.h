@@ -10,7 +10,7 @@
 #include "data/ResultsList.h"
 #include "grid/NationalGrid.h"
 #include "map/CMyBitMap.h"
-#include "map/HillLayer.h"
+#include "map/LabelLayer.h"
 #include "map/MapDrawer.h"
 #include "map/TileLayout.h"
 #include "map/TrackLayer.h"
@@ -51,7 +51,7 @@ public:
     int DragStartX = -1;
     int DragStartY = -1;
     TrackLayer trackLayer;               // the walk drawn over the tiles, under the labels; empty when none
-    HillLayer hillLayer;                 // the hills and places drawn over the tiles at the end of each composition
+    LabelLayer labelLayer;                 // the hills and places drawn over the tiles at the end of each composition
     // Drawn over the finished map, over its labels and markers too (a route being planned, the
     // place the profile points at), in order. When only they change, RedrawOverlays draws them
     // again over the map kept from its last composition.

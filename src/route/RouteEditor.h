@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "map/HillLayer.h"
+#include "map/LabelLayer.h"
 #include "map/MapFrame.h"
 #include "platform/Shell.h"
 #include "route/RoutePlan.h"

@@ -179,7 +179,7 @@ private slots:
         QCOMPARE(box->itemText(0), QString("All hills"));
         QCOMPARE(box->itemText(1 + kWainwright), QString("Wainwright"));
         QCOMPARE(box->currentText(), QString("All hills"));
-        QCOMPARE(dlg_->view().hillLayer.selection, kAllHills);
+        QCOMPARE(dlg_->view().labelLayer.selection, kAllHills);
 
         // It lies on the map, clear of every control below it.
         const QRect map(0, 0, dlg_->view().MapWidth, dlg_->view().MapHeight);
@@ -192,9 +192,9 @@ private slots:
 
         PickFromDropDown("Munro");
         QCOMPARE(box->currentText(), QString("Munro"));
-        QCOMPARE(dlg_->view().hillLayer.selection, kMunro);
-        QVERIFY(!dlg_->view().hillLayer.Markers().empty());
-        for (const HillLayer::Marker& m : dlg_->view().hillLayer.Markers()) {
+        QCOMPARE(dlg_->view().labelLayer.selection, kMunro);
+        QVERIFY(!dlg_->view().labelLayer.Markers().empty());
+        for (const LabelLayer::Marker& m : dlg_->view().labelLayer.Markers()) {
             const HillRecord* hill = g_Hills;
             while (hill->number != 0 && hill->number != m.number)
                 ++hill;
@@ -207,7 +207,7 @@ private slots:
         dlg_.reset();
         QVERIFY(Start());
         QCOMPARE(ListBox()->currentText(), QString("Munro"));
-        QCOMPARE(dlg_->view().hillLayer.selection, kMunro);
+        QCOMPARE(dlg_->view().labelLayer.selection, kMunro);
     }
 
     // The window and its frame stay on the screen it opens on: run offscreen on a 1366 x 768 screen
@@ -239,7 +239,7 @@ private slots:
         std::filesystem::create_directories(settings);
         QVERIFY(Start());
         PickFromDropDown("Munro");
-        QTRY_COMPARE(dlg_->view().hillLayer.selection, kMunro);
+        QTRY_COMPARE(dlg_->view().labelLayer.selection, kMunro);
         QCOMPARE(recorder_->Count("The map shows the Munro list until Brackwold closes, but the choice cannot be "
                                   "remembered for the next start: " + settings + " cannot be written: " +
                                   std::strerror(EISDIR) + "."),
@@ -292,7 +292,7 @@ private slots:
         QCOMPARE(climbed, QStringList(QVector<QString>(1 + kClassCount, "0").toList()));
         QCOMPARE(firstAfterSort, (QStringList{"Marilyn Twin", "All hills", "Tump"}));
         QTRY_COMPARE(ListBox()->currentText(), QString("Corbett"));
-        QCOMPARE(dlg_->view().hillLayer.selection, kCorbett);
+        QCOMPARE(dlg_->view().labelLayer.selection, kCorbett);
     }
 
     // With Scotland on the map, a double-click on Wainwright closes the window, shows the
@@ -300,7 +300,7 @@ private slots:
     void doubleClickBringsTheNearestHillOfTheListOntoTheMap()
     {
         QVERIFY(Start());
-        QVERIFY(dlg_->view().hillLayer.Markers().size() > 0);  // hills of NN16 on the map
+        QVERIFY(dlg_->view().labelLayer.Markers().size() > 0);  // hills of NN16 on the map
         bool closedByDoubleClick = false;
         WhenModal<CHillListsDlg>(this, [&](CHillListsDlg* lists) {
             QTableWidget* table = lists->Table();
@@ -315,11 +315,11 @@ private slots:
         QTest::mouseClick(dlg_->findChild<QPushButton*>("hillLists"), Qt::LeftButton);
         QTRY_COMPARE(ListBox()->currentText(), QString("Wainwright"));
         QVERIFY(closedByDoubleClick);
-        QCOMPARE(dlg_->view().hillLayer.selection, kWainwright);
+        QCOMPARE(dlg_->view().labelLayer.selection, kWainwright);
         // The map moved to the Lake District, where Wainwrights now stand.
         const TileCell origin = dlg_->view().TileLayout.at(0);
         QCOMPARE(std::string(origin.letters), std::string("NY"));
-        QVERIFY(!dlg_->view().hillLayer.Markers().empty());
+        QVERIFY(!dlg_->view().labelLayer.Markers().empty());
         // The pointer rests on the summit of Binsey, the Wainwright nearest to the map's middle.
         const QPoint p = dlg_->mapFromGlobal(QCursor::pos());
         dlg_->view().UpdateHoverInfo(p.x(), p.y());

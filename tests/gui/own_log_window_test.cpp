@@ -154,7 +154,7 @@ private slots:
         recorder_->trackFile = folders_->root / "ridge.gpx";
         recorder_->dates = {20230618};
         const int height = dlg_->view().MapHeight;
-        dlg_->view().hillLayer.selection = kNoHills;  // no label over the pixels looked at
+        dlg_->view().labelLayer.selection = kNoHills;  // no label over the pixels looked at
         // Away from any summit, the menu still offers the track.
         WithMapMenu(QPoint(20, 20), [&](QMenu* menu) {
             QVERIFY(menu->findChild<QAction*>("markClimbed") == nullptr);

@@ -84,7 +84,7 @@ private slots:
         QVERIFY(!Results()->isVisible());
         QCOMPARE(SearchBox()->text(), QString("NY215072"));
         QCOMPARE(SearchBox()->selectedText(), QString("NY215072"));
-        QCOMPARE(dlg_->view().hillLayer.found, (ResultItem{ResultItem::Hill, HillIndex("Scafell Pike")}));
+        QCOMPARE(dlg_->view().labelLayer.found, (ResultItem{ResultItem::Hill, HillIndex("Scafell Pike")}));
         // Find was not run: "scafel pike" would have said "No matches".
         QVERIFY(!recorder_->Has("No matches"));
         // The text the program wrote asks for no suggestions.
@@ -110,7 +110,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([this] { return Popup()->isVisible(); }, 5000));
         QTest::keyClick(SearchBox(), Qt::Key_Enter);
         QCOMPARE(SearchBox()->text(), QString("NN166712"));  // Find's single match
-        QCOMPARE(dlg_->view().hillLayer.found, (ResultItem{ResultItem::Hill, HillIndex("Ben Nevis")}));
+        QCOMPARE(dlg_->view().labelLayer.found, (ResultItem{ResultItem::Hill, HillIndex("Ben Nevis")}));
     }
 
     void aClickTakesASuggestionAndOneCharacterAsksNothing()
@@ -125,7 +125,7 @@ private slots:
         QTest::mouseClick(Popup()->viewport(), Qt::LeftButton, {}, row.center());
         QVERIFY(!Popup()->isVisible());
         QCOMPARE(SearchBox()->text(), QString("NN165715"));
-        QCOMPARE(dlg_->view().hillLayer.found, ResultItem{});
+        QCOMPARE(dlg_->view().labelLayer.found, ResultItem{});
     }
 
     void theFindButtonRunsFindWhileThePopupShows()

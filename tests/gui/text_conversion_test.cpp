@@ -1,5 +1,5 @@
 // The one conversion between the program's UTF-8 texts and Qt's, on Welsh and Gaelic place names,
-// and the hill layer's painter, which measures and draws its texts through it.
+// and the label layer's painter, which measures and draws its texts through it.
 #include <QtTest>
 
 #include "map/qt/QtHillPainter.h"

@@ -94,10 +94,10 @@ bool ParseLetters(const std::string& text) { return text.size() <= 2; }
 
 // Lists what the label layer lettered where, one label a line: TEXT, LEFT, TOP, WIDTH and HEIGHT in
 // pixels of the picture (top from the picture's top edge), separated by tabs.
-bool WriteLabelList(const HillLayer& layer, const std::string& path)
+bool WriteLabelList(const LabelLayer& layer, const std::string& path)
 {
     std::string list;
-    for (const HillLayer::Label& label : layer.Labels()) {
+    for (const LabelLayer::Label& label : layer.Labels()) {
         list += label.text + '\t' + std::to_string(label.x) + '\t' + std::to_string(label.y) + '\t' +
                 std::to_string(label.width) + '\t' + std::to_string(label.height) + '\n';
     }
@@ -224,9 +224,9 @@ int RunCompose(const CliArgs& args)
         painter = std::make_unique<CQtHillPainter>();
         climbed = LoadCliClimbingLog(options.haveLog ? &options.log : nullptr);
         view.ClimbedDates = climbed.get();
-        view.hillLayer.selection = options.hills;
-        view.hillLayer.places = options.places;
-        view.hillLayer.painter = painter.get();
+        view.labelLayer.selection = options.hills;
+        view.labelLayer.places = options.places;
+        view.labelLayer.painter = painter.get();
     }
     try {
         WriteStartPicture(view);  // the background, as at start-up
@@ -236,7 +236,7 @@ int RunCompose(const CliArgs& args)
     }
     if (!std::filesystem::exists(options.out))
         return kCliFailed;
-    if (!options.labels.empty() && !WriteLabelList(view.hillLayer, options.labels))
+    if (!options.labels.empty() && !WriteLabelList(view.labelLayer, options.labels))
         return kCliFailed;
     // The map was written, but tiles that failed show no ground: a script must not take it as whole.
     return view.tilesNotLoaded > 0 ? kCliTilesNotLoaded : kCliOk;
@@ -326,9 +326,9 @@ int RunRender(const CliArgs& args)
     SetUpView(view, options, run);
     const std::unique_ptr<std::vector<int32_t>> climbed = LoadCliClimbingLog(options.haveLog ? &options.log : nullptr);
     view.ClimbedDates = climbed.get();
-    view.hillLayer.selection = options.hills;
-    view.hillLayer.places = options.places;
-    view.hillLayer.painter = &painter;
+    view.labelLayer.selection = options.hills;
+    view.labelLayer.places = options.places;
+    view.labelLayer.painter = &painter;
     view.scaleBar = true;
     view.gridNumbers = true;
     CGroundDrawer ground;
@@ -355,7 +355,7 @@ int RunRender(const CliArgs& args)
     }
     if (!std::filesystem::exists(options.out))
         return kCliFailed;
-    if (!options.labels.empty() && !WriteLabelList(view.hillLayer, options.labels))
+    if (!options.labels.empty() && !WriteLabelList(view.labelLayer, options.labels))
         return kCliFailed;
     return view.AtTileScale() && view.tilesNotLoaded > 0 ? kCliTilesNotLoaded : kCliOk;
 }

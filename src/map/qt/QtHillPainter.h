@@ -9,7 +9,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "map/HillLayer.h"
+#include "map/LabelLayer.h"
 
 class CQtHillPainter : public HillPainter {
 public:

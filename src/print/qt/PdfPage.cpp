@@ -22,7 +22,7 @@
 #include "data/HillTable.h"
 #include "data/PlaceTable.h"
 #include "lists/HillLists.h"
-#include "map/HillLayer.h"
+#include "map/LabelLayer.h"
 #include "map/LabelPlacement.h"
 #include "map/TrackLayer.h"
 #include "platform/SafeFiles.h"
@@ -224,8 +224,8 @@ std::vector<PageItem> ItemsOnPage(const PageLayout& layout, const PageContent& c
     if (content.hills == kNoHills && !content.places)
         return out;
     const double pixelMm = 25.4 / kPrintDpi;
-    for (const HillLayer::Item& item :
-         HillLayer::ItemsInView(layout.Frame(), content.hills, content.places, ResultItem{}, content.climbedDates)) {
+    for (const LabelLayer::Item& item :
+         LabelLayer::ItemsInView(layout.Frame(), content.hills, content.places, ResultItem{}, content.climbedDates)) {
         PageItem page;
         page.x = layout.map.x + (item.x + 0.5) * pixelMm;
         page.y = layout.map.y + (item.y + 0.5) * pixelMm;
@@ -234,7 +234,7 @@ std::vector<PageItem> ItemsOnPage(const PageLayout& layout, const PageContent& c
             page.hill = true;
             page.climbed = item.climbed;
             page.number = hill.number;
-            page.text = Text(HillLayer::LabelText(hill.name, hill.heightMetres));
+            page.text = Text(LabelLayer::LabelText(hill.name, hill.heightMetres));
             page.font = Font(6.0);
         } else {
             const PlaceRecord& place = g_Places[item.what.index];

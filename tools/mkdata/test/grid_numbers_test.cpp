@@ -11,7 +11,7 @@
 
 #include "grid/NationalGrid.h"
 #include "map/GridNumbers.h"
-#include "map/HillLayer.h"
+#include "map/LabelLayer.h"
 #include "render/RenderView.h"
 #include "render/SquareRenderer.h"
 #include "render/Style.h"

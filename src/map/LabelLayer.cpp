@@ -1,7 +1,7 @@
 // The live label layer in stages: what is on the map, the legend and the attribution, label
 // placement (LabelPlacement), and painting the markers, the found ring and the label grounds
 // before the painter draws every text at once.
-#include "map/HillLayer.h"
+#include "map/LabelLayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,7 +143,7 @@ int LabelKey(const ResultItem& what)
 
 } // namespace
 
-std::string HillLayer::LabelText(const char* name, int metres)
+std::string LabelLayer::LabelText(const char* name, int metres)
 {
     return std::string(name) + " " + std::to_string(metres) + " m";
 }
@@ -164,7 +164,7 @@ void DrawHillMarker(CMyBitMap& picture, int x, int y, bool climbed)
         picture.PutPixel(x, y, kHillInk);
 }
 
-void HillLayer::RankStartPlaces(std::vector<Item>& items)
+void LabelLayer::RankStartPlaces(std::vector<Item>& items)
 {
     std::vector<std::pair<int64_t, int64_t>> hills;
     for (const Item& item : items) {
@@ -190,7 +190,7 @@ void HillLayer::RankStartPlaces(std::vector<Item>& items)
     }
 }
 
-std::vector<HillLayer::Item> HillLayer::ItemsInView(const MapFrame& frame, int selection, bool places,
+std::vector<LabelLayer::Item> LabelLayer::ItemsInView(const MapFrame& frame, int selection, bool places,
                                                     ResultItem found, const std::vector<int32_t>* climbedDates)
 {
     std::vector<Item> items;
@@ -249,7 +249,7 @@ std::vector<HillLayer::Item> HillLayer::ItemsInView(const MapFrame& frame, int s
     return items;
 }
 
-void HillLayer::LayOutLegend(bool listInView, std::vector<HillText>& texts)
+void LabelLayer::LayOutLegend(bool listInView, std::vector<HillText>& texts)
 {
     // The list's name, then the two marker styles, or a line saying that none of its hills is here.
     std::vector<std::string> lines = {HillListName(selection)};
@@ -284,7 +284,7 @@ void HillLayer::LayOutLegend(bool listInView, std::vector<HillText>& texts)
     legend_ = box;
 }
 
-void HillLayer::LayOutAttribution(std::vector<HillText>& texts)
+void LabelLayer::LayOutAttribution(std::vector<HillText>& texts)
 {
     // Small, in the bottom-left corner, on a lightened box that no label covers.
     int w = 0, h = 0;
@@ -296,7 +296,7 @@ void HillLayer::LayOutAttribution(std::vector<HillText>& texts)
     attribution_ = box;
 }
 
-int HillLayer::ScaleBarMetres(double metresPerPixel, int maxPixels)
+int LabelLayer::ScaleBarMetres(double metresPerPixel, int maxPixels)
 {
     int best = 1;
     for (int power = 1; power <= 1000000; power *= 10) {
@@ -308,7 +308,7 @@ int HillLayer::ScaleBarMetres(double metresPerPixel, int maxPixels)
     return best;
 }
 
-void HillLayer::LayOutScaleBar(double metresPerPixel, std::vector<HillText>& texts)
+void LabelLayer::LayOutScaleBar(double metresPerPixel, std::vector<HillText>& texts)
 {
     // Over the attribution in the bottom-left corner: a bar of 1, 2 or 5 times a power of ten
     // metres, at most 120 pixels long, with its length written after it.
@@ -325,7 +325,7 @@ void HillLayer::LayOutScaleBar(double metresPerPixel, std::vector<HillText>& tex
     scaleBar_ = box;
 }
 
-void HillLayer::PaintScaleBar(CMyBitMap& picture) const
+void LabelLayer::PaintScaleBar(CMyBitMap& picture) const
 {
     if (scaleBar_.w == 0)
         return;
@@ -338,7 +338,7 @@ void HillLayer::PaintScaleBar(CMyBitMap& picture) const
     FrameBox(picture, bar, kHillInk);
 }
 
-void HillLayer::PaintLegendAndAttribution(CMyBitMap& picture)
+void LabelLayer::PaintLegendAndAttribution(CMyBitMap& picture)
 {
     if (legend_.w > 0) {
         FillBox(picture, legend_, kUnclimbedFill);
@@ -350,7 +350,7 @@ void HillLayer::PaintLegendAndAttribution(CMyBitMap& picture)
         LightenBox(picture, attribution_);
 }
 
-void HillLayer::PlaceAndDrawLabels(CMyBitMap& picture, const std::vector<Item>& items, std::vector<LabelBox> obstacles,
+void LabelLayer::PlaceAndDrawLabels(CMyBitMap& picture, const std::vector<Item>& items, std::vector<LabelBox> obstacles,
                                    const std::vector<LabelBox>& symbols, std::vector<HillText>& texts)
 {
     std::vector<LabelRequest> requests;
@@ -415,7 +415,7 @@ void HillLayer::PlaceAndDrawLabels(CMyBitMap& picture, const std::vector<Item>& 
     previousSlots_ = std::move(slots);
 }
 
-void HillLayer::Draw(CMyBitMap& picture, const std::vector<TileCell>& layout, int columns, int rows, int width,
+void LabelLayer::Draw(CMyBitMap& picture, const std::vector<TileCell>& layout, int columns, int rows, int width,
                      int height, const std::vector<int32_t>* climbedDates)
 {
     const MapFrame frame(layout, columns, rows, width, height);
@@ -430,7 +430,7 @@ void HillLayer::Draw(CMyBitMap& picture, const std::vector<TileCell>& layout, in
     Draw(picture, frame, climbedDates);
 }
 
-void HillLayer::Draw(CMyBitMap& picture, const MapFrame& frame, const std::vector<int32_t>* climbedDates)
+void LabelLayer::Draw(CMyBitMap& picture, const MapFrame& frame, const std::vector<int32_t>* climbedDates)
 {
     markers_.clear();
     labels_.clear();

@@ -62,7 +62,7 @@ inline const char* const kMapAttribution = "\xC2\xA9 OpenStreetMap contributors"
 // The legend's line when none of the chosen list's hills is on the map.
 inline const char* const kNoneInView = "none in view here";
 
-class HillLayer {
+class LabelLayer {
 public:
     struct Marker {
         int number = 0;   // hill number

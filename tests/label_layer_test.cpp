@@ -46,10 +46,10 @@ struct Rect {
     bool Overlaps(const Rect& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
 };
 
-Rect BoxOf(const HillLayer::Label& l) { return {l.x, l.y, l.width, l.height}; }
+Rect BoxOf(const LabelLayer::Label& l) { return {l.x, l.y, l.width, l.height}; }
 Rect BoxOf(const LabelBox& b) { return {b.x, b.y, b.w, b.h}; }
 // A label's hill number, or its place as a negative number.
-int KeyOf(const HillLayer::Label& l) { return l.place >= 0 ? -(l.place + 1) : l.number; }
+int KeyOf(const LabelLayer::Label& l) { return l.place >= 0 ? -(l.place + 1) : l.number; }
 
 int HillIndex(int number)
 {
@@ -66,17 +66,17 @@ int PlaceIndex(const char* name, const char* county)
             return i;
     return -1;
 }
-Rect MarkerRect(const HillLayer::Marker& m) { return {m.x - 5, m.y - 5, 11, 9}; }
+Rect MarkerRect(const LabelLayer::Marker& m) { return {m.x - 5, m.y - 5, 11, 9}; }
 
-const HillLayer::Marker* MarkerOf(const HillLayer& layer, int number)
+const LabelLayer::Marker* MarkerOf(const LabelLayer& layer, int number)
 {
-    for (const HillLayer::Marker& m : layer.Markers())
+    for (const LabelLayer::Marker& m : layer.Markers())
         if (m.number == number)
             return &m;
     return nullptr;
 }
 
-class HillLayerTest : public MapViewTest {
+class LabelLayerTest : public MapViewTest {
 protected:
 
     // White tiles for the 10 km squares NN 1 7 (Ben Nevis's) and its neighbours.
@@ -91,15 +91,15 @@ protected:
     // the attribution and the print stamp's corner.
     void ExpectNoOverlaps(int width, int height)
     {
-        const auto& labels = view.hillLayer.Labels();
-        std::vector<Rect> covers = {BoxOf(view.hillLayer.LegendBox()), BoxOf(view.hillLayer.AttributionBox()),
+        const auto& labels = view.labelLayer.Labels();
+        std::vector<Rect> covers = {BoxOf(view.labelLayer.LegendBox()), BoxOf(view.labelLayer.AttributionBox()),
                                     Rect{0, 0, 143, 23}};
         for (size_t i = 0; i < labels.size(); ++i) {
             const Rect a = BoxOf(labels[i]);
             EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.w <= width && a.y + a.h <= height) << KeyOf(labels[i]);
             for (size_t j = i + 1; j < labels.size(); ++j)
                 EXPECT_FALSE(a.Overlaps(BoxOf(labels[j]))) << KeyOf(labels[i]) << " " << KeyOf(labels[j]);
-            for (const HillLayer::Marker& m : view.hillLayer.Markers())
+            for (const LabelLayer::Marker& m : view.labelLayer.Markers())
                 EXPECT_FALSE(a.Overlaps(MarkerRect(m))) << KeyOf(labels[i]) << " covers " << m.number;
             for (const Rect& c : covers)
                 EXPECT_FALSE(a.Overlaps(c)) << KeyOf(labels[i]);
@@ -114,15 +114,15 @@ protected:
 
 } // namespace
 
-TEST_F(HillLayerTest, MarkerLandsOnTheSummitPixelFilledWhenClimbedHollowWhenNot)
+TEST_F(LabelLayerTest, MarkerLandsOnTheSummitPixelFilledWhenClimbedHollowWhenNot)
 {
     WriteWhiteTiles();
     SetMapSize(400, 400);
-    view.hillLayer.selection = kMunro;
+    view.labelLayer.selection = kMunro;
     // Ben Nevis, NN 16666 71288: tile NN 1 7, pixel 6666 / 25 = 266 across, 1288 / 25 = 51 up.
     const int x = 266, y = 400 - 51;
     std::string bmp = Composed("NN", 1, 7);
-    const HillLayer::Marker* nevis = MarkerOf(view.hillLayer, 278);
+    const LabelLayer::Marker* nevis = MarkerOf(view.labelLayer, 278);
     ASSERT_NE(nevis, nullptr);
     EXPECT_EQ(nevis->x, x);
     EXPECT_EQ(nevis->y, y);
@@ -133,14 +133,14 @@ TEST_F(HillLayerTest, MarkerLandsOnTheSummitPixelFilledWhenClimbedHollowWhenNot)
     EXPECT_EQ(MapPixel(bmp, x, y + 3), kHillInk);
     const std::string hollow = bmp;
     // A Munro Top beside it is not a Munro.
-    EXPECT_EQ(MarkerOf(view.hillLayer, 280), nullptr);
+    EXPECT_EQ(MarkerOf(view.labelLayer, 280), nullptr);
 
     std::vector<int32_t> climbed(20000, 0);
     climbed[278] = 20190512;
     view.ClimbedDates = &climbed;
     bmp = Composed("NN", 1, 7);
-    ASSERT_NE(MarkerOf(view.hillLayer, 278), nullptr);
-    EXPECT_TRUE(MarkerOf(view.hillLayer, 278)->climbed);
+    ASSERT_NE(MarkerOf(view.labelLayer, 278), nullptr);
+    EXPECT_TRUE(MarkerOf(view.labelLayer, 278)->climbed);
     // Filled: the summit and the inside in the climbed fill, the same outline.
     EXPECT_EQ(MapPixel(bmp, x, y), kClimbedFill);
     EXPECT_EQ(MapPixel(bmp, x, y + 1), kClimbedFill);
@@ -151,25 +151,25 @@ TEST_F(HillLayerTest, MarkerLandsOnTheSummitPixelFilledWhenClimbedHollowWhenNot)
     EXPECT_NE(hollow, bmp);
 
     // Every hill: the Munro Top appears too.
-    view.hillLayer.selection = kAllHills;
+    view.labelLayer.selection = kAllHills;
     Composed("NN", 1, 7);
-    EXPECT_NE(MarkerOf(view.hillLayer, 280), nullptr);
+    EXPECT_NE(MarkerOf(view.labelLayer, 280), nullptr);
 }
 
 // A walk runs over the labels' light grounds (it would vanish under them beside every summit it
 // passes) and under the markers.
-TEST_F(HillLayerTest, TheTrackShowsOverLabelGroundsAndUnderTheMarkers)
+TEST_F(LabelLayerTest, TheTrackShowsOverLabelGroundsAndUnderTheMarkers)
 {
     WriteWhiteTiles();
     SetMapSize(400, 400);
     FakePainter painter;
-    view.hillLayer.painter = &painter;
-    view.hillLayer.selection = kMunro;
+    view.labelLayer.painter = &painter;
+    view.labelLayer.selection = kMunro;
     Composed("NN", 1, 7);
-    const auto& labels = view.hillLayer.Labels();
-    const auto nevis = std::find_if(labels.begin(), labels.end(), [](const HillLayer::Label& l) { return l.number == 278; });
+    const auto& labels = view.labelLayer.Labels();
+    const auto nevis = std::find_if(labels.begin(), labels.end(), [](const LabelLayer::Label& l) { return l.number == 278; });
     ASSERT_NE(nevis, labels.end());
-    const HillLayer::Label label = *nevis;
+    const LabelLayer::Label label = *nevis;
     // Pixel (x, y) of the map NN 1 7 at its bottom-left: the centre of its 25 m cell in metres.
     const double originEast = 210000, originNorth = 770000;
     auto at = [&](int x, int y) { return GridMetres{originEast + x * 25 + 12.5, originNorth + (400 - y) * 25 - 12.5}; };
@@ -177,7 +177,7 @@ TEST_F(HillLayerTest, TheTrackShowsOverLabelGroundsAndUnderTheMarkers)
     view.trackLayer.lines = {{at(label.x - 20, row), at(label.x + label.width + 20, row)},
                              {at(266 - 30, 349), at(266 + 30, 349)}};  // through Ben Nevis's summit pixel
     const std::string bmp = Composed("NN", 1, 7);
-    ASSERT_EQ(view.hillLayer.Labels().size(), labels.size());
+    ASSERT_EQ(view.labelLayer.Labels().size(), labels.size());
     EXPECT_EQ(MapPixel(bmp, label.x + label.width / 2, row), kTrackColour);
     EXPECT_EQ(MapPixel(bmp, label.x + 1, row), kTrackColour);
     // The marker's ink dot and white inside stay on top.
@@ -186,7 +186,7 @@ TEST_F(HillLayerTest, TheTrackShowsOverLabelGroundsAndUnderTheMarkers)
     EXPECT_EQ(MapPixel(bmp, 266 - 20, 349), kTrackColour);
 }
 
-TEST_F(HillLayerTest, NoHillsAndNoPlacesLeaveTheCompositionByteIdentical)
+TEST_F(LabelLayerTest, NoHillsAndNoPlacesLeaveTheCompositionByteIdentical)
 {
     WriteWhiteTiles();
     SetMapSize(700, 500);
@@ -198,19 +198,19 @@ TEST_F(HillLayerTest, NoHillsAndNoPlacesLeaveTheCompositionByteIdentical)
     drawn.MapWidth = 700;
     drawn.MapHeight = 500;
     ASSERT_TRUE(drawn.mapBitmap.CreateBlank(700, 500, 0x00112233));
-    drawn.hillLayer.painter = &painter;
-    drawn.hillLayer.selection = kAllHills;
+    drawn.labelLayer.painter = &painter;
+    drawn.labelLayer.selection = kAllHills;
     drawn.ComposeTileMap("NN", 1, 7);
     EXPECT_TRUE(TempDir::Read(drawn.MapBitmapPath) != plain);
-    EXPECT_FALSE(drawn.hillLayer.Markers().empty());
-    drawn.hillLayer.places = true;
+    EXPECT_FALSE(drawn.labelLayer.Markers().empty());
+    drawn.labelLayer.places = true;
     drawn.ChooseHillList(kNoHills);
-    EXPECT_TRUE(drawn.hillLayer.Markers().empty());
-    EXPECT_FALSE(drawn.hillLayer.Labels().empty());  // Fort William and the places around it
-    drawn.hillLayer.places = false;
+    EXPECT_TRUE(drawn.labelLayer.Markers().empty());
+    EXPECT_FALSE(drawn.labelLayer.Labels().empty());  // Fort William and the places around it
+    drawn.labelLayer.places = false;
     drawn.ChooseHillList(kNoHills);
     EXPECT_TRUE(TempDir::Read(drawn.MapBitmapPath) == plain);
-    EXPECT_TRUE(drawn.hillLayer.Labels().empty());
+    EXPECT_TRUE(drawn.labelLayer.Labels().empty());
 
     // The companion: --hills none --places none is the composition without the options, byte for byte.
     const std::vector<std::string> base = {"compose", "NN", "1", "7", "--width", "700", "--height", "500", "--data",
@@ -247,16 +247,16 @@ TEST_F(HillLayerTest, NoHillsAndNoPlacesLeaveTheCompositionByteIdentical)
     EXPECT_NE(bad.err.find("--places needs none or all"), std::string::npos) << bad.err;
 }
 
-TEST_F(HillLayerTest, LabelsNeitherOverlapNorCoverMarkersAndTheHighestComesFirst)
+TEST_F(LabelLayerTest, LabelsNeitherOverlapNorCoverMarkersAndTheHighestComesFirst)
 {
     WriteWhiteTiles();
     SetMapSize(1200, 800);
     FakePainter painter;
-    view.hillLayer.painter = &painter;
-    view.hillLayer.selection = kAllHills;
+    view.labelLayer.painter = &painter;
+    view.labelLayer.selection = kAllHills;
     Composed("NN", 0, 6);
-    const auto& labels = view.hillLayer.Labels();
-    const auto& markers = view.hillLayer.Markers();
+    const auto& labels = view.labelLayer.Labels();
+    const auto& markers = view.labelLayer.Markers();
     ASSERT_GT(markers.size(), 50u);
     ASSERT_GT(labels.size(), 30u);
     for (size_t i = 0; i < labels.size(); ++i) {
@@ -264,11 +264,11 @@ TEST_F(HillLayerTest, LabelsNeitherOverlapNorCoverMarkersAndTheHighestComesFirst
         EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.w <= 1200 && a.y + a.h <= 800);
         for (size_t j = i + 1; j < labels.size(); ++j)
             EXPECT_FALSE(a.Overlaps(BoxOf(labels[j]))) << labels[i].number << " " << labels[j].number;
-        for (const HillLayer::Marker& m : markers)
+        for (const LabelLayer::Marker& m : markers)
             EXPECT_FALSE(a.Overlaps(MarkerRect(m))) << labels[i].number << " covers " << m.number;
     }
     // Ben Nevis, the highest hill, has its label with its name and height.
-    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const HillLayer::Label& l) { return l.number == 278; }));
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const LabelLayer::Label& l) { return l.number == 278; }));
     auto drawn = [&](const std::string& text) {
         return std::any_of(painter.drawn.begin(), painter.drawn.end(), [&](const HillText& t) { return t.text == text; });
     };
@@ -278,30 +278,30 @@ TEST_F(HillLayerTest, LabelsNeitherOverlapNorCoverMarkersAndTheHighestComesFirst
     EXPECT_TRUE(drawn("climbed"));
     EXPECT_TRUE(drawn("not yet climbed"));
     int lx, ly, lw, lh;
-    view.hillLayer.LegendBox(lx, ly, lw, lh);
+    view.labelLayer.LegendBox(lx, ly, lw, lh);
     EXPECT_GT(lw, 0);
     EXPECT_EQ(lx + lw, 1200 - 6);
 }
 
-TEST_F(HillLayerTest, LabelsOfHillsAndPlacesKeepTheirPlacesAcrossAMove)
+TEST_F(LabelLayerTest, LabelsOfHillsAndPlacesKeepTheirPlacesAcrossAMove)
 {
     WriteWhiteTiles();
     SetMapSize(1200, 800);
     FakePainter painter;
-    view.hillLayer.painter = &painter;
-    view.hillLayer.selection = kAllHills;
-    view.hillLayer.places = true;
+    view.labelLayer.painter = &painter;
+    view.labelLayer.selection = kAllHills;
+    view.labelLayer.places = true;
     Composed("NN", 0, 6);
-    const std::vector<HillLayer::Label> before = view.hillLayer.Labels();
+    const std::vector<LabelLayer::Label> before = view.labelLayer.Labels();
 
     // One square east: everything moves 400 pixels left; the new column is x >= 800.
     Composed("NN", 1, 6);
-    std::map<int, HillLayer::Label> after;
-    for (const HillLayer::Label& l : view.hillLayer.Labels())
+    std::map<int, LabelLayer::Label> after;
+    for (const LabelLayer::Label& l : view.labelLayer.Labels())
         after[KeyOf(l)] = l;
     int kept = 0, keptPlaces = 0;
     std::vector<int> stayed;
-    for (const HillLayer::Label& l : before) {
+    for (const LabelLayer::Label& l : before) {
         const Rect moved{l.x - 400, l.y, l.width, l.height};
         if (moved.x < 0 || moved.x + moved.w > 800 - 20 || moved.y + moved.h > 800 - 60)
             continue;  // off the map now, or close to what came into view and to the legend
@@ -319,10 +319,10 @@ TEST_F(HillLayerTest, LabelsOfHillsAndPlacesKeepTheirPlacesAcrossAMove)
 
     // Placed afresh, the same view puts some of those labels elsewhere: the places were kept, not
     // merely found again.
-    view.hillLayer.ForgetLabels();
+    view.labelLayer.ForgetLabels();
     Composed("NN", 1, 6);
     std::map<int, int> fresh;
-    for (const HillLayer::Label& l : view.hillLayer.Labels())
+    for (const LabelLayer::Label& l : view.labelLayer.Labels())
         fresh[KeyOf(l)] = l.slot;
     int moved = 0;
     for (int number : stayed)
@@ -332,18 +332,18 @@ TEST_F(HillLayerTest, LabelsOfHillsAndPlacesKeepTheirPlacesAcrossAMove)
 
 // Around Ullswater and Helvellyn (NY31), with every hill and every place: the densest labels of
 // England.
-TEST_F(HillLayerTest, DenseViewOfHillsAndPlacesHasNoOverlapsAndLettersPlacesByKind)
+TEST_F(LabelLayerTest, DenseViewOfHillsAndPlacesHasNoOverlapsAndLettersPlacesByKind)
 {
     WriteWhiteTiles("NY", 2, 6, 1, 3);
     SetMapSize(1920, 905);
     FakePainter painter;
-    view.hillLayer.painter = &painter;
-    view.hillLayer.selection = kAllHills;
-    view.hillLayer.places = true;
+    view.labelLayer.painter = &painter;
+    view.labelLayer.selection = kAllHills;
+    view.labelLayer.places = true;
     Composed("NY", 2, 1);
-    ASSERT_GT(view.hillLayer.Markers().size(), 300u);
+    ASSERT_GT(view.labelLayer.Markers().size(), 300u);
     int hillLabels = 0, placeLabels = 0;
-    for (const HillLayer::Label& l : view.hillLayer.Labels())
+    for (const LabelLayer::Label& l : view.labelLayer.Labels())
         (l.place >= 0 ? placeLabels : hillLabels)++;
     EXPECT_GT(hillLabels, 50);
     EXPECT_GT(placeLabels, 30);
@@ -365,23 +365,23 @@ TEST_F(HillLayerTest, DenseViewOfHillsAndPlacesHasNoOverlapsAndLettersPlacesByKi
     const HillText* attribution = painter.Find(kMapAttribution);
     ASSERT_NE(attribution, nullptr);
     EXPECT_EQ(attribution->style, TextStyle::Attribution);
-    const LabelBox a = view.hillLayer.AttributionBox();
+    const LabelBox a = view.labelLayer.AttributionBox();
     EXPECT_EQ(a.x, 0);
     EXPECT_EQ(a.y + a.h, 905);
 }
 
 // Cities and towns first, then the villages and hamlets within 2.5 km of a hill on the map (where
 // walks start), then the list's hills from the highest, then the other villages, hamlets and the rest.
-TEST_F(HillLayerTest, ItemsComeInOrderOfImportanceAndATownWinsTheRoomOfASmallHill)
+TEST_F(LabelLayerTest, ItemsComeInOrderOfImportanceAndATownWinsTheRoomOfASmallHill)
 {
     std::vector<TileCell> layout;
     for (int r = 1; r <= 3; ++r)
         for (int c = 2; c <= 6; ++c)
             layout.push_back({{'N', 'Y', '\0'}, c, r});
     const MapFrame frame(layout, 5, 3, 1920, 905);
-    const auto items = HillLayer::ItemsInView(frame, kAllHills, true, {}, nullptr);
+    const auto items = LabelLayer::ItemsInView(frame, kAllHills, true, {}, nullptr);
     std::vector<std::pair<int64_t, int64_t>> summits;
-    for (const HillLayer::Item& i : items) {
+    for (const LabelLayer::Item& i : items) {
         int64_t east = 0, north = 0;
         if (i.what.kind == ResultItem::Hill && SummitMetres(g_Hills[i.what.index], east, north))
             summits.emplace_back(east, north);
@@ -392,7 +392,7 @@ TEST_F(HillLayerTest, ItemsComeInOrderOfImportanceAndATownWinsTheRoomOfASmallHil
             return de * de + dn * dn <= 2500.0 * 2500.0;
         });
     };
-    auto rankOf = [&](const HillLayer::Item& i) {
+    auto rankOf = [&](const LabelLayer::Item& i) {
         if (i.what.kind == ResultItem::Hill)
             return 3;
         const PlaceRecord& place = g_Places[i.what.index];
@@ -434,27 +434,27 @@ TEST_F(HillLayerTest, ItemsComeInOrderOfImportanceAndATownWinsTheRoomOfASmallHil
 // Every hill label lies strictly nearer its own marker than any other marker, on the real hills of
 // the Scafell massif (where Great Gable's label once stood against Napes Needle's triangle), and
 // with the Wainwrights chosen the villages Helvellyn's walks start from are named.
-TEST_F(HillLayerTest, HillLabelsStandNearestTheirOwnMarkerAndStartVillagesAreNamed)
+TEST_F(LabelLayerTest, HillLabelsStandNearestTheirOwnMarkerAndStartVillagesAreNamed)
 {
     WriteWhiteTiles("NY", 1, 6, 0, 2);
     SetMapSize(1920, 905);
     FakePainter painter;
-    view.hillLayer.painter = &painter;
-    view.hillLayer.places = true;
+    view.labelLayer.painter = &painter;
+    view.labelLayer.places = true;
     auto gap = [](const Rect& a, const Rect& b) {
         const double dx = std::max({0, a.x - (b.x + b.w), b.x - (a.x + a.w)});
         const double dy = std::max({0, a.y - (b.y + b.h), b.y - (a.y + a.h)});
         return dx * dx + dy * dy;
     };
     for (int selection : {int(kAllHills), int(kWainwright)}) {
-        view.hillLayer.selection = selection;
-        view.hillLayer.ForgetLabels();
+        view.labelLayer.selection = selection;
+        view.labelLayer.ForgetLabels();
         Composed("NY", 1, 0);
         std::map<int, Rect> markers;
-        for (const HillLayer::Marker& m : view.hillLayer.Markers())
+        for (const LabelLayer::Marker& m : view.labelLayer.Markers())
             markers[m.number] = MarkerRect(m);
         int hillLabels = 0;
-        for (const HillLayer::Label& label : view.hillLayer.Labels()) {
+        for (const LabelLayer::Label& label : view.labelLayer.Labels()) {
             if (label.number == 0)
                 continue;
             ++hillLabels;
@@ -471,23 +471,23 @@ TEST_F(HillLayerTest, HillLabelsStandNearestTheirOwnMarkerAndStartVillagesAreNam
     }
     // The Wainwrights' view: Great Gable, Helvellyn, and the two villages at Helvellyn's foot.
     std::set<std::string> texts;
-    for (const HillLayer::Label& label : view.hillLayer.Labels())
+    for (const LabelLayer::Label& label : view.labelLayer.Labels())
         texts.insert(label.text);
     for (const char* text : {"Great Gable 898 m", "Helvellyn 949 m", "Glenridding", "Patterdale"})
         EXPECT_EQ(texts.count(text), 1u) << text;
 }
 
-TEST_F(HillLayerTest, TheFoundHillIsMarkedAndLabelledFirstWithItsListHidden)
+TEST_F(LabelLayerTest, TheFoundHillIsMarkedAndLabelledFirstWithItsListHidden)
 {
     WriteWhiteTiles("NY", 2, 7, 1, 3);
     SetMapSize(1920, 905);
     FakePainter painter;
-    view.hillLayer.painter = &painter;
-    view.hillLayer.selection = kMunro;  // no Munro in England
-    view.hillLayer.places = true;
+    view.labelLayer.painter = &painter;
+    view.labelLayer.selection = kMunro;  // no Munro in England
+    view.labelLayer.places = true;
     Composed("NY", 2, 1);
     const int helvellyn = 2515;
-    ASSERT_EQ(MarkerOf(view.hillLayer, helvellyn), nullptr);
+    ASSERT_EQ(MarkerOf(view.labelLayer, helvellyn), nullptr);
     EXPECT_NE(painter.Find(kNoneInView), nullptr);  // the legend says the list has nothing here
     EXPECT_EQ(painter.Find("climbed"), nullptr);
 
@@ -500,12 +500,12 @@ TEST_F(HillLayerTest, TheFoundHillIsMarkedAndLabelledFirstWithItsListHidden)
             line = i;
     ASSERT_GE(line, 0);
     OnResultChosen(view, line);
-    EXPECT_EQ(view.hillLayer.found, (ResultItem{ResultItem::Hill, HillIndex(helvellyn)}));
+    EXPECT_EQ(view.labelLayer.found, (ResultItem{ResultItem::Hill, HillIndex(helvellyn)}));
     // Its point was on the map already: the map is drawn again with the mark.
-    const HillLayer::Marker* marker = MarkerOf(view.hillLayer, helvellyn);
+    const LabelLayer::Marker* marker = MarkerOf(view.labelLayer, helvellyn);
     ASSERT_NE(marker, nullptr);
-    ASSERT_FALSE(view.hillLayer.Labels().empty());
-    EXPECT_EQ(view.hillLayer.Labels().front().number, helvellyn);
+    ASSERT_FALSE(view.labelLayer.Labels().empty());
+    EXPECT_EQ(view.labelLayer.Labels().front().number, helvellyn);
     EXPECT_NE(painter.Find("Helvellyn 949 m"), nullptr);
     const std::string bmp = TempDir::Read(view.MapBitmapPath);
     EXPECT_EQ(MapPixel(bmp, marker->x + 8, marker->y), kFoundRing);
@@ -514,34 +514,34 @@ TEST_F(HillLayerTest, TheFoundHillIsMarkedAndLabelledFirstWithItsListHidden)
 
     // It stays marked across a move, and the next search forgets it.
     view.MoveMapEast();
-    EXPECT_NE(MarkerOf(view.hillLayer, helvellyn), nullptr);
+    EXPECT_NE(MarkerOf(view.labelLayer, helvellyn), nullptr);
     shell.searchBox = "NY300200";
     Find(view);
-    EXPECT_EQ(view.hillLayer.found, ResultItem{});
-    EXPECT_EQ(MarkerOf(view.hillLayer, helvellyn), nullptr);
+    EXPECT_EQ(view.labelLayer.found, ResultItem{});
+    EXPECT_EQ(MarkerOf(view.labelLayer, helvellyn), nullptr);
 
     // A place found is marked and named first too.
     const int glenridding = PlaceIndex("Glenridding", "CUMBRIA COUNTY");
     ASSERT_GE(glenridding, 0);
     view.MarkFound({ResultItem::Place, glenridding});
     Composed("NY", 2, 1);
-    ASSERT_FALSE(view.hillLayer.Labels().empty());
-    EXPECT_EQ(view.hillLayer.Labels().front().place, glenridding);
+    ASSERT_FALSE(view.labelLayer.Labels().empty());
+    EXPECT_EQ(view.labelLayer.Labels().front().place, glenridding);
 }
 
-TEST_F(HillLayerTest, LegendSaysWhenNoneOfTheListIsInView)
+TEST_F(LabelLayerTest, LegendSaysWhenNoneOfTheListIsInView)
 {
     WriteWhiteTiles();
     SetMapSize(1200, 800);
     FakePainter painter;
-    view.hillLayer.painter = &painter;
-    view.hillLayer.selection = kWainwright;
+    view.labelLayer.painter = &painter;
+    view.labelLayer.selection = kWainwright;
     Composed("NN", 0, 6);
-    EXPECT_TRUE(view.hillLayer.Markers().empty());
+    EXPECT_TRUE(view.labelLayer.Markers().empty());
     EXPECT_NE(painter.Find("Wainwright"), nullptr);
     EXPECT_NE(painter.Find(kNoneInView), nullptr);
     EXPECT_EQ(painter.Find("not yet climbed"), nullptr);
-    EXPECT_GT(view.hillLayer.LegendBox().w, 0);
+    EXPECT_GT(view.labelLayer.LegendBox().w, 0);
 
     view.ChooseHillList(kMunro);
     EXPECT_EQ(painter.Find(kNoneInView), nullptr);
@@ -551,10 +551,10 @@ TEST_F(HillLayerTest, LegendSaysWhenNoneOfTheListIsInView)
 // The grid's numbers along the edges of a free view: two figures for each line's kilometres, clear
 // of the legend, the attribution, the scale bar and every label; none when not asked for (the
 // companion's compose) and none where only the 100 km grid is drawn.
-TEST_F(HillLayerTest, GridNumbersStandClearOfTheMapsOtherTextsAndFollowTheScalesGrid)
+TEST_F(LabelLayerTest, GridNumbersStandClearOfTheMapsOtherTextsAndFollowTheScalesGrid)
 {
     FakePainter painter;
-    HillLayer layer;
+    LabelLayer layer;
     layer.painter = &painter;
     layer.selection = kAllHills;
     layer.places = true;
@@ -575,7 +575,7 @@ TEST_F(HillLayerTest, GridNumbersStandClearOfTheMapsOtherTextsAndFollowTheScales
         edges.insert(n.easting ? (b.y == 0 ? 0 : 2) : (b.x == 0 ? 1 : 3));
         for (const LabelBox& c : {layer.LegendBox(), layer.AttributionBox(), layer.ScaleBarBox(), LabelBox{0, 0, 143, 23}})
             EXPECT_FALSE(b.Overlaps(BoxOf(c)));
-        for (const HillLayer::Label& l : layer.Labels())
+        for (const LabelLayer::Label& l : layer.Labels())
             EXPECT_FALSE(b.Overlaps(BoxOf(l))) << l.text;
         const HillText* text = painter.Find(n.text);
         ASSERT_NE(text, nullptr);
