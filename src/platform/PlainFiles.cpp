@@ -53,6 +53,9 @@ bool ReadWholePlainFile(const std::string& path, std::string& bytes, PlainFileFa
         failure.size = static_cast<unsigned long long>(st.st_size);
         return false;
     }
+    // Room for the whole file at once: growing by doubling would hold up to twice its size.
+    if (st.st_size > 0)
+        bytes.reserve(static_cast<size_t>(st.st_size));
     char buffer[1 << 16];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);

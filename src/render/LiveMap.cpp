@@ -1,6 +1,8 @@
 // The live map: the view cut into parts at the 100 km squares' edges, each part drawn by the
 // renderer with its square's extract (read once, kept in a cache bounded in bytes) on up to two
-// threads (one, coarser than the tiles), and copied into the picture.
+// threads (one, coarser than the tiles), and copied into the picture. Coarser than the tiles the
+// extract is read with only the kinds the scale uses, so that the paths, tracks and service roads
+// of a dense square take no memory where they are not drawn.
 #include "render/LiveMap.h"
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "OsmExtract.h"
@@ -22,6 +25,7 @@
 #include "render/HeightModel.h"
 #include "render/HeightWindow.h"
 #include "render/MapFeatures.h"
+#include "render/OsmLayers.h"
 #include "render/ShoreFile.h"
 #include "render/SquareRenderer.h"
 
@@ -163,29 +167,35 @@ struct CLiveMap::Impl {
     std::unique_ptr<CSquareRenderer> renderer;
     std::string osmFolder;
 
+    // A square's extract with the kinds read of it.
+    using Key = std::pair<std::string, OsmKindSet>;
     struct Entry {
         std::shared_future<LoadedSquare> loaded;
         size_t bytes = 0;
-        std::list<std::string>::iterator use;
+        std::list<Key>::iterator use;
     };
     std::mutex mutex;
-    std::map<std::string, Entry> cache;
-    std::list<std::string> recent; // most recently used first
+    std::map<Key, Entry> cache;
+    std::list<Key> recent; // most recently used first
     size_t cachedBytes = 0, limit = kDefaultCacheBytes;
     size_t heightsLimit = 0;  // 0: the height model's own bound
     std::set<std::string> reported; // squares whose damage has been told
 
-    LoadedSquare Read(const std::string& letters) const;
-    bool Cached(const std::string& letters);
-    // The square's extract: from the cache, or read by the first caller while the others wait.
-    LoadedSquare Square(const std::string& letters);
+    LoadedSquare Read(const std::string& letters, OsmKindSet kinds) const;
+    // The entry of the square holding at least these kinds (one read with every kind serves
+    // every scale), or the end.
+    std::map<Key, Entry>::iterator Find(const std::string& letters, OsmKindSet kinds);
+    bool Cached(const std::string& letters, OsmKindSet kinds);
+    // The square's extract with at least these kinds: from the cache, or read by the first
+    // caller while the others wait.
+    LoadedSquare Square(const std::string& letters, OsmKindSet kinds);
     // Drops the least recently used extracts beyond the limit, never keep.
-    void Trim(const std::string& keep);
+    void Trim(const Key& keep);
     // Whether the square's damage is still to be told (true once per square).
     bool FirstReport(const std::string& letters);
 };
 
-LoadedSquare CLiveMap::Impl::Read(const std::string& letters) const
+LoadedSquare CLiveMap::Impl::Read(const std::string& letters, OsmKindSet kinds) const
 {
     LoadedSquare out;
     const std::string path = osmFolder + "/" + OsmSquareFileName(letters);
@@ -194,7 +204,7 @@ LoadedSquare CLiveMap::Impl::Read(const std::string& letters) const
         return out; // a square the extract has nothing of
     auto square = std::make_shared<OsmSquare>();
     std::string why;
-    if (ReadOsmSquare(path, *square, why))
+    if (ReadOsmSquare(path, *square, why, kinds))
         out.square = std::move(square);
     else
         out.error = "The OpenStreetMap data of square " + letters + " cannot be read, so it is drawn without roads, "
@@ -202,40 +212,51 @@ LoadedSquare CLiveMap::Impl::Read(const std::string& letters) const
     return out;
 }
 
-LoadedSquare CLiveMap::Impl::Square(const std::string& letters)
+std::map<CLiveMap::Impl::Key, CLiveMap::Impl::Entry>::iterator CLiveMap::Impl::Find(const std::string& letters,
+                                                                                     OsmKindSet kinds)
+{
+    for (auto it = cache.lower_bound(Key(letters, 0)); it != cache.end() && it->first.first == letters; ++it) {
+        if ((it->first.second & kinds) == kinds)
+            return it;
+    }
+    return cache.end();
+}
+
+LoadedSquare CLiveMap::Impl::Square(const std::string& letters, OsmKindSet kinds)
 {
     std::promise<LoadedSquare> promise;
     std::shared_future<LoadedSquare> loaded;
+    const Key key(letters, kinds);
     bool mine = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        auto it = cache.find(letters);
+        auto it = Find(letters, kinds);
         if (it != cache.end()) {
             recent.splice(recent.begin(), recent, it->second.use);
             loaded = it->second.loaded;
         } else {
             loaded = promise.get_future().share();
-            recent.push_front(letters);
-            cache[letters] = Entry{loaded, 0, recent.begin()};
+            recent.push_front(key);
+            cache[key] = Entry{loaded, 0, recent.begin()};
             mine = true;
         }
     }
     if (mine) {
-        LoadedSquare read = Read(letters);
+        LoadedSquare read = Read(letters, kinds);
         const size_t bytes = read.square ? SquareBytes(*read.square) : 0;
         promise.set_value(std::move(read));
         std::lock_guard<std::mutex> lock(mutex);
-        auto it = cache.find(letters);
+        auto it = cache.find(key);
         if (it != cache.end()) {
             it->second.bytes = bytes;
             cachedBytes += bytes;
         }
-        Trim(letters);
+        Trim(key);
     }
     return loaded.get();
 }
 
-void CLiveMap::Impl::Trim(const std::string& keep)
+void CLiveMap::Impl::Trim(const Key& keep)
 {
     while (cachedBytes > limit && !recent.empty() && recent.back() != keep) {
         auto it = cache.find(recent.back());
@@ -245,10 +266,10 @@ void CLiveMap::Impl::Trim(const std::string& keep)
     }
 }
 
-bool CLiveMap::Impl::Cached(const std::string& letters)
+bool CLiveMap::Impl::Cached(const std::string& letters, OsmKindSet kinds)
 {
     std::lock_guard<std::mutex> lock(mutex);
-    return cache.count(letters) != 0;
+    return Find(letters, kinds) != cache.end();
 }
 
 bool CLiveMap::Impl::FirstReport(const std::string& letters)
@@ -317,7 +338,7 @@ void CLiveMap::SetCacheLimit(size_t bytes)
     }
     std::lock_guard<std::mutex> lock(impl->mutex);
     impl->limit = bytes;
-    impl->Trim("");
+    impl->Trim(Impl::Key());
 }
 
 bool CLiveMap::Draw(const RenderView& view, QImage& image, std::string& error)
@@ -342,6 +363,7 @@ bool CLiveMap::Draw(const RenderView& view, QImage& image, std::string& error)
     uchar* bits = image.bits();
     const qsizetype bytesPerLine = image.bytesPerLine();
 
+    const OsmKindSet kinds = OsmKindsUsedAt(view.metresPerPixel);
     std::vector<std::string> messages(parts.size());
     std::atomic<size_t> next{0};
     auto worker = [&] {
@@ -351,9 +373,9 @@ bool CLiveMap::Draw(const RenderView& view, QImage& image, std::string& error)
             // A square's first read takes long (its extract is one xz stream): the heights under
             // the part are read beside it.
             std::future<void> heights;
-            if (!part.letters.empty() && !impl->Cached(part.letters))
+            if (!part.letters.empty() && !impl->Cached(part.letters, kinds))
                 heights = std::async(std::launch::async, [&impl, &part] { ReadHeightsUnder(impl->heights, part.view); });
-            const LoadedSquare loaded = part.letters.empty() ? LoadedSquare() : impl->Square(part.letters);
+            const LoadedSquare loaded = part.letters.empty() ? LoadedSquare() : impl->Square(part.letters, kinds);
             if (heights.valid())
                 heights.wait();
             if (!loaded.error.empty() && impl->FirstReport(part.letters))

@@ -17,6 +17,7 @@
 #include <set>
 #include <utility>
 
+#include "map/MapFrame.h"
 #include "render/Terrain.h"
 
 namespace {
@@ -489,6 +490,25 @@ bool ShowsAtScale(const OsmFeature& f, double metresPerPixel)
     }
     return false;
 }
+
+} // namespace
+
+OsmKindSet OsmKindsUsedAt(double metresPerPixel)
+{
+    if (metresPerPixel <= kMetresPerPixel)
+        return kAllOsmKinds;
+    OsmKindSet kinds = 0;
+    for (int k = 0; k < kOsmKindCount; ++k) {
+        OsmFeature f;
+        f.kind = static_cast<OsmKind>(k);
+        // Line styles differ by the flags in their dashes alone, never in whether they show.
+        if (IsWaterway(f.kind) || ShowsAtScale(f, metresPerPixel))
+            kinds |= OsmKindBit(f.kind);
+    }
+    return kinds;
+}
+
+namespace {
 
 struct Box {
     double west, south, east, north;

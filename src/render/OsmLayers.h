@@ -63,6 +63,11 @@ void DrawOsmWays(const OsmSquare& osm, const OsmView& view, OsmScale scale, QIma
 // within a kilometre of the picture, so that two neighbouring views judge a car park alike.
 OsmSquare OsmInView(const OsmSquare& osm, const OsmView& view, int width, int height, double margin = 16);
 
+// The kinds of the extract that a view drawn at this scale uses: those that show there, and every
+// waterway (the renderer tells by them where the shorelines' rivers stand in). Every kind at the
+// tiles' scale and finer.
+OsmKindSet OsmKindsUsedAt(double metresPerPixel);
+
 // How a line of that kind and flags is drawn at a scale in a view (OsmScale::View); zero width when
 // it does not show there. The side-by-side comparison gives another renderer the same look.
 LineStyle OsmViewLineStyle(OsmKind kind, uint8_t flags, double metresPerPixel);

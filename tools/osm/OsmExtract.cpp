@@ -248,7 +248,7 @@ bool ReadFeature(uint64_t number, ByteReader& structure, ByteReader& coords, int
     return true;
 }
 
-bool DecodeFeatures(const uint8_t* data, size_t size, OsmSquare& out, std::string& error)
+bool DecodeFeatures(const uint8_t* data, size_t size, OsmSquare& out, std::string& error, OsmKindSet keep)
 {
     ByteReader head(data, data + size);
     const uint64_t featureCount = head.Varint();
@@ -260,13 +260,25 @@ bool DecodeFeatures(const uint8_t* data, size_t size, OsmSquare& out, std::strin
     ByteReader structure(head.Here(), head.Here() + structureSize);
     ByteReader coords(head.Here() + structureSize, data + size);
     int64_t east = 0, north = 0;
-    out.features.reserve(static_cast<size_t>(featureCount));
+    const bool all = (keep & kAllOsmKinds) == kAllOsmKinds;
+    if (all)
+        out.features.reserve(static_cast<size_t>(featureCount));
+    // A feature left out is read into the same place as the next one, so it costs no memory.
+    OsmFeature f;
     for (uint64_t i = 0; i < featureCount; ++i) {
-        OsmFeature f;
         if (!ReadFeature(i + 1, structure, coords, east, north, f, error))
             return false;
-        out.features.push_back(std::move(f));
+        if ((keep & OsmKindBit(f.kind)) == 0)
+            continue;
+        if (all) {
+            out.features.push_back(std::move(f));
+            f = OsmFeature();
+        } else {
+            out.features.push_back(f); // a copy of exactly its size; f's room serves the next
+        }
     }
+    if (!all)
+        out.features.shrink_to_fit();
     if (structure.Left() != 0 || coords.Left() != 0) {
         error = "it has bytes after its last feature";
         return false;
@@ -340,10 +352,10 @@ bool EncodeOsmPayload(const OsmSquare& in, std::vector<uint8_t>& out, std::strin
     return true;
 }
 
-bool DecodeOsmPayload(const uint8_t* data, size_t size, OsmSquare& out, std::string& error)
+bool DecodeOsmPayload(const uint8_t* data, size_t size, OsmSquare& out, std::string& error, OsmKindSet keep)
 {
     out.features.clear();
-    if (DecodeFeatures(data, size, out, error))
+    if (DecodeFeatures(data, size, out, error, keep))
         return true;
     out.features.clear();
     return false;
@@ -370,65 +382,66 @@ bool EncodeOsmSquare(const OsmSquare& in, std::vector<uint8_t>& out, std::string
 
 // The payload of a file of the plain form, checked against its length and CRC; null with a message
 // when it is cut or damaged.
-const uint8_t* PlainPayload(const std::vector<uint8_t>& bytes, size_t& size, std::string& error)
+const uint8_t* PlainPayload(const uint8_t* data, size_t byteCount, size_t& size, std::string& error)
 {
-    if (bytes.size() < kHeaderSize) {
+    if (byteCount < kHeaderSize) {
         error = "it is cut short in its header";
         return nullptr;
     }
-    const uint32_t rawSize = GetU32(bytes.data() + 8);
-    const uint32_t crc = GetU32(bytes.data() + 12);
-    if (bytes.size() - kHeaderSize < rawSize) {
-        error = "it is cut short: " + std::to_string(bytes.size()) + " bytes of " +
+    const uint32_t rawSize = GetU32(data + 8);
+    const uint32_t crc = GetU32(data + 12);
+    if (byteCount - kHeaderSize < rawSize) {
+        error = "it is cut short: " + std::to_string(byteCount) + " bytes of " +
                 std::to_string(kHeaderSize + uint64_t(rawSize));
         return nullptr;
     }
-    if (bytes.size() - kHeaderSize > rawSize) {
-        error = "it has " + std::to_string(bytes.size() - kHeaderSize - rawSize) + " bytes after its end";
+    if (byteCount - kHeaderSize > rawSize) {
+        error = "it has " + std::to_string(byteCount - kHeaderSize - rawSize) + " bytes after its end";
         return nullptr;
     }
-    if (lzma_crc32(bytes.data() + kHeaderSize, rawSize, 0) != crc) {
+    if (lzma_crc32(data + kHeaderSize, rawSize, 0) != crc) {
         error = "its data is damaged (the check sum does not match)";
         return nullptr;
     }
     size = rawSize;
-    return bytes.data() + kHeaderSize;
+    return data + kHeaderSize;
 }
 
-bool DecodeOsmSquare(const std::vector<uint8_t>& bytes, OsmSquare& out, std::string& error)
+// The file's bytes, either form, decoded.
+bool DecodeSquareBytes(const uint8_t* data, size_t byteCount, OsmSquare& out, std::string& error, OsmKindSet keep)
 {
     out.features.clear();
-    if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, 6) != 0) {
+    if (byteCount < sizeof kMagic || std::memcmp(data, kMagic, 6) != 0) {
         error = "it is not a Brackwold OpenStreetMap extract file";
         return false;
     }
-    if (std::memcmp(bytes.data() + 6, kPlainMagic + 6, 2) == 0) {
+    if (std::memcmp(data + 6, kPlainMagic + 6, 2) == 0) {
         size_t size = 0;
-        const uint8_t* payload = PlainPayload(bytes, size, error);
-        return payload != nullptr && DecodeOsmPayload(payload, size, out, error);
+        const uint8_t* payload = PlainPayload(data, byteCount, size, error);
+        return payload != nullptr && DecodeOsmPayload(payload, size, out, error, keep);
     }
-    if (std::memcmp(bytes.data() + 6, kMagic + 6, 2) != 0) {
-        error = "its format version " + std::to_string(bytes[6] * 256 + bytes[7]) +
+    if (std::memcmp(data + 6, kMagic + 6, 2) != 0) {
+        error = "its format version " + std::to_string(data[6] * 256 + data[7]) +
                 " is not known (versions 1 and 2 are)";
         return false;
     }
-    if (bytes.size() < kHeaderSize) {
+    if (byteCount < kHeaderSize) {
         error = "it is cut short in its header";
         return false;
     }
-    const uint32_t rawSize = GetU32(bytes.data() + 8);
-    const uint32_t packedSize = GetU32(bytes.data() + 12);
+    const uint32_t rawSize = GetU32(data + 8);
+    const uint32_t packedSize = GetU32(data + 12);
     if (rawSize > kMaxPayload) {
         error = "its header is damaged";
         return false;
     }
-    if (bytes.size() - kHeaderSize < packedSize) {
-        error = "it is cut short: " + std::to_string(bytes.size()) + " bytes of " +
+    if (byteCount - kHeaderSize < packedSize) {
+        error = "it is cut short: " + std::to_string(byteCount) + " bytes of " +
                 std::to_string(kHeaderSize + uint64_t(packedSize));
         return false;
     }
-    if (bytes.size() - kHeaderSize > packedSize) {
-        error = "it has " + std::to_string(bytes.size() - kHeaderSize - packedSize) + " bytes after its end";
+    if (byteCount - kHeaderSize > packedSize) {
+        error = "it has " + std::to_string(byteCount - kHeaderSize - packedSize) + " bytes after its end";
         return false;
     }
     if (rawSize > kMaxExpansion * packedSize + kExpansionAllowance) {
@@ -437,9 +450,14 @@ bool DecodeOsmSquare(const std::vector<uint8_t>& bytes, OsmSquare& out, std::str
         return false;
     }
     std::vector<uint8_t> raw;
-    if (!Decompress(bytes.data() + kHeaderSize, packedSize, rawSize, raw, error))
+    if (!Decompress(data + kHeaderSize, packedSize, rawSize, raw, error))
         return false;
-    return DecodeOsmPayload(raw.data(), raw.size(), out, error);
+    return DecodeOsmPayload(raw.data(), raw.size(), out, error, keep);
+}
+
+bool DecodeOsmSquare(const std::vector<uint8_t>& bytes, OsmSquare& out, std::string& error, OsmKindSet keep)
+{
+    return DecodeSquareBytes(bytes.data(), bytes.size(), out, error, keep);
 }
 
 bool PlainOsmSquareFile(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& out, std::string& error)
@@ -462,15 +480,14 @@ bool PlainOsmSquareFile(const std::vector<uint8_t>& bytes, std::vector<uint8_t>&
     return true;
 }
 
-bool ReadOsmSquare(const std::string& path, OsmSquare& out, std::string& error)
+bool ReadOsmSquare(const std::string& path, OsmSquare& out, std::string& error, OsmKindSet keep)
 {
     out.features.clear();
     std::string text;
     if (!ReadWholeFile(path, text, error))
         return false;
-    const std::vector<uint8_t> bytes(text.begin(), text.end());
     std::string why;
-    if (!DecodeOsmSquare(bytes, out, why)) {
+    if (!DecodeSquareBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size(), out, why, keep)) {
         error = path + ": " + why;
         return false;
     }

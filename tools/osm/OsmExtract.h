@@ -58,12 +58,19 @@ struct OsmSquare {
     std::vector<OsmFeature> features;
 };
 
+// A set of kinds: bit (1 << kind) for each kind in it.
+using OsmKindSet = uint32_t;
+constexpr OsmKindSet kAllOsmKinds = (OsmKindSet(1) << kOsmKindCount) - 1;
+constexpr OsmKindSet OsmKindBit(OsmKind kind) { return OsmKindSet(1) << static_cast<int>(kind); }
+
 // The file of one square: data/osm/<LETTERS>.osmx, e.g. "NY.osmx".
 std::string OsmSquareFileName(const std::string& letters);
 
 // Reads one square's file. False with a clear error for a missing, cut or damaged file; never
-// crashes on bad input.
-bool ReadOsmSquare(const std::string& path, OsmSquare& out, std::string& error);
+// crashes on bad input. Only the features whose kinds are in keep are kept, in the file's order;
+// the others are read and checked all the same (a file is refused alike whatever is kept), but
+// take no memory.
+bool ReadOsmSquare(const std::string& path, OsmSquare& out, std::string& error, OsmKindSet keep = kAllOsmKinds);
 // Writes one square's file in one step (a reader never sees half a file). The same square
 // always gives the same bytes.
 bool WriteOsmSquare(const std::string& path, const OsmSquare& in, std::string& error);
@@ -72,7 +79,8 @@ bool WriteOsmSquare(const std::string& path, const OsmSquare& in, std::string& e
 // bytes given: counts and lengths that the bytes cannot hold are refused first.
 // Both forms of the file are read: the extract's own (the payload in one xz stream) and the plain
 // one that the data folder keeps for quick reading (the payload as it is, with a CRC-32).
-bool DecodeOsmSquare(const std::vector<uint8_t>& bytes, OsmSquare& out, std::string& error);
+bool DecodeOsmSquare(const std::vector<uint8_t>& bytes, OsmSquare& out, std::string& error,
+                     OsmKindSet keep = kAllOsmKinds);
 // The plain form of a square's file (of either form): the same features, read several times
 // faster, in about a third more bytes. False with a message for a cut or damaged file.
 bool PlainOsmSquareFile(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& out, std::string& error);
@@ -80,5 +88,6 @@ bool EncodeOsmSquare(const OsmSquare& in, std::vector<uint8_t>& out, std::string
 
 // The payload alone, as the file's xz stream holds it (the feature table and the coordinates):
 // for checking the table's reader without compressing every input.
-bool DecodeOsmPayload(const uint8_t* data, size_t size, OsmSquare& out, std::string& error);
+bool DecodeOsmPayload(const uint8_t* data, size_t size, OsmSquare& out, std::string& error,
+                      OsmKindSet keep = kAllOsmKinds);
 bool EncodeOsmPayload(const OsmSquare& in, std::vector<uint8_t>& out, std::string& error);

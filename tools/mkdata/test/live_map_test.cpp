@@ -14,6 +14,7 @@
 #include "render/DetailFolder.h"
 #include "render/HeightModel.h"
 #include "render/LiveMap.h"
+#include "render/OsmLayers.h"
 #include "render/ShoreFile.h"
 #include "render/SquareRenderer.h"
 #include "render/Style.h"
@@ -262,4 +263,86 @@ TEST_F(LiveMapFolder, ConcurrentDrawsWithATinyCacheDrawWhatOneDrawDoes)
     other.join();
     EXPECT_TRUE(same[0]);
     EXPECT_TRUE(same[1]);
+}
+
+namespace {
+
+// One feature of every kind around (x, y), lines and areas a few hundred metres across, some
+// intermittent, bridged or in tunnels.
+void AddEveryKind(OsmSquare& s, int x, int y)
+{
+    for (int k = 0; k < kOsmKindCount; ++k) {
+        const OsmKind kind = static_cast<OsmKind>(k);
+        const int e = x + (k % 6) * 900, n = y + (k / 6) * 900;
+        OsmFeature f;
+        f.kind = kind;
+        f.flags = static_cast<uint8_t>(k % 3 == 0 ? kOsmIntermittent : k % 3 == 1 ? kOsmBridge : kOsmTunnel);
+        switch (ShapeOf(kind)) {
+        case OsmShape::Line: f.parts.push_back({{e, n}, {e + 700, n + 300}, {e + 800, n + 800}}); break;
+        case OsmShape::Area: f.parts.push_back({{e, n}, {e + 800, n}, {e + 800, n + 800}, {e, n + 800}}); break;
+        case OsmShape::Point: f.parts.push_back({{e + 400, n + 400}}); break;
+        }
+        s.features.push_back(std::move(f));
+    }
+}
+
+OsmSquare EveryKind()
+{
+    OsmSquare s;
+    AddEveryKind(s, kEdge - 6000, kNorth - 2000);
+    AddEveryKind(s, kEdge + 500, kNorth - 2000);
+    return s;
+}
+
+} // namespace
+
+TEST(LiveMap, CoarserThanTheTilesOnlyTheKindsDrawnAreRead)
+{
+    // At the tiles' scale and finer, everything.
+    for (double scale : {3.125, 6.25, 12.5, 25.0})
+        EXPECT_EQ(OsmKindsUsedAt(scale), kAllOsmKinds) << scale;
+    auto has = [](OsmKindSet set, OsmKind kind) { return (set & OsmKindBit(kind)) != 0; };
+    // Coarser, what the style shows there and every waterway (they tell where the shorelines'
+    // rivers stand in for the extract's).
+    const OsmKindSet at50 = OsmKindsUsedAt(50);
+    for (OsmKind kind : {OsmKind::Path, OsmKind::Track, OsmKind::Bridleway, OsmKind::Steps, OsmKind::Service,
+                         OsmKind::Parking})
+        EXPECT_FALSE(has(at50, kind)) << OsmKindName(kind);
+    for (OsmKind kind : {OsmKind::Motorway, OsmKind::Trunk, OsmKind::Primary, OsmKind::Secondary, OsmKind::Tertiary,
+                         OsmKind::Minor, OsmKind::Rail, OsmKind::River, OsmKind::Stream, OsmKind::Canal,
+                         OsmKind::Drain, OsmKind::Wood, OsmKind::Wetland, OsmKind::BuiltUp, OsmKind::Industrial,
+                         OsmKind::Water, OsmKind::Station})
+        EXPECT_TRUE(has(at50, kind)) << OsmKindName(kind);
+    const OsmKindSet at400 = OsmKindsUsedAt(400);
+    for (OsmKind kind : {OsmKind::Minor, OsmKind::Tertiary, OsmKind::Secondary, OsmKind::Station, OsmKind::Wetland,
+                         OsmKind::Industrial})
+        EXPECT_FALSE(has(at400, kind)) << OsmKindName(kind);
+    for (OsmKind kind : {OsmKind::Motorway, OsmKind::Primary, OsmKind::Rail, OsmKind::Stream, OsmKind::Wood,
+                         OsmKind::BuiltUp, OsmKind::Water})
+        EXPECT_TRUE(has(at400, kind)) << OsmKindName(kind);
+}
+
+TEST_F(LiveMapFolder, ACoarseViewReadWithTheKindsItDrawsGivesThePixelsOfTheWholeExtract)
+{
+    const OsmSquare every = EveryKind();
+    std::string error;
+    for (const char* name : {"/NY.osmx", "/NZ.osmx"})
+        ASSERT_TRUE(WriteOsmSquare(DetailOsmFolder(dir_.path()) + name, every, error)) << error;
+    CLiveMap map;
+    ASSERT_TRUE(map.Open(dir_.path(), error)) << error;
+    // Coarse first, so that a finer view after it must not make do with the kinds read for it.
+    for (double scale : {50.0, 37.0, 100.0, 400.0, 6.25}) {
+        RenderView v;
+        v.metresPerPixel = scale;
+        v.left = static_cast<int>((kEdge - 8000) / scale);
+        v.top = static_cast<int>((kGridTopMetres - kNorth - 4000) / scale);
+        v.width = static_cast<int>(16000 / scale);
+        v.height = static_cast<int>(8000 / scale);
+        QImage image;
+        ASSERT_TRUE(map.Draw(v, image, error)) << scale << ": " << error;
+        const QImage whole = Reference(v, &every).convertToFormat(image.format());
+        EXPECT_TRUE(image == whole) << scale;
+        // The extract does show at these scales.
+        EXPECT_FALSE(whole == Reference(v, nullptr).convertToFormat(image.format())) << scale;
+    }
 }

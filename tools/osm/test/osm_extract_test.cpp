@@ -404,3 +404,89 @@ TEST(OsmExtract, ThePlainFormReadsBackTheSameAndRefusesEveryCutAndDamage)
     broken[broken.size() / 2] ^= 0x55;
     EXPECT_FALSE(PlainOsmSquareFile(broken, plain, error));
 }
+
+namespace {
+
+// The features of the square whose kinds are in keep, in their order.
+OsmSquare OnlyKinds(const OsmSquare& in, OsmKindSet keep)
+{
+    OsmSquare out;
+    for (const OsmFeature& f : in.features) {
+        if ((keep & OsmKindBit(f.kind)) != 0)
+            out.features.push_back(f);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(OsmExtract, ReadingSomeKindsKeepsExactlyThoseAndRefusesWhatTheWholeReadRefuses)
+{
+    TempDir temp;
+    std::string error;
+    ASSERT_TRUE(WriteOsmSquare(temp / "NY.osmx", SampleSquare(), error)) << error;
+    const OsmKindSet roadsAndWaters = OsmKindBit(OsmKind::Secondary) | OsmKindBit(OsmKind::Stream) |
+                                      OsmKindBit(OsmKind::Wood);
+    for (OsmKindSet keep : {kAllOsmKinds, roadsAndWaters, OsmKindBit(OsmKind::Steps), OsmKindSet(0),
+                            kAllOsmKinds & ~OsmKindBit(OsmKind::Path)}) {
+        OsmSquare out;
+        ASSERT_TRUE(ReadOsmSquare(temp / "NY.osmx", out, error, keep)) << error;
+        EXPECT_TRUE(SameSquare(OnlyKinds(SampleSquare(), keep), out)) << keep;
+    }
+
+    // Every cut and every flipped byte of the payload gives the same refusal whatever is kept,
+    // and what the whole read accepts, the partial one keeps the kinds of.
+    std::vector<uint8_t> payload;
+    ASSERT_TRUE(EncodeOsmPayload(SampleSquare(), payload, error)) << error;
+    auto same = [&](const std::vector<uint8_t>& bytes, const std::string& what) {
+        OsmSquare whole, part;
+        std::string wholeError, partError;
+        const bool read = DecodeOsmPayload(bytes.data(), bytes.size(), whole, wholeError);
+        EXPECT_EQ(read, DecodeOsmPayload(bytes.data(), bytes.size(), part, partError, roadsAndWaters)) << what;
+        EXPECT_EQ(wholeError, partError) << what;
+        EXPECT_TRUE(SameSquare(OnlyKinds(whole, roadsAndWaters), part)) << what;
+    };
+    for (size_t cut = 0; cut <= payload.size(); ++cut)
+        same(std::vector<uint8_t>(payload.begin(), payload.begin() + static_cast<ptrdiff_t>(cut)), "cut " + std::to_string(cut));
+    for (size_t i = 0; i < payload.size(); ++i) {
+        for (uint8_t flip : {0x01, 0x20, 0x80}) {
+            std::vector<uint8_t> damaged = payload;
+            damaged[i] ^= flip;
+            same(damaged, "byte " + std::to_string(i) + " ^ " + std::to_string(flip));
+        }
+    }
+}
+
+TEST(OsmExtract, KindsLeftOutOfAReadTakeNoMemory)
+{
+    // Many long paths and one road: reading the road alone holds little more than the file.
+    // Points wandering at random, so that the compressed form stays within what it may expand to.
+    OsmSquare square;
+    uint32_t seed = 12345;
+    auto step = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32_t>((seed >> 16) % 200);
+    };
+    for (int i = 0; i < 2000; ++i) {
+        OsmFeature f{OsmKind::Path, 0, {{}}};
+        for (int p = 0; p < 100; ++p)
+            f.parts[0].push_back({300000 + i * 10 + p * 50 + step(), 500000 + p * 70 + step()});
+        square.features.push_back(std::move(f));
+    }
+    square.features.push_back({OsmKind::Primary, 0, {{{300000, 500000}, {301000, 501000}}}});
+    TempDir temp;
+    std::string error;
+    std::vector<uint8_t> packed, plain;
+    ASSERT_TRUE(EncodeOsmSquare(square, packed, error)) << error;
+    ASSERT_TRUE(PlainOsmSquareFile(packed, plain, error)) << error;
+    TempDir::Write(temp / "TQ.osmx", std::string(plain.begin(), plain.end()));
+    OsmSquare whole, road;
+    const int64_t wholePeak = PeakBytesDuring([&] { EXPECT_TRUE(ReadOsmSquare(temp / "TQ.osmx", whole, error)); });
+    const int64_t roadPeak = PeakBytesDuring(
+        [&] { EXPECT_TRUE(ReadOsmSquare(temp / "TQ.osmx", road, error, OsmKindBit(OsmKind::Primary))); });
+    ASSERT_EQ(road.features.size(), 1u);
+    EXPECT_EQ(road.features[0].kind, OsmKind::Primary);
+    EXPECT_GT(wholePeak, int64_t(2000 * 100 * sizeof(OsmPoint)));
+    // The file's bytes once, and the largest path's room.
+    EXPECT_LT(roadPeak, static_cast<int64_t>(plain.size()) + 64 * 1024) << wholePeak;
+}
