@@ -163,7 +163,7 @@ Grid squares.
 This package holds brackwold-mkdata, which draws Brackwold's map data folder
 (the tiles, the relief map and the documents), and everything it draws them
 from: the hill and place extracts, the walker's landmarks, the OS Terrain 50
-height extract, the lakes and the documents' sources. It rebuilds the whole folder, or chosen
-100 km squares, offline. Most users want the prebuilt brackwold-data
-instead.")
+height extract, the lakes and the documents' sources. It rebuilds the whole
+folder, or chosen 100 km squares, offline. Most users want the prebuilt
+brackwold-data instead.")
 include(CPack)
