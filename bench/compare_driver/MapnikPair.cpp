@@ -4,8 +4,9 @@
 // built-up land as tones multiplied into a plain land ground, lakes, streams and rivers, tracks,
 // paths, roads with their casings, railways, car parks and stations, antialiased, with the same
 // widths, colours and dashes; no shading, contours, grid or labels on either side. Ours is the
-// renderer's own stage (picking the view's features and drawing them); Mapnik's is mapnik.render
-// in a Python process kept running, timed inside it, its datasources read before.
+// renderer's own stage (picking the view's features and drawing them), run as the window runs it
+// for new ground: in two bands on two cores. Its time on one core is given beside. Mapnik's is
+// mapnik.render in a Python process kept running, timed inside it, its datasources read before.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,9 @@
 
 #if BRACKWOLD_COMPARE_MAPNIK
 #include <QImage>
+#include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "OsmExtract.h"
 #include "render/DetailFolder.h"
@@ -175,8 +178,8 @@ struct OurStages {
     std::vector<double> picking, areas, waterways, ways;
 };
 
-// Ours: the renderer's picking of the view's features and its stages that draw them, as its
-// DrawOsmLayers runs them.
+// Ours on one core: the renderer's picking of the view's features and its stages that draw them,
+// as its DrawOsmLayers runs them.
 void DrawOurs(const OsmSquare& whole, const RenderView& view, QImage& image, OurStages* stages = nullptr)
 {
     if (image.width() != view.width || image.height() != view.height)
@@ -200,6 +203,40 @@ void DrawOurs(const OsmSquare& whole, const RenderView& view, QImage& image, Our
     lap(s.waterways);
     DrawOsmWays(shown, at, OsmScale::View, image);
     lap(s.ways);
+}
+
+// Ours as the window draws new ground: the view in two bands, each drawn as above on a core of
+// its own (the ground drawer's way), the bands then laid into the one picture.
+struct TwoBands {
+    RenderView view[2];
+    QImage image[2];
+};
+
+TwoBands BandsOf(const RenderView& view)
+{
+    TwoBands b;
+    const int upper = view.height / 2;
+    b.view[0] = view;
+    b.view[0].height = upper;
+    b.view[1] = view;
+    b.view[1].top = view.top + upper;
+    b.view[1].height = view.height - upper;
+    return b;
+}
+
+void DrawOursInTwoBands(const OsmSquare& whole, const RenderView& view, TwoBands& bands, QImage& image)
+{
+    std::thread lower([&] { DrawOurs(whole, bands.view[1], bands.image[1]); });
+    DrawOurs(whole, bands.view[0], bands.image[0]);
+    lower.join();
+    if (image.width() != view.width || image.height() != view.height)
+        image = QImage(view.width, view.height, QImage::Format_RGB32);
+    for (int b = 0; b < 2; ++b) {
+        const int top = bands.view[b].top - view.top;
+        for (int y = 0; y < bands.view[b].height; ++y)
+            std::memcpy(image.scanLine(top + y), bands.image[b].constScanLine(y),
+                        static_cast<size_t>(view.width) * 4);
+    }
 }
 
 std::string DataFolder(const CompareOptions& options)
@@ -247,12 +284,16 @@ std::vector<CompareRow> CompareMapnik(const CompareOptions& options)
     CoProcess peer({python, options.source + "/bench/compare_driver/mapnik_peer.py", folder + "/style.xml",
                     std::to_string(kWidth), std::to_string(kHeight), Number(west), Number(north - kHeight * kScale),
                     Number(west + kWidth * kScale), Number(north)});
-    QImage image;
-    DrawOurs(whole, view, image);  // the first drawing's one-off costs, outside the time
-    std::vector<double> ours, oursCpu, mapnik;
+    QImage image, single;
+    TwoBands bands = BandsOf(view);
+    // The first drawings' one-off costs, outside the time.
+    DrawOurs(whole, view, single);
+    DrawOursInTwoBands(whole, view, bands, image);
+    std::vector<double> ours, oursCpu, oneCore, oneCoreCpu, mapnik;
     OurStages stages;
     for (int run = 0; run < options.runs; ++run) {
-        TimeRun(ours, oursCpu, [&] { DrawOurs(whole, view, image, &stages); });
+        TimeRun(ours, oursCpu, [&] { DrawOursInTwoBands(whole, view, bands, image); });
+        TimeRun(oneCore, oneCoreCpu, [&] { DrawOurs(whole, view, single, &stages); });
         const std::string answer = peer.Ask("render");
         if (answer.empty())
             throw std::runtime_error("the Mapnik peer did not answer (see " + folder + ")");
@@ -276,7 +317,9 @@ std::vector<CompareRow> CompareMapnik(const CompareOptions& options)
                std::to_string(areas) + " areas, " + std::to_string(waters) + " waterways, " + std::to_string(ways) +
                " roads, tracks, paths and railways, " + std::to_string(points) +
                " car parks and stations) from data/Detail/osm/NY.osmx; ours picks them from the whole square on each "
-               "drawing, Mapnik reads them from GeoJSON once; ours by stage (medians, ms): picking " +
+               "drawing, Mapnik reads them from GeoJSON once; ours draws as the window draws new ground, in two bands "
+               "on two cores (Mapnik on one); ours on one core " +
+               Number(Median(oneCore)) + " ms, by stage (medians, ms): picking " +
                Number(Median(stages.picking)) + ", areas " + Number(Median(stages.areas)) + ", waterways " +
                Number(Median(stages.waterways)) + ", roads, tracks, paths and railways " + Number(Median(stages.ways));
     return {row};

@@ -14,10 +14,11 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <set>
+#include <memory>
 #include <utility>
 
 #include "map/MapFrame.h"
+#include "render/CoverageRaster.h"
 #include "render/Terrain.h"
 
 namespace {
@@ -114,6 +115,81 @@ void StrokeParts(QPainter& p, const OsmFeature& f, const OsmView& view, const QP
     }
 }
 
+// This thread's coverage raster for a picture of the image's size, clear: kept from one drawing to
+// the next, since a view's three stages and the next view of the same size want the same, and
+// making one clears a cell for every pixel.
+CCoverageRaster& RasterFor(const QImage& image)
+{
+    thread_local std::unique_ptr<CCoverageRaster> raster;
+    if (raster == nullptr || raster->Width() != image.width() || raster->Height() != image.height())
+        raster = std::make_unique<CCoverageRaster>(image.width(), image.height());
+    return *raster;
+}
+
+// Lays a colour over a picture's pixels by the covers the raster swept.
+void PaintCovers(CCoverageRaster& raster, CCoverageRaster::Rule rule, uint32_t colour, QImage& image)
+{
+    raster.Sweep(rule, [&](int y, int x, const uint8_t* covers, int n) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y)) + x;
+        for (int i = 0; i < n; ++i) {
+            if (covers[i] == 255)
+                row[i] = 0xFF000000u | colour;
+            else if (covers[i] != 0)
+                row[i] = 0xFF000000u | MixCover(row[i] & 0xFFFFFFu, colour, covers[i]);
+        }
+    });
+}
+
+// Draws the extract's lines into a picture: on the tiles and the relief map with QPainter in
+// whole pixels, as they always were; in the views antialiased through the coverage raster, since
+// a view holds thousands of short lines and QPainter's stroke costs several times their pixels.
+class LineDrawer {
+public:
+    LineDrawer(QImage& image, OsmScale scale) : image_(image), visible_(0, 0, image.width(), image.height())
+    {
+        if (scale == OsmScale::View)
+            raster_ = &RasterFor(image);
+        else
+            painter_ = std::make_unique<QPainter>(&image);
+    }
+
+    void Draw(const OsmFeature& f, const OsmView& view, double width, uint32_t colour,
+              const std::vector<double>& dashes)
+    {
+        if (painter_ != nullptr) {
+            StrokeParts(*painter_, f, view, LinePen(width, colour, dashes), visible_);
+            return;
+        }
+        const double reach = std::max(4.0, width + 2);
+        for (const auto& part : f.parts) {
+            if (part.size() < 2)
+                continue;
+            xy_.clear();
+            double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+            for (const OsmPoint& pt : part) {
+                const QPointF at = view.At(pt);
+                xy_.push_back(at.x());
+                xy_.push_back(at.y());
+                left = std::min(left, at.x());
+                right = std::max(right, at.x());
+                top = std::min(top, at.y());
+                bottom = std::max(bottom, at.y());
+            }
+            if (right < -reach || left > image_.width() + reach || bottom < -reach || top > image_.height() + reach)
+                continue;
+            raster_->Stroke(xy_.data(), static_cast<int>(part.size()), width, dashes);
+            PaintCovers(*raster_, CCoverageRaster::Rule::NonZero, colour, image_);
+        }
+    }
+
+private:
+    QImage& image_;
+    QRectF visible_;
+    std::unique_ptr<QPainter> painter_;
+    CCoverageRaster* raster_ = nullptr;
+    std::vector<double> xy_;
+};
+
 // Signed area of a ring in square metres.
 double RingArea(const std::vector<OsmPoint>& ring)
 {
@@ -151,39 +227,84 @@ uint32_t Toned(uint32_t c, uint32_t tone)
     return out;
 }
 
-// Fills every area of one kind into the mask (cleared first); returns the rectangle it touched.
-QRect FillMask(const OsmSquare& osm, OsmKind kind, const OsmView& view, double minimumArea, bool antialiased,
-               QImage& mask)
+// The outlines of every area of one kind at least minimumArea large that reach into the picture
+// (each area's rings in the picture's pixels), and the rectangle of the picture they reach.
+struct KindOutlines {
+    std::vector<std::vector<QPolygonF>> areas;
+    QRect touched;
+};
+
+KindOutlines OutlinesOf(const OsmSquare& osm, OsmKind kind, const OsmView& view, double minimumArea,
+                        const QRect& picture)
 {
-    mask.fill(0);
+    KindOutlines out;
     QRectF touched;
-    QPainter p(&mask);
-    p.setRenderHint(QPainter::Antialiasing, antialiased);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    const QRectF all(0, 0, mask.width(), mask.height());
+    const QRectF all(picture);
     for (const OsmFeature& f : osm.features) {
         if (f.kind != kind)
             continue;
-        QPainterPath path;
-        path.setFillRule(Qt::OddEvenFill);
+        std::vector<QPolygonF> rings;
+        QRectF box;
         double largest = 0;
         for (const auto& ring : f.parts) {
             if (ring.size() < 3)
                 continue;
             largest = std::max(largest, std::fabs(RingArea(ring)));
-            path.addPolygon(Polyline(ring, view));
-            path.closeSubpath();
+            rings.push_back(Polyline(ring, view));
+            box |= rings.back().boundingRect();
         }
-        if (largest < minimumArea || path.isEmpty())
+        if (largest < minimumArea || rings.empty())
             continue;
-        const QRectF box = path.boundingRect() & all;
+        box &= all;
         if (box.isEmpty())
             continue;
-        p.drawPath(path);
+        out.areas.push_back(std::move(rings));
         touched |= box;
     }
-    return touched.toAlignedRect().adjusted(-1, -1, 1, 1) & mask.rect();
+    out.touched = touched.toAlignedRect().adjusted(-1, -1, 1, 1) & picture;
+    return out;
+}
+
+// Fills the outlines into the mask, cleared first within the rectangle they touch: a byte of
+// cover a pixel, 255 inside. In whole pixels with QPainter (the tiles and the relief map, as they
+// always were), else antialiased through the coverage raster, each area over those before it.
+void FillMask(const KindOutlines& outlines, CCoverageRaster* raster, QImage& mask)
+{
+    const QRect& r = outlines.touched;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        std::memset(mask.scanLine(y) + r.left(), 0, static_cast<size_t>(r.width()));
+    if (raster == nullptr) {
+        QPainter p(&mask);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        for (const std::vector<QPolygonF>& rings : outlines.areas) {
+            QPainterPath path;
+            path.setFillRule(Qt::OddEvenFill);
+            for (const QPolygonF& ring : rings) {
+                path.addPolygon(ring);
+                path.closeSubpath();
+            }
+            p.drawPath(path);
+        }
+        return;
+    }
+    std::vector<double> xy, simple;
+    for (const std::vector<QPolygonF>& rings : outlines.areas) {
+        for (const QPolygonF& ring : rings) {
+            xy.clear();
+            for (const QPointF& pt : ring) {
+                xy.push_back(pt.x());
+                xy.push_back(pt.y());
+            }
+            CCoverageRaster::Simplify(xy.data(), static_cast<int>(ring.size()), 0.1, simple);
+            raster->Polygon(simple.data(), static_cast<int>(simple.size() / 2));
+        }
+        raster->Sweep(CCoverageRaster::Rule::EvenOdd, [&](int y, int x, const uint8_t* covers, int n) {
+            uchar* m = mask.scanLine(y) + x;
+            for (int i = 0; i < n; ++i)
+                m[i] = static_cast<uchar>(m[i] + (covers[i] * (255 - m[i]) + 127) / 255);
+        });
+    }
 }
 
 struct AreaStyle {
@@ -354,62 +475,105 @@ bool AreaShows(OsmKind kind, OsmScale scale, double metresPerPixel, double& mini
 
 } // namespace
 
+namespace {
+
+// How one kind's areas change the pixels under them.
+struct AreaToning {
+    uint32_t tone;
+    bool fillsWater;
+    bool blended;  // by each pixel's cover (the views); else whole pixels at half cover and more
+    bool marsh;
+    long latticeLeft, latticeTop;  // where the picture's pixels stand on the scale's lattice
+    const std::vector<uint32_t>* water;
+};
+
+// Tones the pixels x0..x1 of one row of the picture under one row of the mask.
+void ToneRow(const AreaToning& t, const uchar* mask, QRgb* row, int x0, int x1, int y)
+{
+    const long ly = t.blended ? t.latticeTop + y : y;
+    // Marsh: short blue strokes, three pixels long, on every sixth row.
+    const bool marshRow = t.marsh && ly % 6 == 0;
+    const std::vector<uint32_t>& water = *t.water;
+    for (int x = x0; x <= x1; ++x) {
+        // Most of a picture lies outside any one kind's areas: pass eight bare pixels at a time.
+        if ((x & 7) == 0 && x + 8 <= x1 + 1) {
+            uint64_t eight;
+            std::memcpy(&eight, mask + x, sizeof eight);
+            if (eight == 0) {
+                x += 7;
+                continue;
+            }
+        }
+        const int cover = mask[x];
+        if (t.blended ? cover == 0 : cover < 128)
+            continue;
+        const uint32_t c = row[x] & 0xFFFFFFu;
+        if (std::find(water.begin(), water.end(), c) != water.end())
+            continue;
+        uint32_t out = t.fillsWater ? t.tone : Toned(c, t.tone);
+        const long lx = t.blended ? t.latticeLeft + x : x;
+        if (marshRow && (lx + (ly / 6 % 2) * 3) % 6 < 3 && cover >= 128)
+            out = OsmStyle::kWetlandMark;
+        if (t.blended && cover < 255)
+            out = MixCover(c, out, cover);
+        row[x] = 0xFF000000u | out;
+    }
+}
+
+} // namespace
+
 void DrawOsmAreas(const OsmSquare& osm, const OsmView& view, OsmScale scale, QImage& image,
                   const std::vector<uint32_t>& water, const QRect& within)
 {
-    QImage mask(image.size(), QImage::Format_Grayscale8);
+    QImage mask;
+    CCoverageRaster* raster = nullptr;
+    AreaToning t{};
     // At the views' scales the mask holds each pixel's cover, and the tone is blended by it.
-    const bool blended = scale == OsmScale::View;
+    t.blended = scale == OsmScale::View;
     // Marsh marks lie on the lattice, so that neighbouring views continue them.
-    const long latticeLeft = std::lround(-view.originX);
-    const long latticeTop = std::lround(kGridTopMetres / view.metresPerPixel - view.originY);
+    t.latticeLeft = std::lround(-view.originX);
+    t.latticeTop = std::lround(kGridTopMetres / view.metresPerPixel - view.originY);
+    t.water = &water;
     for (const AreaStyle& a : kAreas) {
         double minimumArea = 0;
         if (!AreaShows(a.kind, scale, view.metresPerPixel, minimumArea))
             continue;
-        if (std::none_of(osm.features.begin(), osm.features.end(), [&](const OsmFeature& f) { return f.kind == a.kind; }))
+        const KindOutlines outlines = OutlinesOf(osm, a.kind, view, minimumArea, image.rect());
+        if (outlines.areas.empty())
             continue;
-        QRect r = FillMask(osm, a.kind, view, minimumArea, blended, mask);
+        if (mask.isNull()) {
+            mask = QImage(image.size(), QImage::Format_Grayscale8);
+            if (t.blended)
+                raster = &RasterFor(image);
+        }
+        FillMask(outlines, raster, mask);
+        QRect r = outlines.touched;
         if (!within.isNull())
             r &= within;
-        const bool marsh = a.kind == OsmKind::Wetland &&
-                           (scale == OsmScale::Tile || (blended && view.metresPerPixel <= kMetresPerPixel));
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            const uchar* m = mask.constScanLine(y);
-            QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-            const long ly = blended ? latticeTop + y : y;
-            for (int x = r.left(); x <= r.right(); ++x) {
-                if (blended ? m[x] == 0 : m[x] < 128)
-                    continue;
-                const uint32_t c = row[x] & 0xFFFFFFu;
-                if (std::find(water.begin(), water.end(), c) != water.end())
-                    continue;
-                uint32_t out = a.fillsWater ? a.tone : Toned(c, a.tone);
-                // Marsh: short blue strokes, three pixels long, on every sixth row.
-                const long lx = blended ? latticeLeft + x : x;
-                if (marsh && ly % 6 == 0 && (lx + (ly / 6 % 2) * 3) % 6 < 3 && m[x] >= 128)
-                    out = OsmStyle::kWetlandMark;
-                if (blended && m[x] < 255)
-                    out = Mix(c, out, m[x] / 255.0);
-                row[x] = 0xFF000000u | out;
-            }
-        }
+        t.tone = a.tone;
+        t.fillsWater = a.fillsWater;
+        t.marsh = a.kind == OsmKind::Wetland &&
+                  (scale == OsmScale::Tile || (t.blended && view.metresPerPixel <= kMetresPerPixel));
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            ToneRow(t, mask.constScanLine(y), reinterpret_cast<QRgb*>(image.scanLine(y)), r.left(), r.right(), y);
     }
 }
 
 void DrawOsmWaterways(const OsmSquare& osm, const OsmView& view, OsmScale scale, QImage& image)
 {
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, scale == OsmScale::View);
-    const QRectF visible(0, 0, image.width(), image.height());
+    LineDrawer lines(image, scale);
     // Streams first, so that rivers lie over their mouths.
     for (OsmKind kind : {OsmKind::Drain, OsmKind::Stream, OsmKind::Canal, OsmKind::River}) {
+        // Those that flow all year and those that dry up differ in their dashes alone.
+        const LineStyle flowing = StyleOf(kind, 0, scale, view.metresPerPixel);
+        const LineStyle drying = StyleOf(kind, kOsmIntermittent, scale, view.metresPerPixel);
+        if (flowing.width <= 0)
+            continue;
         for (const OsmFeature& f : osm.features) {
             if (f.kind != kind)
                 continue;
-            const LineStyle s = StyleOf(kind, f.flags, scale, view.metresPerPixel);
-            if (s.width > 0)
-                StrokeParts(p, f, view, LinePen(s.width, s.colour, s.dashes), visible);
+            const LineStyle& s = (f.flags & kOsmIntermittent) != 0 ? drying : flowing;
+            lines.Draw(f, view, s.width, s.colour, s.dashes);
         }
     }
 }
@@ -422,9 +586,7 @@ void DrawOsmWays(const OsmSquare& osm, const OsmView& view, OsmScale scale, QIma
                              OsmKind::Service,   OsmKind::Minor,    OsmKind::Tertiary,  OsmKind::Secondary,
                              OsmKind::Primary,   OsmKind::Trunk,    OsmKind::Motorway,  OsmKind::Rail};
     {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing, scale == OsmScale::View);
-        const QRectF visible(0, 0, image.width(), image.height());
+        LineDrawer lines(image, scale);
         for (bool bridges : {false, true}) {
             auto drawn = [&](const OsmFeature& f, OsmKind kind) {
                 return f.kind == kind && IsBridge(f) == bridges && (!IsTunnel(f) || bridges);
@@ -433,20 +595,18 @@ void DrawOsmWays(const OsmSquare& osm, const OsmView& view, OsmScale scale, QIma
                 const LineStyle s = StyleOf(kind, 0, scale, view.metresPerPixel);
                 if (s.width <= 0 || s.casingWidth <= 0)
                     continue;
-                const QPen pen = LinePen(s.casingWidth, s.casing, {});
                 for (const OsmFeature& f : osm.features) {
                     if (drawn(f, kind))
-                        StrokeParts(p, f, view, pen, visible);
+                        lines.Draw(f, view, s.casingWidth, s.casing, {});
                 }
             }
             for (OsmKind kind : order) {
                 const LineStyle s = StyleOf(kind, 0, scale, view.metresPerPixel);
                 if (s.width <= 0)
                     continue;
-                const QPen pen = LinePen(s.width, s.colour, s.dashes);
                 for (const OsmFeature& f : osm.features) {
                     if (drawn(f, kind))
-                        StrokeParts(p, f, view, pen, visible);
+                        lines.Draw(f, view, s.width, s.colour, s.dashes);
                 }
             }
             if (bridges || scale == OsmScale::Relief)
@@ -459,10 +619,11 @@ void DrawOsmWays(const OsmSquare& osm, const OsmView& view, OsmScale scale, QIma
                 const LineStyle s = StyleOf(kind, 0, scale, view.metresPerPixel);
                 if (s.width <= 0)
                     continue;
-                const QPen pen = LinePen(scale == OsmScale::View ? std::max(1.0, s.width / 2) : 1.0, s.casingWidth > 0 ? s.casing : s.colour, {3, 2});
+                const double width = scale == OsmScale::View ? std::max(1.0, s.width / 2) : 1.0;
+                const uint32_t colour = s.casingWidth > 0 ? s.casing : s.colour;
                 for (const OsmFeature& f : osm.features) {
                     if (f.kind == kind && IsTunnel(f) && !IsBridge(f))
-                        StrokeParts(p, f, view, pen, visible);
+                        lines.Draw(f, view, width, colour, {3, 2});
                 }
             }
         }
@@ -553,9 +714,16 @@ OsmSquare OsmInView(const OsmSquare& osm, const OsmView& view, int width, int he
     // Car parks are judged by their neighbours within a kilometre.
     const Box parks{box.west - 1000, box.south - 1000, box.east + 1000, box.north + 1000};
     const double step = ScaleStyle::kThinning * m;
+    // Whether a kind shows hangs on the kind alone, never on the flags: asked once a kind.
+    bool shows[kOsmKindCount];
+    for (int k = 0; k < kOsmKindCount; ++k) {
+        OsmFeature probe;
+        probe.kind = static_cast<OsmKind>(k);
+        shows[k] = ShowsAtScale(probe, m);
+    }
     OsmSquare out;
     for (const OsmFeature& f : osm.features) {
-        if (!ShowsAtScale(f, m))
+        if (!shows[static_cast<int>(f.kind)])
             continue;
         const OsmShape shape = ShapeOf(f.kind);
         if (shape == OsmShape::Point) {
@@ -603,33 +771,40 @@ std::vector<uint32_t> OsmSymbolColours()
 std::vector<QRect> TilesWithoutWaterways(const OsmSquare& osm, const RenderView& view)
 {
     // 10 km squares as blocks of the lattice, (column, row) counted from easting 0 and from the
-    // top of the grid.
+    // top of the grid. Only the blocks the view shows are looked for, and the search ends as soon
+    // as each of them has a waterway, as most have.
     const double block = 10000 / view.metresPerPixel;
     const OsmView at = ViewOf(view);
-    std::set<std::pair<long, long>> wet;
-    for (const OsmFeature& f : osm.features) {
-        if (!IsWaterway(f.kind))
-            continue;
-        for (const auto& part : f.parts) {
-            std::pair<long, long> last(LONG_MIN, LONG_MIN); // neighbouring points mostly share a square
-            for (const OsmPoint& pt : part) {
-                const QPointF p = at.At(pt);
-                const std::pair<long, long> key(static_cast<long>(std::floor((p.x() + view.left) / block)),
-                                                static_cast<long>(std::floor((p.y() + view.top) / block)));
-                if (key != last)
-                    wet.insert(key);
-                last = key;
-            }
-        }
-    }
-    std::vector<QRect> dry;
     const long firstColumn = static_cast<long>(std::floor(view.left / block));
     const long lastColumn = static_cast<long>(std::floor((view.left + view.width - 1) / block));
     const long firstRow = static_cast<long>(std::floor(view.top / block));
     const long lastRow = static_cast<long>(std::floor((view.top + view.height - 1) / block));
+    const long columns = lastColumn - firstColumn + 1, rows = lastRow - firstRow + 1;
+    std::vector<bool> wet(static_cast<size_t>(columns * rows), false);
+    long dryLeft = columns * rows;
+    for (const OsmFeature& f : osm.features) {
+        if (!IsWaterway(f.kind))
+            continue;
+        for (const auto& part : f.parts) {
+            for (const OsmPoint& pt : part) {
+                const QPointF p = at.At(pt);
+                const long column = static_cast<long>(std::floor((p.x() + view.left) / block)) - firstColumn;
+                const long row = static_cast<long>(std::floor((p.y() + view.top) / block)) - firstRow;
+                if (column < 0 || column >= columns || row < 0 || row >= rows)
+                    continue;
+                const size_t i = static_cast<size_t>(row * columns + column);
+                if (wet[i])
+                    continue;
+                wet[i] = true;
+                if (--dryLeft == 0)
+                    return {};
+            }
+        }
+    }
+    std::vector<QRect> dry;
     for (long tx = firstColumn; tx <= lastColumn; ++tx) {
         for (long ty = firstRow; ty <= lastRow; ++ty) {
-            if (wet.count({tx, ty}) != 0)
+            if (wet[static_cast<size_t>((ty - firstRow) * columns + (tx - firstColumn))])
                 continue;
             const int x0 = static_cast<int>(std::lround(tx * block)) - view.left;
             const int y0 = static_cast<int>(std::lround(ty * block)) - view.top;

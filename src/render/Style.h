@@ -61,6 +61,19 @@ inline uint32_t Mix(uint32_t a, uint32_t b, double t)
     return out;
 }
 
+// Mix(a, b, cover / 255.0) in whole numbers, for the loops over every pixel of a picture: the
+// same colour, since (b - a) * cover / 255 never falls halfway between two whole numbers.
+inline uint32_t MixCover(uint32_t a, uint32_t b, int cover)
+{
+    uint32_t out = 0;
+    for (int shift : {16, 8, 0}) {
+        const int ca = static_cast<int>((a >> shift) & 0xFF), cb = static_cast<int>((b >> shift) & 0xFF);
+        const int d = (cb - ca) * cover;
+        out |= static_cast<uint32_t>(ca + (d >= 0 ? (d + 127) / 255 : -((127 - d) / 255))) << shift;
+    }
+    return out;
+}
+
 // ---------------------------------------------------------------------------------------------
 // What each scale shows. The tiles' scale (25 m a pixel) is the reference: finer scales draw
 // the lines wider and the contours closer, as the large-scale walkers' maps do; coarser scales
