@@ -319,7 +319,8 @@ std::vector<CompareRow> CompareMapnik(const CompareOptions& options)
                " car parks and stations) from data/Detail/osm/NY.osmx; ours picks them from the whole square on each "
                "drawing, Mapnik reads them from GeoJSON once; ours draws as the window draws new ground, in two bands "
                "on two cores (Mapnik on one); ours on one core " +
-               Number(Median(oneCore)) + " ms, by stage (medians, ms): picking " +
+               Number(Median(oneCore)) + " ms (processor time " + Number(Median(oneCoreCpu)) +
+               " ms), by stage (medians, ms): picking " +
                Number(Median(stages.picking)) + ", areas " + Number(Median(stages.areas)) + ", waterways " +
                Number(Median(stages.waterways)) + ", roads, tracks, paths and railways " + Number(Median(stages.ways));
     return {row};

@@ -32,16 +32,32 @@ int64_t InSub(double v)
 } // namespace
 
 CCoverageRaster::CCoverageRaster(int width, int height)
-    : width_(std::max(0, width)),
-      height_(std::max(0, height)),
-      stride_(width_ + 2),
-      cells_(static_cast<size_t>(stride_) * static_cast<size_t>(height_), 0),
-      first_(static_cast<size_t>(height_), std::numeric_limits<int>::max()),
-      last_(static_cast<size_t>(height_), -1),
-      top_(height_),
-      bottom_(-1),
-      covers_(static_cast<size_t>(width_))
+    : pictureWidth_(std::max(0, width)), pictureHeight_(std::max(0, height)), top_(0), bottom_(-1)
 {
+    Window(0, 0, pictureWidth_, pictureHeight_);
+}
+
+void CCoverageRaster::Window(int left, int top, int width, int height)
+{
+    // Within the picture; every cell is clear between sweeps, so a new shape only needs room.
+    const int right = std::clamp(left + std::max(0, width), 0, pictureWidth_);
+    const int bottom = std::clamp(top + std::max(0, height), 0, pictureHeight_);
+    windowLeft_ = std::clamp(left, 0, pictureWidth_);
+    windowTop_ = std::clamp(top, 0, pictureHeight_);
+    width_ = std::max(0, right - windowLeft_);
+    height_ = std::max(0, bottom - windowTop_);
+    stride_ = width_ + 2;
+    const size_t cells = static_cast<size_t>(stride_) * static_cast<size_t>(height_);
+    if (cells_.size() < cells)
+        cells_.resize(cells, 0);
+    if (first_.size() < static_cast<size_t>(height_)) {
+        first_.resize(static_cast<size_t>(height_), std::numeric_limits<int>::max());
+        last_.resize(static_cast<size_t>(height_), -1);
+    }
+    if (covers_.size() < static_cast<size_t>(width_))
+        covers_.resize(static_cast<size_t>(width_));
+    top_ = height_;
+    bottom_ = -1;
 }
 
 inline void CCoverageRaster::Touch(int row, int first, int last)
@@ -160,7 +176,9 @@ void CCoverageRaster::Edge(double x0, double y0, double x1, double y1)
 {
     if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
         return;
-    int64_t X0 = InSub(x0), Y0 = InSub(y0), X1 = InSub(x1), Y1 = InSub(y1);
+    // From the window's corner: whole pixels taken off, so the 256ths are the same wherever it is.
+    int64_t X0 = InSub(x0 - windowLeft_), Y0 = InSub(y0 - windowTop_), X1 = InSub(x1 - windowLeft_),
+            Y1 = InSub(y1 - windowTop_);
     if (Y0 == Y1)
         return;
     int dir = 1;
@@ -271,8 +289,9 @@ double TwiceArea(const std::vector<double>& xy)
 
 // Lines narrower than this close their bends and ends with coarser arcs.
 constexpr double kArcsFrom = 2.5;
-// Bends gentler than this (the sine of the turn) leave too small a gap to fill.
-constexpr double kGentlest = 0.1;
+// Bends gentler than this (the sine of the turn) leave too small a gap to fill: on wide lines,
+// and on narrow ones.
+constexpr double kGentlest = 0.1, kGentlestNarrow = 0.25;
 
 } // namespace
 
@@ -296,42 +315,66 @@ void CCoverageRaster::Piece(double ax, double ay, double bx, double by, double h
     Polygon(corners, 4);
 }
 
+namespace {
+
+// The points of an arc about (cx, cy) from offset a to offset b (both of the radius, at most
+// half a turn apart; forward is the way between them when they are opposite), in 2^depth steps,
+// b's included and a's not: halved again and again, without trigonometry for every bend.
+void AddArc(double cx, double cy, double ax, double ay, double bx, double by, double forwardX, double forwardY,
+            int depth, std::vector<double>& out)
+{
+    if (depth > 0) {
+        const double radius = std::sqrt(ax * ax + ay * ay);
+        double mx = ax + bx, my = ay + by;
+        const double length = std::sqrt(mx * mx + my * my);
+        if (length < 1e-9 * radius) {
+            mx = forwardX * radius;
+            my = forwardY * radius;
+        } else {
+            mx *= radius / length;
+            my *= radius / length;
+        }
+        AddArc(cx, cy, ax, ay, mx, my, forwardX, forwardY, depth - 1, out);
+        AddArc(cx, cy, mx, my, bx, by, forwardX, forwardY, depth - 1, out);
+        return;
+    }
+    out.push_back(cx + bx);
+    out.push_back(cy + by);
+}
+
+// How many times to halve an arc turning through the angle whose cosine is given: into steps of
+// at most 60 degrees on narrow lines and 30 on wide ones.
+int ArcDepth(double cosine, bool wide)
+{
+    if (wide)
+        return cosine >= 0.866 ? 0 : cosine >= 0.5 ? 1 : cosine >= -0.5 ? 2 : 3;
+    return cosine >= 0.5 ? 0 : cosine >= -0.5 ? 1 : 2;
+}
+
+} // namespace
+
 void CCoverageRaster::Join(double vx, double vy, double ax, double ay, double bx, double by, double half)
 {
     // Between the pieces before and after the point, on the outer side of the turn, where their
-    // own ends leave a wedge open: an arc, in steps of up to 60 degrees on narrow lines (a
-    // straight cut on gentle bends) and of 30 degrees on wide ones.
+    // own ends leave a wedge open: an arc (a straight cut on gentle bends). Narrow lines pass
+    // over gentler bends than wide ones, whose wedge would be too small to see.
     const Direction d1 = DirectionOf(ax, ay, vx, vy), d2 = DirectionOf(vx, vy, bx, by);
     const double cross = d1.x * d2.y - d1.y * d2.x, dot = d1.x * d2.x + d1.y * d2.y;
-    if (std::fabs(cross) < kGentlest && dot > 0)
+    const bool wide = half * 2 >= kArcsFrom;
+    if (std::fabs(cross) < (wide ? kGentlest : kGentlestNarrow) && dot > 0)
         return;
     const double side = cross > 0 ? -half : half;
-    const double turn = std::atan2(std::fabs(cross), dot);
-    const double step = half * 2 < kArcsFrom ? M_PI / 3 : M_PI / 6;
-    const int steps = std::max(1, static_cast<int>(std::ceil(turn / step - 1e-9)));
-    fan_.assign({vx, vy});
-    const double sign = cross > 0 ? 1 : -1;
-    for (int k = 0; k <= steps; ++k) {
-        const double angle = sign * turn * k / steps, c = std::cos(angle), s = std::sin(angle);
-        // The outer normal of the piece before, turned as the line turns.
-        const double ox = -d1.y * side, oy = d1.x * side;
-        fan_.push_back(vx + ox * c - oy * s);
-        fan_.push_back(vy + ox * s + oy * c);
-    }
+    fan_.assign({vx, vy, vx - d1.y * side, vy + d1.x * side});
+    AddArc(vx, vy, -d1.y * side, d1.x * side, -d2.y * side, d2.x * side, d1.x, d1.y, ArcDepth(dot, wide), fan_);
     Fan(fan_);
 }
 
 void CCoverageRaster::Cap(double vx, double vy, double outX, double outY, double half)
 {
     // A half disc beyond the line's end (outX, outY: the way out of the line).
-    const int steps = half * 2 < kArcsFrom ? 2 : 6;
     const double nx = -outY * half, ny = outX * half;
-    fan_.clear();
-    for (int k = 0; k <= steps; ++k) {
-        const double angle = M_PI * k / steps, c = std::cos(angle), s = std::sin(angle);
-        fan_.push_back(vx + nx * c + outX * half * s);
-        fan_.push_back(vy + ny * c + outY * half * s);
-    }
+    fan_.assign({vx + nx, vy + ny});
+    AddArc(vx, vy, nx, ny, -nx, -ny, outX, outY, half * 2 >= kArcsFrom ? 3 : 1, fan_);
     Fan(fan_);
 }
 

@@ -18,8 +18,13 @@ public:
 
     CCoverageRaster(int width, int height);
 
-    int Width() const { return width_; }
-    int Height() const { return height_; }
+    int Width() const { return pictureWidth_; }
+    int Height() const { return pictureHeight_; }
+
+    // Draws, until the next call, within this rectangle of the picture alone (what lies outside
+    // it counts as beyond the picture's edges do): one outline's box, so that its cells lie close
+    // together. The whole picture at first. Only between sweeps.
+    void Window(int left, int top, int width, int height);
 
     // One directed edge of an outline, in pixels (x right, y down; pixel (i, j) is the square
     // [i, i + 1] x [j, j + 1]). Edges beyond the picture count as far as they matter inside it.
@@ -46,7 +51,7 @@ public:
         for (int y = top_; y <= bottom_; ++y) {
             int x = 0, n = 0;
             if (SweepRow(y, rule, x, n))
-                paint(y, x, covers_.data(), n);
+                paint(y + windowTop_, x + windowLeft_, covers_.data(), n);
         }
         top_ = height_;
         bottom_ = -1;
@@ -65,8 +70,11 @@ private:
     void RowPiece(int row, int64_t xa, int fya, int64_t xb, int fyb, int dir);
     void Touch(int row, int first, int last);
 
-    int width_, height_;
-    int stride_;  // cells a row: one for every column left of the picture, its own, one beyond
+    int pictureWidth_, pictureHeight_;
+    int windowLeft_ = 0, windowTop_ = 0;
+    // The window's size, and its cells a row: one for every column left of it, its own, one beyond.
+    int width_ = 0, height_ = 0;
+    int stride_ = 2;
     std::vector<int32_t> cells_;
     std::vector<int> first_, last_;  // each row's touched cells (first > last: none)
     int top_, bottom_;               // the touched rows

@@ -126,6 +126,16 @@ CCoverageRaster& RasterFor(const QImage& image)
     return *raster;
 }
 
+// Draws within the box (in pixels, clipped to the picture) alone, so that a shape's cells lie close.
+void WindowOver(CCoverageRaster& raster, double left, double top, double right, double bottom)
+{
+    const double l = std::clamp(std::floor(left), 0.0, double(raster.Width()));
+    const double t = std::clamp(std::floor(top), 0.0, double(raster.Height()));
+    const double r = std::clamp(std::ceil(right), 0.0, double(raster.Width()));
+    const double b = std::clamp(std::ceil(bottom), 0.0, double(raster.Height()));
+    raster.Window(static_cast<int>(l), static_cast<int>(t), static_cast<int>(r - l), static_cast<int>(b - t));
+}
+
 // Lays a colour over a picture's pixels by the covers the raster swept.
 void PaintCovers(CCoverageRaster& raster, CCoverageRaster::Rule rule, uint32_t colour, QImage& image)
 {
@@ -177,6 +187,7 @@ public:
             }
             if (right < -reach || left > image_.width() + reach || bottom < -reach || top > image_.height() + reach)
                 continue;
+            WindowOver(*raster_, left - reach, top - reach, right + reach, bottom + reach);
             raster_->Stroke(xy_.data(), static_cast<int>(part.size()), width, dashes);
             PaintCovers(*raster_, CCoverageRaster::Rule::NonZero, colour, image_);
         }
@@ -290,6 +301,10 @@ void FillMask(const KindOutlines& outlines, CCoverageRaster* raster, QImage& mas
     }
     std::vector<double> xy, simple;
     for (const std::vector<QPolygonF>& rings : outlines.areas) {
+        QRectF box;
+        for (const QPolygonF& ring : rings)
+            box |= ring.boundingRect();
+        WindowOver(*raster, box.left() - 1, box.top() - 1, box.right() + 1, box.bottom() + 1);
         for (const QPolygonF& ring : rings) {
             xy.clear();
             for (const QPointF& pt : ring) {
