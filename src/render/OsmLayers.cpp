@@ -276,11 +276,16 @@ KindOutlines OutlinesOf(const OsmSquare& osm, OsmKind kind, const OsmView& view,
     return out;
 }
 
+// The columns of each row of a picture that a mask covers (first > last: none).
+using RowSpans = std::vector<std::pair<int, int>>;
+
 // Fills the outlines into the mask, cleared first within the rectangle they touch: a byte of
 // cover a pixel, 255 inside. In whole pixels with QPainter (the tiles and the relief map, as they
 // always were), else antialiased through the coverage raster, each area over those before it.
-void FillMask(const KindOutlines& outlines, CCoverageRaster* raster, QImage& mask)
+// Gives each row's covered columns (with QPainter, the rectangle's).
+RowSpans FillMask(const KindOutlines& outlines, CCoverageRaster* raster, QImage& mask)
 {
+    RowSpans spans(static_cast<size_t>(mask.height()), {INT_MAX, -1});
     const QRect& r = outlines.touched;
     for (int y = r.top(); y <= r.bottom(); ++y)
         std::memset(mask.scanLine(y) + r.left(), 0, static_cast<size_t>(r.width()));
@@ -297,7 +302,9 @@ void FillMask(const KindOutlines& outlines, CCoverageRaster* raster, QImage& mas
             }
             p.drawPath(path);
         }
-        return;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            spans[static_cast<size_t>(y)] = {r.left(), r.right()};
+        return spans;
     }
     std::vector<double> xy, simple;
     for (const std::vector<QPolygonF>& rings : outlines.areas) {
@@ -318,8 +325,11 @@ void FillMask(const KindOutlines& outlines, CCoverageRaster* raster, QImage& mas
             uchar* m = mask.scanLine(y) + x;
             for (int i = 0; i < n; ++i)
                 m[i] = static_cast<uchar>(m[i] + (covers[i] * (255 - m[i]) + 127) / 255);
+            auto& span = spans[static_cast<size_t>(y)];
+            span = {std::min(span.first, x), std::max(span.second, x + n - 1)};
         });
     }
+    return spans;
 }
 
 struct AreaStyle {
@@ -561,7 +571,7 @@ void DrawOsmAreas(const OsmSquare& osm, const OsmView& view, OsmScale scale, QIm
             if (t.blended)
                 raster = &RasterFor(image);
         }
-        FillMask(outlines, raster, mask);
+        const RowSpans spans = FillMask(outlines, raster, mask);
         QRect r = outlines.touched;
         if (!within.isNull())
             r &= within;
@@ -569,8 +579,12 @@ void DrawOsmAreas(const OsmSquare& osm, const OsmView& view, OsmScale scale, QIm
         t.fillsWater = a.fillsWater;
         t.marsh = a.kind == OsmKind::Wetland &&
                   (scale == OsmScale::Tile || (t.blended && view.metresPerPixel <= kMetresPerPixel));
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            ToneRow(t, mask.constScanLine(y), reinterpret_cast<QRgb*>(image.scanLine(y)), r.left(), r.right(), y);
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const auto& span = spans[static_cast<size_t>(y)];
+            const int from = std::max(r.left(), span.first), to = std::min(r.right(), span.second);
+            if (from <= to)
+                ToneRow(t, mask.constScanLine(y), reinterpret_cast<QRgb*>(image.scanLine(y)), from, to, y);
+        }
     }
 }
 
