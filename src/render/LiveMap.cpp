@@ -22,6 +22,7 @@
 #include "OsmExtract.h"
 #include "grid/NationalGrid.h"
 #include "render/DetailFolder.h"
+#include "render/ExtractCache.h"
 #include "render/HeightModel.h"
 #include "render/HeightWindow.h"
 #include "render/MapFeatures.h"
@@ -39,27 +40,6 @@ namespace {
 
 constexpr double kSquareMetres = 100000.0;
 constexpr size_t kDefaultCacheBytes = size_t(256) << 20;
-
-// A square's extract as read: none (no file, or a damaged one with its message).
-struct LoadedSquare {
-    std::shared_ptr<const OsmSquare> square;
-    std::string error;
-};
-
-// What a square's extract takes in memory.
-size_t SquareBytes(const OsmSquare& s)
-{
-    // Each block also costs the allocator its header and rounding, some 16 bytes: a square holds
-    // hundreds of thousands of small blocks.
-    constexpr size_t kBlockCost = 16;
-    size_t bytes = sizeof(OsmSquare) + s.features.capacity() * sizeof(OsmFeature) + kBlockCost;
-    for (const OsmFeature& f : s.features) {
-        bytes += f.parts.capacity() * sizeof(std::vector<OsmPoint>) + kBlockCost;
-        for (const auto& part : f.parts)
-            bytes += part.capacity() * sizeof(OsmPoint) + kBlockCost;
-    }
-    return bytes;
-}
 
 // The 100 km square (east and north index from the grid's origin) that holds a lattice pixel:
 // that of its south-west corner.
@@ -167,30 +147,14 @@ struct CLiveMap::Impl {
     std::unique_ptr<CSquareRenderer> renderer;
     std::string osmFolder;
 
-    // A square's extract with the kinds read of it.
-    using Key = std::pair<std::string, OsmKindSet>;
-    struct Entry {
-        std::shared_future<LoadedSquare> loaded;
-        size_t bytes = 0;
-        std::list<Key>::iterator use;
-    };
-    std::mutex mutex;
-    std::map<Key, Entry> cache;
-    std::list<Key> recent; // most recently used first
-    size_t cachedBytes = 0, limit = kDefaultCacheBytes;
+    std::mutex mutex; // guards heightsLimit and reported
+    CExtractCache extracts{kDefaultCacheBytes};
     size_t heightsLimit = 0;  // 0: the height model's own bound
     std::set<std::string> reported; // squares whose damage has been told
 
     LoadedSquare Read(const std::string& letters, OsmKindSet kinds) const;
-    // The entry of the square holding at least these kinds (one read with every kind serves
-    // every scale), or the end.
-    std::map<Key, Entry>::iterator Find(const std::string& letters, OsmKindSet kinds);
-    bool Cached(const std::string& letters, OsmKindSet kinds);
-    // The square's extract with at least these kinds: from the cache, or read by the first
-    // caller while the others wait.
+    // The square's extract with at least these kinds, from the cache or read.
     LoadedSquare Square(const std::string& letters, OsmKindSet kinds);
-    // Drops the least recently used extracts beyond the limit, never keep.
-    void Trim(const Key& keep);
     // Whether the square's damage is still to be told (true once per square).
     bool FirstReport(const std::string& letters);
 };
@@ -212,64 +176,9 @@ LoadedSquare CLiveMap::Impl::Read(const std::string& letters, OsmKindSet kinds) 
     return out;
 }
 
-std::map<CLiveMap::Impl::Key, CLiveMap::Impl::Entry>::iterator CLiveMap::Impl::Find(const std::string& letters,
-                                                                                     OsmKindSet kinds)
-{
-    for (auto it = cache.lower_bound(Key(letters, 0)); it != cache.end() && it->first.first == letters; ++it) {
-        if ((it->first.second & kinds) == kinds)
-            return it;
-    }
-    return cache.end();
-}
-
 LoadedSquare CLiveMap::Impl::Square(const std::string& letters, OsmKindSet kinds)
 {
-    std::promise<LoadedSquare> promise;
-    std::shared_future<LoadedSquare> loaded;
-    const Key key(letters, kinds);
-    bool mine = false;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        auto it = Find(letters, kinds);
-        if (it != cache.end()) {
-            recent.splice(recent.begin(), recent, it->second.use);
-            loaded = it->second.loaded;
-        } else {
-            loaded = promise.get_future().share();
-            recent.push_front(key);
-            cache[key] = Entry{loaded, 0, recent.begin()};
-            mine = true;
-        }
-    }
-    if (mine) {
-        LoadedSquare read = Read(letters, kinds);
-        const size_t bytes = read.square ? SquareBytes(*read.square) : 0;
-        promise.set_value(std::move(read));
-        std::lock_guard<std::mutex> lock(mutex);
-        auto it = cache.find(key);
-        if (it != cache.end()) {
-            it->second.bytes = bytes;
-            cachedBytes += bytes;
-        }
-        Trim(key);
-    }
-    return loaded.get();
-}
-
-void CLiveMap::Impl::Trim(const Key& keep)
-{
-    while (cachedBytes > limit && !recent.empty() && recent.back() != keep) {
-        auto it = cache.find(recent.back());
-        cachedBytes -= it->second.bytes;
-        cache.erase(it);
-        recent.pop_back();
-    }
-}
-
-bool CLiveMap::Impl::Cached(const std::string& letters, OsmKindSet kinds)
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    return Find(letters, kinds) != cache.end();
+    return extracts.Get(letters, kinds, [this](const std::string& l, OsmKindSet k) { return Read(l, k); });
 }
 
 bool CLiveMap::Impl::FirstReport(const std::string& letters)
@@ -306,8 +215,8 @@ bool CLiveMap::Open(const std::string& dataFolder, std::string& error)
             return heights->Read(column, row, columns, rows, out, err);
         });
     if (auto old = std::atomic_load(&impl_)) {
+        impl->extracts.SetLimit(old->extracts.Limit());
         std::lock_guard<std::mutex> lock(old->mutex);
-        impl->limit = old->limit;
         impl->heightsLimit = old->heightsLimit;
     }
     if (impl->heightsLimit > 0)
@@ -336,9 +245,7 @@ void CLiveMap::SetCacheLimit(size_t bytes)
         impl = std::make_shared<Impl>();
         std::atomic_store(&impl_, impl);
     }
-    std::lock_guard<std::mutex> lock(impl->mutex);
-    impl->limit = bytes;
-    impl->Trim(Impl::Key());
+    impl->extracts.SetLimit(bytes);
 }
 
 bool CLiveMap::Draw(const RenderView& view, QImage& image, std::string& error)
@@ -373,7 +280,7 @@ bool CLiveMap::Draw(const RenderView& view, QImage& image, std::string& error)
             // A square's first read takes long (its extract is one xz stream): the heights under
             // the part are read beside it.
             std::future<void> heights;
-            if (!part.letters.empty() && !impl->Cached(part.letters, kinds))
+            if (!part.letters.empty() && !impl->extracts.Has(part.letters, kinds))
                 heights = std::async(std::launch::async, [&impl, &part] { ReadHeightsUnder(impl->heights, part.view); });
             const LoadedSquare loaded = part.letters.empty() ? LoadedSquare() : impl->Square(part.letters, kinds);
             if (heights.valid())

@@ -29,8 +29,8 @@ public:
     // and a picture of sea when no map is open. Safe to call from several threads at once.
     bool Draw(const RenderView& view, QImage& image, std::string& error);
 
-    // The most memory the extracts kept may take (256 MB unless changed); those used least
-    // recently are dropped first.
+    // The most memory the extracts may take (256 MB unless changed), those kept and those
+    // dropped but still being drawn with; those used least recently are dropped first.
     void SetCacheLimit(size_t bytes);
     // The most memory the decoded heights kept may take (the height model's own bound unless
     // changed); kept for a map opened later too.
