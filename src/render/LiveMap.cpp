@@ -178,7 +178,14 @@ LoadedSquare CLiveMap::Impl::Read(const std::string& letters, OsmKindSet kinds) 
 
 LoadedSquare CLiveMap::Impl::Square(const std::string& letters, OsmKindSet kinds)
 {
-    return extracts.Get(letters, kinds, [this](const std::string& l, OsmKindSet k) { return Read(l, k); });
+    // Decoded, a square of the plain form the data folder keeps takes about seven times its bytes.
+    constexpr size_t kDecodedPerFileByte = 7;
+    auto estimate = [this](const std::string& l, OsmKindSet) {
+        std::error_code ec;
+        const auto bytes = fs::file_size(osmFolder + "/" + OsmSquareFileName(l), ec);
+        return ec ? size_t(0) : static_cast<size_t>(bytes) * kDecodedPerFileByte;
+    };
+    return extracts.Get(letters, kinds, [this](const std::string& l, OsmKindSet k) { return Read(l, k); }, estimate);
 }
 
 bool CLiveMap::Impl::FirstReport(const std::string& letters)

@@ -2,8 +2,12 @@
 // drawing still holds them, and those it keeps; what nobody holds any more stops counting.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "render/ExtractCache.h"
@@ -119,6 +123,75 @@ TEST(ExtractCache, AFailedReadIsKeptWithItsMessageAndTakesNothing)
     EXPECT_EQ("damaged", cache.Get("TQ", kAllOsmKinds, damaged).error);
     EXPECT_EQ(1, reads);
     EXPECT_EQ(0u, cache.BytesInUse());
+}
+
+TEST(ExtractCache, ARoomIsMadeBeforeTheReadByTheSizeExpected)
+{
+    const size_t one = OneSquare();
+    FakeReader reader;
+    CExtractCache cache(2 * one + one / 2);
+    cache.Get("NY", kAllOsmKinds, reader.Reader());
+    cache.Get("NZ", kAllOsmKinds, reader.Reader());
+    std::vector<bool> keptDuringRead;
+    auto read = [&](const std::string& letters, OsmKindSet kinds) {
+        keptDuringRead = {cache.Has("NY", kAllOsmKinds), cache.Has("NZ", kAllOsmKinds)};
+        return reader.Reader()(letters, kinds);
+    };
+    cache.Get("SD", kAllOsmKinds, read, [one](const std::string&, OsmKindSet) { return one; });
+    EXPECT_EQ((std::vector<bool>{false, true}), keptDuringRead);
+    EXPECT_EQ(2 * one, cache.BytesInUse());
+    // The size of an earlier read counts likewise: NY (under way) comes back, NZ goes first.
+    cache.Get("NY", kAllOsmKinds, read);
+    EXPECT_EQ((std::vector<bool>{true, false}), keptDuringRead);
+    EXPECT_TRUE(cache.Has("SD", kAllOsmKinds));
+}
+
+// A read by another thread while this one holds NY: it waits for NY to be let go when the two
+// would not fit under the bound together, judging the new square by the size of an earlier read of
+// it, else by the estimate given.
+TEST(ExtractCache, AReadWaitsForRoomWhileAnotherCallerHoldsAnExtract)
+{
+    const size_t one = OneSquare();
+    struct Case {
+        const char* name;
+        size_t limit;
+        bool readBefore; // NZ read and dropped before, its size known
+        size_t estimate;
+        bool waits;
+    } cases[] = {
+        {"room for both", 2 * one + one / 2, false, one, false},
+        {"no room by the estimate", one + one / 2, false, one, true},
+        {"no room by the earlier read, whatever the estimate", one + one / 2, true, 0, true},
+        {"no size known counts as none", one + one / 2, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeReader reader;
+        CExtractCache cache(c.limit);
+        if (c.readBefore)
+            cache.Get("NZ", kAllOsmKinds, reader.Reader());
+        LoadedSquare held = cache.Get("NY", kAllOsmKinds, reader.Reader());
+        EXPECT_FALSE(c.readBefore && cache.Has("NZ", kAllOsmKinds));
+        std::atomic<bool> letGo{false};
+        bool readWhileHeld = false;
+        std::promise<void> readDone;
+        auto read = [&](const std::string& letters, OsmKindSet kinds) {
+            readWhileHeld = !letGo;
+            LoadedSquare out = reader.Reader()(letters, kinds);
+            readDone.set_value();
+            return out;
+        };
+        std::thread other([&] {
+            auto estimate = [&c](const std::string&, OsmKindSet) { return c.estimate; };
+            EXPECT_TRUE(cache.Get("NZ", kAllOsmKinds, read, estimate).square);
+        });
+        // A read that does not wait ends at once; one that waits has not begun a while later.
+        readDone.get_future().wait_for(c.waits ? std::chrono::milliseconds(200) : std::chrono::seconds(5));
+        letGo = true;
+        held = LoadedSquare();
+        other.join();
+        EXPECT_EQ(!c.waits, readWhileHeld);
+    }
 }
 
 } // namespace
