@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "platform/Memory.h"
+
 size_t SquareBytes(const OsmSquare& s)
 {
     // Each block also costs the allocator its header and rounding, some 16 bytes: a square holds
@@ -52,8 +54,8 @@ struct CExtractCache::State {
     // Whether a read of need bytes may start now.
     bool RoomFor(size_t need) const;
     // Drops the least recently used extracts while the memory in use and the reads under way pass
-    // the limit, never keep.
-    void Trim(const Key& keep);
+    // the limit, never keep; whether it dropped any.
+    bool Trim(const Key& keep);
     // The extract lent to the calling thread, counted until its holder lets go.
     static LoadedSquare Lend(const std::shared_ptr<State>& self, const LoadedSquare& loaded, size_t bytes);
     void GiveBack(const OsmSquare* square, std::thread::id thread);
@@ -124,14 +126,17 @@ bool CExtractCache::State::RoomFor(size_t need) const
     return mine > 0 || others + reading == 0 || others + reading + need <= limit;
 }
 
-void CExtractCache::State::Trim(const Key& keep)
+bool CExtractCache::State::Trim(const Key& keep)
 {
+    bool dropped = false;
     while (!recent.empty() && recent.back() != keep && cachedBytes + HeldUncached() + reading > limit) {
         auto it = cache.find(recent.back());
         cachedBytes -= it->second.bytes;
         cache.erase(it);
         recent.pop_back();
+        dropped = true;
     }
+    return dropped;
 }
 
 LoadedSquare CExtractCache::State::Lend(const std::shared_ptr<State>& self, const LoadedSquare& loaded, size_t bytes)
@@ -202,6 +207,7 @@ LoadedSquare CExtractCache::Get(const std::string& letters, OsmKindSet kinds, co
     State::Key found;
     size_t need = 0;
     unsigned long serial = 0;
+    bool dropped = false;
     {
         std::unique_lock<std::mutex> lock(s.mutex);
         for (;;) {
@@ -220,12 +226,15 @@ LoadedSquare CExtractCache::Get(const std::string& letters, OsmKindSet kinds, co
                 serial = ++s.reads;
                 s.cache[key] = State::Entry{loaded, nullptr, 0, s.recent.begin(), serial};
                 s.reading += need;
-                s.Trim(key); // room made before the read, not after it
+                dropped = s.Trim(key); // room made before the read, not after it
                 break;
             }
             s.changed.wait(lock);
         }
     }
+    // What was dropped leaves the process before the read takes memory of its own.
+    if (dropped)
+        GiveFreedPagesBack();
     if (serial == 0) {
         // Another caller's read, waited for outside the lock.
         const LoadedSquare got = loaded.get();

@@ -150,6 +150,7 @@ struct CLiveMap::Impl {
     std::mutex mutex; // guards heightsLimit and reported
     CExtractCache extracts{kDefaultCacheBytes};
     size_t heightsLimit = 0;  // 0: the height model's own bound
+    unsigned partsAtOnce = 0; // 0: one a core, up to four
     std::set<std::string> reported; // squares whose damage has been told
 
     LoadedSquare Read(const std::string& letters, OsmKindSet kinds) const;
@@ -225,6 +226,7 @@ bool CLiveMap::Open(const std::string& dataFolder, std::string& error)
         impl->extracts.SetLimit(old->extracts.Limit());
         std::lock_guard<std::mutex> lock(old->mutex);
         impl->heightsLimit = old->heightsLimit;
+        impl->partsAtOnce = old->partsAtOnce;
     }
     if (impl->heightsLimit > 0)
         impl->heights.SetCacheLimit(impl->heightsLimit);
@@ -242,6 +244,18 @@ void CLiveMap::SetHeightsCacheLimit(size_t bytes)
     std::lock_guard<std::mutex> lock(impl->mutex);
     impl->heightsLimit = bytes;
     impl->heights.SetCacheLimit(bytes);
+}
+
+void CLiveMap::SetPartsAtOnce(unsigned parts)
+{
+    // Kept for a map opened later too.
+    auto impl = std::atomic_load(&impl_);
+    if (!impl) {
+        impl = std::make_shared<Impl>();
+        std::atomic_store(&impl_, impl);
+    }
+    std::lock_guard<std::mutex> lock(impl->mutex);
+    impl->partsAtOnce = parts;
 }
 
 void CLiveMap::SetCacheLimit(size_t bytes)
@@ -304,9 +318,13 @@ bool CLiveMap::Draw(const RenderView& view, QImage& image, std::string& error)
     // Coarser than the tiles a view spans up to four squares, and every square's whole extract is
     // in memory while its part is drawn: there the parts are drawn one after another, so that one
     // extract at a time is held (the ground drawer's two bands keep both cores busy all the same).
-    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-    const size_t helpers =
-        view.metresPerPixel > kMetresPerPixel ? 0 : std::min<size_t>(parts.size(), std::min(cores, 4u)) - 1;
+    unsigned atOnce = std::min(std::max(2u, std::thread::hardware_concurrency()), 4u);
+    {
+        std::lock_guard<std::mutex> lock(impl->mutex);
+        if (impl->partsAtOnce > 0)
+            atOnce = impl->partsAtOnce;
+    }
+    const size_t helpers = view.metresPerPixel > kMetresPerPixel ? 0 : std::min<size_t>(parts.size(), atOnce) - 1;
     std::vector<std::thread> threads;
     for (size_t t = 0; t < helpers; ++t)
         threads.emplace_back(worker);

@@ -36,6 +36,12 @@ public:
     // changed); kept for a map opened later too.
     void SetHeightsCacheLimit(size_t bytes);
 
+    // The most parts of one view drawn at once, on as many threads (0, the default: one a core,
+    // up to four); fine views only, the coarser ones are drawn a part at a time. A caller that
+    // draws several views at once asks for fewer, so that the drawings, each holding its square's
+    // extract and its pictures, do not outnumber the cores.
+    void SetPartsAtOnce(unsigned parts);
+
     // The message Open gives for a folder without detail.
     static const char* const kNoDetailMessage;
 
