@@ -114,9 +114,14 @@ void CGroundDrawer::DrawMissing(const Source& source, double metresPerPixel, con
     }
 }
 
-void CGroundDrawer::Trim()
+void CGroundDrawer::Trim(size_t room, const Key& keepFrom, const Key& keepTo)
 {
-    while (bytes_ > cacheLimit_ && !recent_.empty()) {
+    auto kept = [&](const Key& k) {
+        return std::get<0>(k) == std::get<0>(keepFrom) && std::get<1>(k) >= std::get<1>(keepFrom) &&
+               std::get<1>(k) <= std::get<1>(keepTo) && std::get<2>(k) >= std::get<2>(keepFrom) &&
+               std::get<2>(k) <= std::get<2>(keepTo);
+    };
+    while (bytes_ + room > cacheLimit_ && !recent_.empty() && !kept(recent_.back())) {
         pieces_.erase(recent_.back());
         recent_.pop_back();
         bytes_ -= size_t(kPiece) * kPiece * 4;
@@ -154,6 +159,11 @@ bool CGroundDrawer::Draw(const MapFrame& frame, QImage& picture, std::string& er
         }
     }
     if (!missing.empty()) {
+        {
+            // Room for the new pieces made before they are drawn, not after, keeping the view's own.
+            std::lock_guard<std::mutex> lock(mutex_);
+            Trim(missing.size() * size_t(kPiece) * kPiece * 4, Key{m, c0, r0}, Key{m, c1, r1});
+        }
         DrawMissing(source, m, missing, error);
         GiveFreedPagesBack();
     }

@@ -46,7 +46,9 @@ private:
     // The piece at key, drawn when missing; null when it could not be drawn at all.
     const QImage* PieceAt(const Source& source, const Key& key, std::string& error);
     void DrawMissing(const Source& source, double metresPerPixel, const std::vector<Key>& keys, std::string& error);
-    void Trim();
+    // Drops the least recently used pieces while they hold more than the limit less room bytes;
+    // it stops at a piece of the rectangle kept (scale, columns c0 to c1, rows r0 to r1).
+    void Trim(size_t room = 0, const Key& keepFrom = Key(), const Key& keepTo = Key());
 
     Source fine_, coarse_;
     std::string fineWhy_ = "The map can't be drawn at that scale.";

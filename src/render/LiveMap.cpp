@@ -22,6 +22,7 @@
 #include "OsmExtract.h"
 #include "grid/NationalGrid.h"
 #include "render/DetailFolder.h"
+#include "render/ExtractCache.h"
 #include "render/HeightModel.h"
 #include "render/HeightWindow.h"
 #include "render/MapFeatures.h"
@@ -39,27 +40,6 @@ namespace {
 
 constexpr double kSquareMetres = 100000.0;
 constexpr size_t kDefaultCacheBytes = size_t(256) << 20;
-
-// A square's extract as read: none (no file, or a damaged one with its message).
-struct LoadedSquare {
-    std::shared_ptr<const OsmSquare> square;
-    std::string error;
-};
-
-// What a square's extract takes in memory.
-size_t SquareBytes(const OsmSquare& s)
-{
-    // Each block also costs the allocator its header and rounding, some 16 bytes: a square holds
-    // hundreds of thousands of small blocks.
-    constexpr size_t kBlockCost = 16;
-    size_t bytes = sizeof(OsmSquare) + s.features.capacity() * sizeof(OsmFeature) + kBlockCost;
-    for (const OsmFeature& f : s.features) {
-        bytes += f.parts.capacity() * sizeof(std::vector<OsmPoint>) + kBlockCost;
-        for (const auto& part : f.parts)
-            bytes += part.capacity() * sizeof(OsmPoint) + kBlockCost;
-    }
-    return bytes;
-}
 
 // The 100 km square (east and north index from the grid's origin) that holds a lattice pixel:
 // that of its south-west corner.
@@ -167,30 +147,15 @@ struct CLiveMap::Impl {
     std::unique_ptr<CSquareRenderer> renderer;
     std::string osmFolder;
 
-    // A square's extract with the kinds read of it.
-    using Key = std::pair<std::string, OsmKindSet>;
-    struct Entry {
-        std::shared_future<LoadedSquare> loaded;
-        size_t bytes = 0;
-        std::list<Key>::iterator use;
-    };
-    std::mutex mutex;
-    std::map<Key, Entry> cache;
-    std::list<Key> recent; // most recently used first
-    size_t cachedBytes = 0, limit = kDefaultCacheBytes;
+    std::mutex mutex; // guards heightsLimit and reported
+    CExtractCache extracts{kDefaultCacheBytes};
     size_t heightsLimit = 0;  // 0: the height model's own bound
+    unsigned partsAtOnce = 0; // 0: one a core, up to four
     std::set<std::string> reported; // squares whose damage has been told
 
     LoadedSquare Read(const std::string& letters, OsmKindSet kinds) const;
-    // The entry of the square holding at least these kinds (one read with every kind serves
-    // every scale), or the end.
-    std::map<Key, Entry>::iterator Find(const std::string& letters, OsmKindSet kinds);
-    bool Cached(const std::string& letters, OsmKindSet kinds);
-    // The square's extract with at least these kinds: from the cache, or read by the first
-    // caller while the others wait.
+    // The square's extract with at least these kinds, from the cache or read.
     LoadedSquare Square(const std::string& letters, OsmKindSet kinds);
-    // Drops the least recently used extracts beyond the limit, never keep.
-    void Trim(const Key& keep);
     // Whether the square's damage is still to be told (true once per square).
     bool FirstReport(const std::string& letters);
 };
@@ -212,64 +177,16 @@ LoadedSquare CLiveMap::Impl::Read(const std::string& letters, OsmKindSet kinds) 
     return out;
 }
 
-std::map<CLiveMap::Impl::Key, CLiveMap::Impl::Entry>::iterator CLiveMap::Impl::Find(const std::string& letters,
-                                                                                     OsmKindSet kinds)
-{
-    for (auto it = cache.lower_bound(Key(letters, 0)); it != cache.end() && it->first.first == letters; ++it) {
-        if ((it->first.second & kinds) == kinds)
-            return it;
-    }
-    return cache.end();
-}
-
 LoadedSquare CLiveMap::Impl::Square(const std::string& letters, OsmKindSet kinds)
 {
-    std::promise<LoadedSquare> promise;
-    std::shared_future<LoadedSquare> loaded;
-    const Key key(letters, kinds);
-    bool mine = false;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        auto it = Find(letters, kinds);
-        if (it != cache.end()) {
-            recent.splice(recent.begin(), recent, it->second.use);
-            loaded = it->second.loaded;
-        } else {
-            loaded = promise.get_future().share();
-            recent.push_front(key);
-            cache[key] = Entry{loaded, 0, recent.begin()};
-            mine = true;
-        }
-    }
-    if (mine) {
-        LoadedSquare read = Read(letters, kinds);
-        const size_t bytes = read.square ? SquareBytes(*read.square) : 0;
-        promise.set_value(std::move(read));
-        std::lock_guard<std::mutex> lock(mutex);
-        auto it = cache.find(key);
-        if (it != cache.end()) {
-            it->second.bytes = bytes;
-            cachedBytes += bytes;
-        }
-        Trim(key);
-    }
-    return loaded.get();
-}
-
-void CLiveMap::Impl::Trim(const Key& keep)
-{
-    while (cachedBytes > limit && !recent.empty() && recent.back() != keep) {
-        auto it = cache.find(recent.back());
-        cachedBytes -= it->second.bytes;
-        cache.erase(it);
-        recent.pop_back();
-    }
-}
-
-bool CLiveMap::Impl::Cached(const std::string& letters, OsmKindSet kinds)
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    return Find(letters, kinds) != cache.end();
+    // Decoded, a square of the plain form the data folder keeps takes about seven times its bytes.
+    constexpr size_t kDecodedPerFileByte = 7;
+    auto estimate = [this](const std::string& l, OsmKindSet) {
+        std::error_code ec;
+        const auto bytes = fs::file_size(osmFolder + "/" + OsmSquareFileName(l), ec);
+        return ec ? size_t(0) : static_cast<size_t>(bytes) * kDecodedPerFileByte;
+    };
+    return extracts.Get(letters, kinds, [this](const std::string& l, OsmKindSet k) { return Read(l, k); }, estimate);
 }
 
 bool CLiveMap::Impl::FirstReport(const std::string& letters)
@@ -306,9 +223,10 @@ bool CLiveMap::Open(const std::string& dataFolder, std::string& error)
             return heights->Read(column, row, columns, rows, out, err);
         });
     if (auto old = std::atomic_load(&impl_)) {
+        impl->extracts.SetLimit(old->extracts.Limit());
         std::lock_guard<std::mutex> lock(old->mutex);
-        impl->limit = old->limit;
         impl->heightsLimit = old->heightsLimit;
+        impl->partsAtOnce = old->partsAtOnce;
     }
     if (impl->heightsLimit > 0)
         impl->heights.SetCacheLimit(impl->heightsLimit);
@@ -328,7 +246,7 @@ void CLiveMap::SetHeightsCacheLimit(size_t bytes)
     impl->heights.SetCacheLimit(bytes);
 }
 
-void CLiveMap::SetCacheLimit(size_t bytes)
+void CLiveMap::SetPartsAtOnce(unsigned parts)
 {
     // Kept for a map opened later too.
     auto impl = std::atomic_load(&impl_);
@@ -337,8 +255,18 @@ void CLiveMap::SetCacheLimit(size_t bytes)
         std::atomic_store(&impl_, impl);
     }
     std::lock_guard<std::mutex> lock(impl->mutex);
-    impl->limit = bytes;
-    impl->Trim(Impl::Key());
+    impl->partsAtOnce = parts;
+}
+
+void CLiveMap::SetCacheLimit(size_t bytes)
+{
+    // Kept for a map opened later too.
+    auto impl = std::atomic_load(&impl_);
+    if (!impl) {
+        impl = std::make_shared<Impl>();
+        std::atomic_store(&impl_, impl);
+    }
+    impl->extracts.SetLimit(bytes);
 }
 
 bool CLiveMap::Draw(const RenderView& view, QImage& image, std::string& error)
@@ -373,7 +301,7 @@ bool CLiveMap::Draw(const RenderView& view, QImage& image, std::string& error)
             // A square's first read takes long (its extract is one xz stream): the heights under
             // the part are read beside it.
             std::future<void> heights;
-            if (!part.letters.empty() && !impl->Cached(part.letters, kinds))
+            if (!part.letters.empty() && !impl->extracts.Has(part.letters, kinds))
                 heights = std::async(std::launch::async, [&impl, &part] { ReadHeightsUnder(impl->heights, part.view); });
             const LoadedSquare loaded = part.letters.empty() ? LoadedSquare() : impl->Square(part.letters, kinds);
             if (heights.valid())
@@ -390,9 +318,13 @@ bool CLiveMap::Draw(const RenderView& view, QImage& image, std::string& error)
     // Coarser than the tiles a view spans up to four squares, and every square's whole extract is
     // in memory while its part is drawn: there the parts are drawn one after another, so that one
     // extract at a time is held (the ground drawer's two bands keep both cores busy all the same).
-    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-    const size_t helpers =
-        view.metresPerPixel > kMetresPerPixel ? 0 : std::min<size_t>(parts.size(), std::min(cores, 4u)) - 1;
+    unsigned atOnce = std::min(std::max(2u, std::thread::hardware_concurrency()), 4u);
+    {
+        std::lock_guard<std::mutex> lock(impl->mutex);
+        if (impl->partsAtOnce > 0)
+            atOnce = impl->partsAtOnce;
+    }
+    const size_t helpers = view.metresPerPixel > kMetresPerPixel ? 0 : std::min<size_t>(parts.size(), atOnce) - 1;
     std::vector<std::thread> threads;
     for (size_t t = 0; t < helpers; ++t)
         threads.emplace_back(worker);

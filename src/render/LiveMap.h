@@ -29,12 +29,18 @@ public:
     // and a picture of sea when no map is open. Safe to call from several threads at once.
     bool Draw(const RenderView& view, QImage& image, std::string& error);
 
-    // The most memory the extracts kept may take (256 MB unless changed); those used least
-    // recently are dropped first.
+    // The most memory the extracts may take (256 MB unless changed), those kept and those
+    // dropped but still being drawn with; those used least recently are dropped first.
     void SetCacheLimit(size_t bytes);
     // The most memory the decoded heights kept may take (the height model's own bound unless
     // changed); kept for a map opened later too.
     void SetHeightsCacheLimit(size_t bytes);
+
+    // The most parts of one view drawn at once, on as many threads (0, the default: one a core,
+    // up to four); fine views only, the coarser ones are drawn a part at a time. A caller that
+    // draws several views at once asks for fewer, so that the drawings, each holding its square's
+    // extract and its pictures, do not outnumber the cores.
+    void SetPartsAtOnce(unsigned parts);
 
     // The message Open gives for a folder without detail.
     static const char* const kNoDetailMessage;

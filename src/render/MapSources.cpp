@@ -1,11 +1,16 @@
 // The ground drawer's sources from a data folder.
 #include "render/MapSources.h"
 
+#include <algorithm>
+#include <thread>
+
 void CMapSources::Open(const std::string& dataFolder, CGroundDrawer& drawer)
 {
     drawer.SetCacheLimit(kGroundCacheBytes);
     live_.SetCacheLimit(kExtractCacheBytes);
     live_.SetHeightsCacheLimit(kHeightsCacheBytes);
+    // The drawer draws in two bands at once: each band's parts share half the cores.
+    live_.SetPartsAtOnce(std::max(1u, std::thread::hardware_concurrency() / 2));
     std::string error;
     if (live_.Open(dataFolder, error)) {
         drawer.SetFine([this](const RenderView& view, QImage& image, std::string& why) {

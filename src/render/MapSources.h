@@ -12,14 +12,15 @@
 #include "render/LevelTiles.h"
 #include "render/LiveMap.h"
 
-// The window's memory for the map's caches, about 210 MB in all, so that the program stays well
-// under 400 MB resident wherever the walker goes: the drawn pieces of a few views (a 1920 x 905
-// view is some 45 pieces, 12 MB), the extracts of the squares around the views, the decoded
-// heights of a few squares (8 MB each) and the overview tiles of two views (640 KB each).
-constexpr size_t kGroundCacheBytes = size_t(64) << 20;
-constexpr size_t kExtractCacheBytes = size_t(64) << 20;
+// The window's memory for the map's caches, about 160 MB in all, so that the program stays well
+// under 400 MB resident wherever the walker goes, drawings of new ground under way included: the
+// drawn pieces of a few views (a 1920 x 905 view is some 45 pieces, 12 MB), the extracts of the
+// squares around the views (those being drawn with counted; one dense square alone may pass the
+// bound), the decoded heights of a few squares (8 MB each) and the overview tiles of a few views.
+constexpr size_t kGroundCacheBytes = size_t(48) << 20;
+constexpr size_t kExtractCacheBytes = size_t(48) << 20;
 constexpr size_t kHeightsCacheBytes = size_t(48) << 20;
-constexpr size_t kLevelsCacheBytes = size_t(32) << 20;
+constexpr size_t kLevelsCacheBytes = size_t(16) << 20;
 
 class CMapSources {
 public:
