@@ -1,7 +1,8 @@
 // Areas are filled into a mask one kind at a time and then toned pixel by pixel, so that
-// overlapping polygons of one kind tone once and water keeps its colour. Lines are drawn with
-// QPainter without antialiasing: casings of every road first, then the fills, so that roads
-// meeting at a junction join cleanly.
+// overlapping polygons of one kind tone once and water keeps its colour. Lines are drawn casings
+// of every road first, then the fills, so that roads meeting at a junction join cleanly. On the
+// tiles and the relief map both are drawn with QPainter without antialiasing; in the views they
+// are antialiased through the coverage raster (CoverageRaster.h).
 #include "render/OsmLayers.h"
 
 #include <QFont>

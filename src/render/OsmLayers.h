@@ -1,7 +1,7 @@
 // The walker's layers of the map from the OpenStreetMap extract: woods, wetland, built-up areas
 // and water as tones over the shaded ground; streams and rivers; tracks, footpaths, roads by
-// class with casings and railways; car parks and stations. Drawn in whole pixels, without
-// antialiasing, so that every symbol keeps its exact colour.
+// class with casings and railways; car parks and stations. On the tiles drawn in whole pixels,
+// without antialiasing, so that every symbol keeps its exact colour; antialiased in the views.
 #pragma once
 #include <QImage>
 #include <QPointF>
