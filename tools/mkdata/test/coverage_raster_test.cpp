@@ -250,36 +250,36 @@ TEST(CoverageRaster, TwoNeighbouringPicturesCoverExactlyWhatOnePictureOverBothCo
     // Lines and a ring at every slant, crossing the cut between the pictures and their edges.
     const std::vector<double> line = {-3.3, 2.1, 7.77, 9.41, 13.05, 3.3, 19.9, 17.2, 31.4, 0.6, 40.2, 12.9};
     const std::vector<double> ring = {5.1, 1.2, 35.6, 6.7, 22.2, 18.9, 1.4, 15.5};
+    // Both drawn with the picture's left edge at x = left of the whole.
+    auto draw = [&](CCoverageRaster& raster, int left) {
+        std::vector<double> l = line, r = ring;
+        for (size_t i = 0; i < l.size(); i += 2)
+            l[i] -= left;
+        for (size_t i = 0; i < r.size(); i += 2)
+            r[i] -= left;
+        raster.Stroke(l.data(), 6, 1.7, {2, 1});
+        raster.Polygon(r.data(), 4);
+    };
     for (int cut : {1, 8, 13, 20}) {
         SCOPED_TRACE(cut);
-        CCoverageRaster whole(36, 20), west(cut, 20), east(36 - cut, 20);
-        std::vector<double> shifted = line, shiftedRing = ring;
-        for (size_t i = 0; i < shifted.size(); i += 2)
-            shifted[i] -= cut;
-        for (size_t i = 0; i < shiftedRing.size(); i += 2)
-            shiftedRing[i] -= cut;
-        whole.Stroke(line.data(), 6, 1.7, {2, 1});
-        west.Stroke(line.data(), 6, 1.7, {2, 1});
-        east.Stroke(shifted.data(), 6, 1.7, {2, 1});
-        whole.Polygon(ring.data(), 4);
-        west.Polygon(ring.data(), 4);
-        east.Polygon(shiftedRing.data(), 4);
+        CCoverageRaster whole(36, 20), west(cut, 20), east(36 - cut, 20), windowed(36, 20);
         for (auto rule : {CCoverageRaster::Rule::NonZero, CCoverageRaster::Rule::EvenOdd}) {
-            const Covers w = Swept(whole, rule), a = Swept(west, rule), b = Swept(east, rule);
+            draw(whole, 0);
+            draw(west, 0);
+            draw(east, cut);
+            // A window of the whole picture: within it, the whole's covers; nothing outside.
+            windowed.Window(cut, 3, 11, 9);
+            draw(windowed, 0);
+            const Covers w = Swept(whole, rule), a = Swept(west, rule), b = Swept(east, rule),
+                         inWindow = Swept(windowed, rule);
             for (int y = 0; y < 20; ++y) {
-                for (int x = 0; x < 36; ++x)
+                for (int x = 0; x < 36; ++x) {
                     ASSERT_EQ(w(x, y), x < cut ? a(x, y) : b(x - cut, y)) << x << "," << y;
+                    const bool inside = x >= cut && x < cut + 11 && y >= 3 && y < 12;
+                    ASSERT_EQ(inWindow(x, y), inside ? w(x, y) : 0) << x << "," << y;
+                }
             }
-            whole.Stroke(line.data(), 6, 1.7, {2, 1});
-            west.Stroke(line.data(), 6, 1.7, {2, 1});
-            east.Stroke(shifted.data(), 6, 1.7, {2, 1});
-            whole.Polygon(ring.data(), 4);
-            west.Polygon(ring.data(), 4);
-            east.Polygon(shiftedRing.data(), 4);
         }
-        Swept(whole, CCoverageRaster::Rule::NonZero);
-        Swept(west, CCoverageRaster::Rule::NonZero);
-        Swept(east, CCoverageRaster::Rule::NonZero);
     }
 }
 
