@@ -274,46 +274,10 @@ Direction DirectionOf(double ax, double ay, double bx, double by)
     return {dx / length, dy / length};
 }
 
-// Twice the signed area of a polygon: a line's pieces are all turned one way (this is negative
-// for them), and every join and end must be turned the same way for the NonZero rule.
-double TwiceArea(const std::vector<double>& xy)
-{
-    double a = 0;
-    const size_t n = xy.size() / 2;
-    for (size_t i = 0; i < n; ++i) {
-        const size_t j = (i + 1) % n;
-        a += xy[2 * i] * xy[2 * j + 1] - xy[2 * j] * xy[2 * i + 1];
-    }
-    return a;
-}
-
 // Lines narrower than this close their bends and ends with coarser arcs.
 constexpr double kArcsFrom = 2.5;
-// Bends gentler than this (the sine of the turn) leave too small a gap to fill: on wide lines,
-// and on narrow ones.
-constexpr double kGentlest = 0.1, kGentlestNarrow = 0.25;
 
 } // namespace
-
-void CCoverageRaster::Fan(std::vector<double>& xy)
-{
-    if (TwiceArea(xy) > 0) {
-        // Reversed, keeping the first point.
-        for (size_t i = 1, j = xy.size() / 2 - 1; i < j; ++i, --j) {
-            std::swap(xy[2 * i], xy[2 * j]);
-            std::swap(xy[2 * i + 1], xy[2 * j + 1]);
-        }
-    }
-    Polygon(xy.data(), static_cast<int>(xy.size() / 2));
-}
-
-void CCoverageRaster::Piece(double ax, double ay, double bx, double by, double half)
-{
-    const Direction u = DirectionOf(ax, ay, bx, by);
-    const double nx = -u.y * half, ny = u.x * half;
-    const double corners[] = {ax + nx, ay + ny, bx + nx, by + ny, bx - nx, by - ny, ax - nx, ay - ny};
-    Polygon(corners, 4);
-}
 
 namespace {
 
@@ -353,29 +317,66 @@ int ArcDepth(double cosine, bool wide)
 
 } // namespace
 
-void CCoverageRaster::Join(double vx, double vy, double ax, double ay, double bx, double by, double half)
+void CCoverageRaster::Outline(const double* xy, int points, double half, bool roundEnds)
 {
-    // Between the pieces before and after the point, on the outer side of the turn, where their
-    // own ends leave a wedge open: an arc (a straight cut on gentle bends). Narrow lines pass
-    // over gentler bends than wide ones, whose wedge would be too small to see.
-    const Direction d1 = DirectionOf(ax, ay, vx, vy), d2 = DirectionOf(vx, vy, bx, by);
-    const double cross = d1.x * d2.y - d1.y * d2.x, dot = d1.x * d2.x + d1.y * d2.y;
+    // The left side's points forward and the right side's, each bend closed on its outer side
+    // by an arc and on its inner side through the bend's own point, so that where the two
+    // segments overlap their cover adds and never cancels. Gentle bends between segments long
+    // enough take the point where the two offset sides meet, on both sides.
     const bool wide = half * 2 >= kArcsFrom;
-    if (std::fabs(cross) < (wide ? kGentlest : kGentlestNarrow) && dot > 0)
-        return;
-    const double side = cross > 0 ? -half : half;
-    fan_.assign({vx, vy, vx - d1.y * side, vy + d1.x * side});
-    AddArc(vx, vy, -d1.y * side, d1.x * side, -d2.y * side, d2.x * side, d1.x, d1.y, ArcDepth(dot, wide), fan_);
-    Fan(fan_);
-}
-
-void CCoverageRaster::Cap(double vx, double vy, double outX, double outY, double half)
-{
-    // A half disc beyond the line's end (outX, outY: the way out of the line).
-    const double nx = -outY * half, ny = outX * half;
-    fan_.assign({vx + nx, vy + ny});
-    AddArc(vx, vy, nx, ny, -nx, -ny, outX, outY, half * 2 >= kArcsFrom ? 3 : 1, fan_);
-    Fan(fan_);
+    leftSide_.clear();
+    rightSide_.clear();
+    Direction d = DirectionOf(xy[0], xy[1], xy[2], xy[3]);
+    double before = std::sqrt((xy[2] - xy[0]) * (xy[2] - xy[0]) + (xy[3] - xy[1]) * (xy[3] - xy[1]));
+    const Direction first = d;
+    leftSide_.insert(leftSide_.end(), {xy[0] - d.y * half, xy[1] + d.x * half});
+    rightSide_.insert(rightSide_.end(), {xy[0] + d.y * half, xy[1] - d.x * half});
+    for (int i = 1; i + 1 < points; ++i) {
+        const double vx = xy[2 * i], vy = xy[2 * i + 1];
+        const double after = std::sqrt((xy[2 * i + 2] - vx) * (xy[2 * i + 2] - vx) +
+                                       (xy[2 * i + 3] - vy) * (xy[2 * i + 3] - vy));
+        const Direction e = DirectionOf(vx, vy, xy[2 * i + 2], xy[2 * i + 3]);
+        const double cross = d.x * e.y - d.y * e.x, dot = d.x * e.x + d.y * e.y;
+        const double ndx = -d.y * half, ndy = d.x * half, nex = -e.y * half, ney = e.x * half;
+        // How far back along the line the inner side's meeting point lies.
+        const double shift = dot > -0.9 ? half * std::fabs(cross) / (1 + dot) : INFINITY;
+        if (dot >= 0.5 && 2 * shift < std::min(before, after)) {
+            const double mx = (ndx + nex) / (1 + dot), my = (ndy + ney) / (1 + dot);
+            leftSide_.insert(leftSide_.end(), {vx + mx, vy + my});
+            rightSide_.insert(rightSide_.end(), {vx - mx, vy - my});
+        } else {
+            // Turning left (cross > 0) the left side is the inner one.
+            std::vector<double>& inner = cross > 0 ? leftSide_ : rightSide_;
+            std::vector<double>& outer = cross > 0 ? rightSide_ : leftSide_;
+            const double in = cross > 0 ? 1 : -1, out = -in;
+            inner.insert(inner.end(), {vx + in * ndx, vy + in * ndy, vx, vy, vx + in * nex, vy + in * ney});
+            outer.insert(outer.end(), {vx + out * ndx, vy + out * ndy});
+            AddArc(vx, vy, out * ndx, out * ndy, out * nex, out * ney, d.x, d.y, ArcDepth(dot, wide), outer);
+        }
+        d = e;
+        before = after;
+    }
+    const int n = points - 1;
+    const double ex = xy[2 * n], ey = xy[2 * n + 1];
+    leftSide_.insert(leftSide_.end(), {ex - d.y * half, ey + d.x * half});
+    rightSide_.insert(rightSide_.end(), {ex + d.y * half, ey - d.x * half});
+    // Round about the end: from the left side's last point to the right side's.
+    outline_ = leftSide_;
+    if (roundEnds)
+        AddArc(ex, ey, -d.y * half, d.x * half, d.y * half, -d.x * half, d.x, d.y, wide ? 3 : 1, outline_);
+    const size_t rightPoints = rightSide_.size() / 2;
+    for (size_t k = rightPoints; k-- > 0;) {
+        if (roundEnds && k == rightPoints - 1)
+            continue;  // the arc ended there
+        outline_.insert(outline_.end(), {rightSide_[2 * k], rightSide_[2 * k + 1]});
+    }
+    if (roundEnds) {
+        // Round about the start, back to the left side's first point, which closes the outline.
+        AddArc(xy[0], xy[1], first.y * half, -first.x * half, -first.y * half, first.x * half, -first.x, -first.y,
+               wide ? 3 : 1, outline_);
+        outline_.resize(outline_.size() - 2);
+    }
+    Polygon(outline_.data(), static_cast<int>(outline_.size() / 2));
 }
 
 void CCoverageRaster::Stroke(const double* line, int count, double width, const std::vector<double>& dashes)
@@ -392,41 +393,39 @@ void CCoverageRaster::Stroke(const double* line, int count, double width, const 
     for (double d : dashes)
         pattern += std::max(0.0, d) * width;
     if (dashes.size() < 2 || pattern < 0.1) {
-        for (int i = 0; i + 1 < points; ++i) {
-            Piece(xy[2 * i], xy[2 * i + 1], xy[2 * i + 2], xy[2 * i + 3], half);
-            if (i > 0)
-                Join(xy[2 * i], xy[2 * i + 1], xy[2 * i - 2], xy[2 * i - 1], xy[2 * i + 2], xy[2 * i + 3], half);
-        }
-        const Direction first = DirectionOf(xy[0], xy[1], xy[2], xy[3]);
-        const int n = points - 1;
-        const Direction last = DirectionOf(xy[2 * n - 2], xy[2 * n - 1], xy[2 * n], xy[2 * n + 1]);
-        Cap(xy[0], xy[1], -first.x, -first.y, half);
-        Cap(xy[2 * n], xy[2 * n + 1], last.x, last.y, half);
+        Outline(xy, points, half, true);
         return;
     }
+    // Each dash is a run of the line's own: where it starts, the points it passes, where it ends.
     size_t dash = 0;                                 // the pattern's entry being walked: even ones are drawn
     double left = std::max(0.0, dashes[0]) * width;  // of that entry
+    dash_.clear();
     for (int i = 0; i + 1 < points; ++i) {
         const double ax = xy[2 * i], ay = xy[2 * i + 1];
         const double dx = xy[2 * i + 2] - ax, dy = xy[2 * i + 3] - ay;
         const double length = std::sqrt(dx * dx + dy * dy);
-        // A dash running on over the bend into this segment closes it as a whole line does.
-        if (i > 0 && dash % 2 == 0 && left < std::max(0.0, dashes[dash]) * width)
-            Join(ax, ay, xy[2 * i - 2], xy[2 * i - 1], xy[2 * i + 2], xy[2 * i + 3], half);
         double at = 0;
         while (at < length) {
             const bool toEnd = left >= length - at;
             const double to = toEnd ? length : at + left;
-            if (dash % 2 == 0 && to > at)
-                Piece(ax + dx * at / length, ay + dy * at / length, ax + dx * to / length, ay + dy * to / length, half);
+            if (dash % 2 == 0 && to > at) {
+                if (dash_.empty())
+                    dash_.insert(dash_.end(), {ax + dx * at / length, ay + dy * at / length});
+                dash_.insert(dash_.end(), {ax + dx * to / length, ay + dy * to / length});
+            }
             left -= to - at;
             at = to;
             if (left <= 1e-12) {
+                if (dash % 2 == 0 && dash_.size() >= 4)
+                    Outline(dash_.data(), static_cast<int>(dash_.size() / 2), half, false);
+                dash_.clear();
                 dash = (dash + 1) % dashes.size();
                 left = std::max(0.0, dashes[dash]) * width;
             }
         }
     }
+    if (dash % 2 == 0 && dash_.size() >= 4)
+        Outline(dash_.data(), static_cast<int>(dash_.size() / 2), half, false);
 }
 
 bool CCoverageRaster::SweepRow(int y, Rule rule, int& x, int& n)

@@ -31,11 +31,10 @@ public:
     void Edge(double x0, double y0, double x1, double y1);
     // A closed polygon: its edges, the last point joined to the first.
     void Polygon(const double* xy, int points);
-    // A line through the points (x, y pairs), width pixels wide: quadrilaterals along its
-    // segments, the bends closed (cut straight on narrow lines, rounded on wide ones), round
-    // ends; all turned the same way, for the NonZero rule. Points within a tenth of a pixel of
-    // the line are passed over. Dashes, when given, alternate drawn and left (in widths, from
-    // the line's start); their ends are square across the line.
+    // A line through the points (x, y pairs), width pixels wide: one outline about it, turned
+    // the same way as every other line's (for the NonZero rule), its bends and ends rounded.
+    // Points within a tenth of a pixel of the line are passed over. Dashes, when given,
+    // alternate drawn and left (in widths, from the line's start); their ends are square across.
     void Stroke(const double* xy, int points, double width, const std::vector<double>& dashes = {});
 
     // The points of a line or ring (x, y pairs) without those that lie within tolerance pixels of
@@ -59,12 +58,9 @@ public:
 
 private:
     bool SweepRow(int y, Rule rule, int& x, int& n);
-    // A line's parts: a segment's quadrilateral, the wedge a bend leaves open at (vx, vy) between
-    // the segments from (ax, ay) and to (bx, by), and the round end; all turned as the segments.
-    void Piece(double ax, double ay, double bx, double by, double half);
-    void Join(double vx, double vy, double ax, double ay, double bx, double by, double half);
-    void Cap(double vx, double vy, double outX, double outY, double half);
-    void Fan(std::vector<double>& xy);
+    // The outline of a run of points (no two alike in a row) half a width either side, its ends
+    // round or square across.
+    void Outline(const double* xy, int points, double half, bool roundEnds);
     // The part of an edge within one row, from (xa, fya) to (xb, fyb): x in 256ths of a pixel
     // from the picture's left, fy in 256ths from the row's top, fyb > fya; dir the edge's way.
     void RowPiece(int row, int64_t xa, int fya, int64_t xb, int fyb, int dir);
@@ -80,5 +76,6 @@ private:
     int top_, bottom_;               // the touched rows
     std::vector<uint8_t> covers_;
     std::vector<double> simple_;  // a line's points as Stroke draws them
-    std::vector<double> fan_;     // a join or an end
+    std::vector<double> leftSide_, rightSide_, outline_;  // a line's outline, as it is made
+    std::vector<double> dash_;                            // a dash's points
 };

@@ -161,7 +161,7 @@ TEST(CoverageRaster, ALineBentEveryWayHasNoGapAlongItsMiddle)
     // Its points at pixels' centres, so that the pixel about each is the one looked at.
     const std::vector<double> line = {4.5,  4.5,  28.5, 5.5,  6.5,  9.5,  30.5, 12.5, 30.8, 12.7, 31, 12.6,
                                       31.1, 12.9, 10.5, 18.5, 10.7, 4.5,  3.5,  14.5};
-    for (double width : {1.0, 1.6, 3.2}) {
+    for (double width : {1.0, 1.6, 3.2, 6.0}) {
         SCOPED_TRACE(width);
         CCoverageRaster raster(36, 22);
         raster.Stroke(line.data(), static_cast<int>(line.size() / 2), width);
